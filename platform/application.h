@@ -1,0 +1,31 @@
+#pragma once
+// The application object: its title, and the one place where failures of an
+// event handler are caught before control returns to the message loop.
+#include <functional>
+#include <string>
+
+#include "platform/dialogs.h"
+
+namespace platform {
+
+class Application {
+ public:
+  explicit Application(Dialogs& dialogs) : dialogs_(dialogs) {}
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title) { title_ = title; }
+
+  // Runs an event handler. Anything it throws ends the handler and is shown in
+  // the default error box; nothing escapes.
+  void Dispatch(const std::function<void()>& handler) noexcept;
+  // Same, for handlers that answer a question; `fallback` when it threw.
+  bool DispatchQuery(const std::function<bool()>& handler, bool fallback) noexcept;
+
+  void ShowDefaultError(const std::string& text) noexcept;
+
+ private:
+  Dialogs& dialogs_;
+  std::string title_;
+};
+
+}  // namespace platform

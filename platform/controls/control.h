@@ -1,0 +1,83 @@
+#pragma once
+// Portable control models. They hold what the wizard reads and sets; a view,
+// when attached, mirrors them on screen and feeds the user's actions back.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class Aspect { Visible, Enabled, Caption, Checked, Lines, Items, Selection };
+
+class ControlView {
+ public:
+  virtual ~ControlView() = default;
+  virtual void ModelChanged(Aspect aspect) = 0;
+};
+
+class Control {
+ public:
+  virtual ~Control() = default;
+
+  bool Visible() const { return visible_; }
+  virtual void SetVisible(bool visible);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+
+  void AttachView(ControlView* view) { view_ = view; }
+
+ protected:
+  void Notify(Aspect aspect) {
+    if (view_) view_->ModelChanged(aspect);
+  }
+
+ private:
+  ControlView* view_ = nullptr;
+  bool visible_ = true;
+  bool enabled_ = true;
+  std::string caption_;
+};
+
+using Label = Control;
+using Panel = Control;
+using Image = Control;
+
+class Button : public Control {
+ public:
+  std::function<void()> OnClick;
+  // A click by the user (or a program acting as one).
+  void Click() {
+    if (Enabled() && OnClick) OnClick();
+  }
+};
+
+class CheckBox : public Control {
+ public:
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked);
+
+ private:
+  bool checked_ = false;
+};
+
+class Memo : public Control {
+ public:
+  const std::vector<std::string>& Lines() const { return lines_; }
+  void SetLines(std::vector<std::string> lines);
+  void Clear() { SetLines({}); }
+  // Replaces line `index`, appending lines as needed. A trailing line break is
+  // the line's end, not part of its text.
+  void PutLine(std::size_t index, std::string text);
+  bool ReadOnly() const { return true; }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#include "platform/controls/drive_combo_box.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/paths.h"
+
+namespace platform {
+
+DriveComboBox::DriveComboBox(FileSystem& fs)
+    : fs_(fs), drives_(fs.Drives()), drive_(DriveLetter(fs.WorkingFolder())) {
+  if (!drive_ && !drives_.empty()) drive_ = drives_.front();
+}
+
+void DriveComboBox::SetDrive(char drive) {
+  drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+  SelectAfreshOnce();
+  if (drive == drive_) return;
+  drive_ = drive;
+  if (std::find(drives_.begin(), drives_.end(), drive) == drives_.end()) {
+    drives_ = fs_.Drives();
+    Notify(Aspect::Items);
+  }
+  Notify(Aspect::Selection);
+  RaiseChange();
+}
+
+void DriveComboBox::SetVisible(bool visible) {
+  bool wasVisible = Visible();
+  Control::SetVisible(visible);
+  if (visible && !wasVisible) SelectAfreshOnce();
+}
+
+void DriveComboBox::SelectAfreshOnce() {
+  if (selectedAfresh_) return;
+  selectedAfresh_ = true;
+  drives_ = fs_.Drives();
+  Notify(Aspect::Items);
+  RaiseChange();
+}
+
+void DriveComboBox::RaiseChange() {
+  if (OnChange) OnChange();
+}
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+// The services the wizard's logic reaches the system through.
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/file_system.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+
+namespace platform {
+
+struct Services {
+  Application& application;
+  FileSystem& fileSystem;
+  Registry& registry;
+  Shell& shell;
+  Dialogs& dialogs;
+};
+
+}  // namespace platform

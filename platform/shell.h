@@ -1,0 +1,32 @@
+#pragma once
+// Shell services: shortcut objects, the desktop folder, opening documents.
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class ShellLink {
+ public:
+  virtual ~ShellLink() = default;
+  virtual void SetPath(const std::string& path) = 0;
+  virtual void SetWorkingDirectory(const std::string& folder) = 0;
+  virtual void SetArguments(const std::string& arguments) = 0;
+  // False when the file could not be written.
+  virtual bool Save(const std::string& file) = 0;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Throws OleError when the link object or one of its interfaces is missing.
+  virtual std::unique_ptr<ShellLink> CreateLink() = 0;
+  // The user's desktop folder without trailing backslash; empty when unknown.
+  virtual std::string DesktopFolder() = 0;
+  // "open" on the file, started in `folder`, owned by the application's
+  // window. False when the shell could not open it.
+  virtual bool OpenDocument(const std::string& file, const std::string& folder) = 0;
+  // Lets the shell pick up changed file associations.
+  virtual void NotifyAssociationsChanged() = 0;
+};
+
+}  // namespace platform

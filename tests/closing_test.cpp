@@ -1,0 +1,109 @@
+#include "tests/wizard_fixture.h"
+
+using platform::BoxAnswer;
+
+TEST_F(WizardTest, QuitBeforeTheEndAsksAndOnlyYesCloses) {
+  struct Case {
+    BoxAnswer answer;
+    bool closes;
+  } cases[] = {{BoxAnswer::No, false}, {BoxAnswer::Closed, false}, {BoxAnswer::Yes, true}};
+  InstallGame();
+  for (int page = 1; page <= 3; ++page) {
+    for (const Case& c : cases) {
+      form.reset();
+      sys.dialogs.shown.clear();
+      if (page >= 2) Next();
+      if (page >= 3) {
+        OpenFolder("C:\\Games\\UT");
+        Next();
+      }
+      ASSERT_EQ(Form().Step, page);
+      bool closed = false;
+      Form().OnClosed = [&] { closed = true; };
+      sys.dialogs.answers = {c.answer};
+      Quit();
+      ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+      const auto& box = sys.dialogs.shown[0];
+      EXPECT_EQ(box.text, "Configuration not finished. Do you still want to exit ? ");
+      EXPECT_EQ(box.caption, "Confirm");
+      EXPECT_EQ(box.buttons, platform::BoxButtons::YesNo);
+      EXPECT_EQ(closed, c.closes);
+      EXPECT_EQ(Form().Step, page);
+      EXPECT_TRUE(sys.shell.opened.empty());
+      EXPECT_TRUE(sys.shell.links.empty());
+      EXPECT_TRUE(sys.registry.writes.empty());
+    }
+  }
+}
+
+TEST_F(WizardTest, FinishedCloseOpensThePackageBesideTheProgram) {
+  InstallGame();
+  sys.fileSystem.SetProgramFolder("D:\\Mod Setup\\");
+  sys.fileSystem.AddFile("D:\\Mod Setup\\OstvaneDemo.umod");
+  sys.fileSystem.AddFile("C:\\Games\\UT\\System\\OstvaneDemo.umod");  // must not be the one
+  ReachOptions();
+  Next();
+  bool closed = false;
+  Form().OnClosed = [&] { closed = true; };
+  sys.application.Dispatch([&] { Form().Close(); });  // the window's close command on page 4
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(sys.dialogs.shown.empty());
+  ASSERT_EQ(sys.shell.opened.size(), 1u);
+  EXPECT_EQ(sys.shell.opened[0].file, "D:\\Mod Setup\\OstvaneDemo.umod");
+  EXPECT_EQ(sys.shell.opened[0].folder, "D:\\Mod Setup\\");
+  EXPECT_EQ(sys.fileSystem.WorkingFolder(), "D:\\Mod Setup");
+}
+
+TEST_F(WizardTest, FinishedCloseReportsAMissingOrUnopenablePackage) {
+  InstallGame();
+  ReachOptions();
+  Next();
+  bool closed = false;
+  Form().OnClosed = [&] { closed = true; };
+  Next();
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+  EXPECT_EQ(sys.dialogs.shown[0].text, "Cant find OstvaneDemo.umod");
+  EXPECT_EQ(sys.dialogs.shown[0].caption, "Confirm");
+  EXPECT_EQ(sys.dialogs.shown[0].buttons, platform::BoxButtons::Ok);
+  EXPECT_TRUE(sys.shell.opened.empty());
+
+  form.reset();
+  sys.dialogs.shown.clear();
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod");
+  sys.shell.openSucceeds = false;
+  ReachOptions();
+  Next();
+  Next();
+  EXPECT_EQ(sys.BoxTexts(), std::vector<std::string>{
+                                "Cant open OstvaneDemo.umod: no program is registered to open it"});
+  EXPECT_TRUE(Form().Closed());
+}
+
+TEST_F(WizardTest, ProgramFolderThatCannotBeEnteredKeepsPageFour) {
+  InstallGame();
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod");
+  ReachOptions();
+  Next();
+  sys.fileSystem.DenyEntry("C:\\Setup");
+  Next();
+  EXPECT_EQ(sys.BoxTexts(), std::vector<std::string>{"File access denied."});
+  EXPECT_FALSE(Form().Closed());
+  EXPECT_TRUE(sys.shell.opened.empty());
+  EXPECT_TRUE(Form().Memo1.Visible());
+}
+
+TEST_F(WizardTest, EndingTheSessionOnlyAsks) {
+  InstallGame();
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod");
+  sys.dialogs.answers = {BoxAnswer::No};
+  EXPECT_FALSE(Form().QueryEndSession());
+  sys.dialogs.answers = {BoxAnswer::Yes};
+  EXPECT_TRUE(Form().QueryEndSession());
+  ReachOptions();
+  Next();
+  EXPECT_TRUE(Form().QueryEndSession());
+  EXPECT_EQ(sys.dialogs.shown.size(), 2u);
+  EXPECT_TRUE(sys.shell.opened.empty());
+  EXPECT_FALSE(Form().Closed());
+}

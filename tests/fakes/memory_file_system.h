@@ -1,0 +1,61 @@
+#pragma once
+// A case-insensitive file system with drive letters, per-drive current
+// folders and drives that cannot be entered.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace fakes {
+
+class MemoryFileSystem : public platform::FileSystem {
+ public:
+  MemoryFileSystem();
+
+  // Creates the folder and its ancestors; adds the drive when new.
+  void AddFolder(const std::string& path);
+  void AddFile(const std::string& path);
+  void RemoveFolder(const std::string& path);
+  void SetDriveReady(char drive, bool ready);
+  void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
+  // Folders that CreateFolder refuses.
+  void RefuseCreate(const std::string& path) { refused_.insert(Key(path)); }
+  // An existing folder that cannot be entered ("File access denied").
+  void DenyEntry(const std::string& path, bool denied = true) {
+    if (denied)
+      denied_.insert(Key(path));
+    else
+      denied_.erase(Key(path));
+  }
+
+  bool FolderExists(const std::string& path) const override;
+  bool FileExists(const std::string& path) const override;
+  void SetWorkingFolder(const std::string& path) override;
+  std::string WorkingFolder() const override { return working_; }
+  bool CreateFolder(const std::string& path) override;
+  std::string ProgramFolder() const override { return programFolder_; }
+  std::vector<char> Drives() const override;
+  std::vector<std::string> Subfolders(const std::string& folder) const override;
+
+  int subfolderReads = 0;
+
+ private:
+  std::string Resolve(const std::string& path) const;
+  static std::string Key(const std::string& path);
+
+  std::map<std::string, std::string> folders_;  // key -> name as created
+  std::set<std::string> files_;
+  std::set<std::string> refused_;
+  std::set<std::string> denied_;
+  std::map<char, bool> drives_;  // letter -> ready
+  std::map<char, std::string> driveCurrent_;
+  std::string working_ = "C:\\";
+  std::string programFolder_ = "C:\\Setup\\";
+};
+
+// Compares names as Explorer sorts them: case-insensitive, digit runs by value.
+bool NaturalLess(const std::string& a, const std::string& b);
+
+}  // namespace fakes

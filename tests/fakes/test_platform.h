@@ -1,0 +1,29 @@
+#pragma once
+// The whole in-memory platform, wired as the wizard expects it.
+#include "platform/application.h"
+#include "platform/services.h"
+#include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/memory_registry.h"
+#include "tests/fakes/recording_shell.h"
+#include "tests/fakes/scripted_dialogs.h"
+
+namespace fakes {
+
+struct TestPlatform {
+  TestPlatform() { application.SetTitle("Ostvane Configuration"); }
+
+  ScriptedDialogs dialogs;
+  platform::Application application{dialogs};
+  MemoryFileSystem fileSystem;
+  MemoryRegistry registry;
+  RecordingShell shell;
+  platform::Services services{application, fileSystem, registry, shell, dialogs};
+
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : dialogs.shown) texts.push_back(box.text);
+    return texts;
+  }
+};
+
+}  // namespace fakes

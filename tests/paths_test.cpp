@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "tests/fakes/memory_file_system.h"
+
+TEST(Paths, JoinAndParentScan) {
+  EXPECT_EQ(platform::JoinPath("C:\\Games", "UT"), "C:\\Games\\UT");
+  EXPECT_EQ(platform::JoinPath("C:\\", "UT"), "C:\\UT");
+  EXPECT_EQ(platform::TextBeforeLastBackslash("C:\\Games\\UT"), "C:\\Games");
+  EXPECT_EQ(platform::TextBeforeLastBackslash("C:\\"), "C:");
+  EXPECT_EQ(platform::TextBeforeLastBackslash("D"), "");
+  EXPECT_EQ(platform::FolderPartWithBackslash("C:\\G\\system\\Unreal.exe"), "C:\\G\\system\\");
+  EXPECT_EQ(platform::DriveLetter("d:\\x"), 'D');
+  EXPECT_EQ(platform::DriveLetter("\\x"), 0);
+}
+
+TEST(Paths, SplitFolderGivesRootThenNames) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(platform::SplitFolder("C:\\"), (V{"C:\\"}));
+  EXPECT_EQ(platform::SplitFolder("C:\\Games\\Unreal Tournament"),
+            (V{"C:\\", "Games", "Unreal Tournament"}));
+  EXPECT_EQ(platform::SplitFolder("\\\\server\\share\\ut"), (V{"\\\\server\\share", "ut"}));
+}
+
+TEST(NaturalOrder, SortsAsExplorer) {
+  std::vector<std::string> names{"map10", "Map2", "map1", "Zeta", "alpha", "map02b"};
+  std::sort(names.begin(), names.end(), fakes::NaturalLess);
+  EXPECT_EQ(names, (std::vector<std::string>{"alpha", "map1", "Map2", "map02b", "map10", "Zeta"}));
+}
+
+TEST(MemoryFileSystem, ResolvesBareRootedAndDriveRelativeNames) {
+  fakes::MemoryFileSystem fs;
+  fs.AddFile("C:\\System\\Unreal.exe");
+  fs.AddFolder("D:\\Data\\Sub");
+  fs.SetWorkingFolder("D:\\Data");
+  fs.SetWorkingFolder("C:\\System");
+  EXPECT_TRUE(fs.FileExists("Unreal.exe"));
+  EXPECT_TRUE(fs.FileExists("UNREAL.EXE"));
+  EXPECT_FALSE(fs.FileExists("C:\\System"));
+  EXPECT_TRUE(fs.FolderExists("\\system"));  // a folder without drive: the working drive's
+  fs.SetWorkingFolder("D:");                 // the drive's own current folder
+  EXPECT_EQ(fs.WorkingFolder(), "D:\\Data");
+  EXPECT_THROW(fs.SetWorkingFolder("D:\\Gone"), platform::IoError);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A wizard on the in-memory platform, driven the way the message loop drives it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/fakes/test_platform.h"
+#include "wizard/form.h"
+
+class WizardTest : public ::testing::Test {
+ protected:
+  // The user's desktop and Start Menu as a fresh Windows profile has them.
+  WizardTest() {
+    sys.fileSystem.AddFolder("C:\\Setup");
+    sys.fileSystem.AddFolder("C:\\Users\\player\\Desktop");
+    sys.fileSystem.AddFolder("C:\\Users\\player\\Start Menu\\Programs");
+    SetPrograms({fakes::ValueType::String, "C:\\Users\\player\\Start Menu\\Programs"});
+  }
+
+  void SetPrograms(fakes::Value value) {
+    sys.registry.Set(platform::RootKey::CurrentUser, kShellFolders, "Programs", value);
+  }
+
+  static constexpr const char* kShellFolders =
+      "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+  // A game installed in C:\Games\UT with both executables.
+  void InstallGame(const std::string& root = "C:\\Games\\UT", bool tournament = true,
+                   bool unreal = true) {
+    sys.fileSystem.AddFolder(root + "\\Maps");
+    sys.fileSystem.AddFolder(root + "\\Help");
+    if (tournament) sys.fileSystem.AddFile(root + "\\System\\UnrealTournament.exe");
+    if (unreal) sys.fileSystem.AddFile(root + "\\System\\Unreal.exe");
+  }
+
+  void RegisterGame(const std::string& folder) {
+    sys.registry.Set(platform::RootKey::LocalMachine,
+                     "Software\\Unreal Technology\\Installed Apps\\UnrealTournament", "Folder",
+                     {fakes::ValueType::String, folder}, platform::RegistryView::Wow32);
+  }
+
+  wizard::TForm1& Form() {
+    if (!form) form = std::make_unique<wizard::TForm1>(sys.services);
+    return *form;
+  }
+
+  void Next() {
+    sys.application.Dispatch([&] { Form().bnNext.Click(); });
+  }
+  void Quit() {
+    sys.application.Dispatch([&] { Form().Button1.Click(); });
+  }
+  void OpenFolder(const std::string& folder) {
+    sys.application.Dispatch([&] { Form().DirectoryListBox1.SetDirectory(folder); });
+  }
+
+  // Walks to page 3 with the game at `root` opened in the folder list.
+  void ReachOptions(const std::string& root = "C:\\Games\\UT") {
+    Next();
+    OpenFolder(root);
+    Next();
+    ASSERT_EQ(Form().Step, 3);
+  }
+
+  fakes::TestPlatform sys;
+  std::unique_ptr<wizard::TForm1> form;
+};

@@ -1,0 +1,78 @@
+#pragma once
+// TForm1: the wizard's one window. Its controls are shown and hidden to make
+// the four pages; its fields carry what one page learns to the next.
+#include <functional>
+#include <string>
+
+#include "platform/controls/control.h"
+#include "platform/controls/directory_list_box.h"
+#include "platform/controls/drive_combo_box.h"
+#include "platform/services.h"
+
+namespace wizard {
+
+class TForm1 {
+ public:
+  // Creating the form runs InitDialog, as its creation event.
+  explicit TForm1(platform::Services& services);
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  platform::Panel Panel1;
+  platform::Button bnNext;
+  platform::Memo Memo1;
+  platform::Label Label1;
+  platform::DirectoryListBox DirectoryListBox1;
+  platform::DriveComboBox DriveComboBox1;
+  platform::Image Image1;
+  platform::CheckBox CheckBox1;
+  platform::CheckBox CheckBox2;
+  platform::CheckBox CheckBox3;
+  platform::Button Button1;
+  platform::Label Label2;
+
+  std::string SystemDir;
+  std::string GameDir;
+  std::string ShortcutArgs;
+  int Step = 0;
+  bool Finished = false;
+  bool HasTournamentExe = false;
+  bool HasUnrealExe = false;
+
+  // Event handlers.
+  void InitDialog();
+  void bnNextClick();
+  void Button1Click();
+  void DriveComboBox1Change();
+  void UpdateLabel();
+  bool FormCloseQuery();
+  void FormClose();
+
+  // The close request: asks FormCloseQuery, then runs FormClose and closes.
+  // Returns whether the form closed.
+  bool Close();
+  // Windows is ending the session: only the close query runs.
+  bool QueryEndSession();
+  bool Closed() const { return closed_; }
+  // Called once the form has closed; the host destroys the window.
+  std::function<void()> OnClosed;
+
+ private:
+  bool FindInstalledGame();
+  bool CheckGameDirectory();
+  bool ProbeSystemFolder(const std::string& candidate);
+  void CreateDesktopShortcut();
+  void CreateStartMenuShortcut();
+  void RegisterSaveGames();
+  void ShowStep();
+  void ShowLocatePage();
+  void ShowOptionsPage();
+  void ApplyOptions();
+  std::string ShortcutTarget() const;
+  void FillShortcut(platform::ShellLink& link) const;
+
+  platform::Services& services_;
+  bool closed_ = false;
+};
+
+}  // namespace wizard

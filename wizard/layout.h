@@ -1,0 +1,51 @@
+#pragma once
+// The form's stored layout at 96 pixels per inch: one row per control, in
+// creation order (later rows lie above earlier ones).
+#include <array>
+#include <string_view>
+
+namespace wizard {
+
+enum class ControlKind { Panel, Image, Label, Memo, CheckBox, Button, DriveBox, FolderList };
+enum class Parent { Form, Panel1 };
+
+struct ControlLayout {
+  std::string_view name;
+  ControlKind kind;
+  Parent parent;
+  int left, top, width, height;
+  int tabOrder;  // -1: not a tab stop
+  std::string_view caption;
+};
+
+struct FormLayout {
+  std::string_view caption;
+  int left, top, width, height;  // outer frame
+  std::string_view fontName;
+  int fontHeight;
+};
+
+inline constexpr FormLayout kFormLayout{"Quellfront:Ostvane Configuration", 244, 178, 508, 377,
+                                        "MS Sans Serif", -11};
+
+inline constexpr int kFolderListItemHeight = 16;
+
+inline constexpr std::array<ControlLayout, 12> kControlLayout{{
+    {"Panel1", ControlKind::Panel, Parent::Form, 0, 0, 500, 350, 3, ""},
+    {"Image1", ControlKind::Image, Parent::Panel1, 1, 1, 500, 348, -1, ""},
+    {"Label1", ControlKind::Label, Parent::Panel1, 248, 24, 224, 13, -1,
+     "Please locate your Unreal Tournament directory"},
+    {"Label2", ControlKind::Label, Parent::Panel1, 248, 40, 3, 13, -1, ""},
+    {"Memo1", ControlKind::Memo, Parent::Panel1, 256, 64, 201, 209, 0, ""},
+    {"CheckBox1", ControlKind::CheckBox, Parent::Panel1, 272, 96, 169, 17, 1,
+     "Create shortcut to Desktop"},
+    {"CheckBox2", ControlKind::CheckBox, Parent::Panel1, 272, 144, 169, 17, 2,
+     "Create shortcut to Start Menu"},
+    {"CheckBox3", ControlKind::CheckBox, Parent::Panel1, 272, 192, 169, 17, 3, "Enable save games"},
+    {"Button1", ControlKind::Button, Parent::Panel1, 272, 288, 75, 25, 4, "Quit"},
+    {"DriveComboBox1", ControlKind::DriveBox, Parent::Form, 256, 64, 201, 19, 2, ""},
+    {"DirectoryListBox1", ControlKind::FolderList, Parent::Form, 256, 88, 201, 185, 1, ""},
+    {"bnNext", ControlKind::Button, Parent::Form, 376, 288, 75, 25, 0, "Next  >>"},
+}};
+
+}  // namespace wizard

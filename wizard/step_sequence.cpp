@@ -1,0 +1,96 @@
+#include "platform/dialogs.h"
+#include "wizard/form.h"
+#include "wizard/intro_text.h"
+
+namespace wizard {
+
+using platform::BoxKind;
+
+void TForm1::bnNextClick() {
+  ++Step;
+  try {
+    ShowStep();
+  } catch (...) {
+    // A failed step 2 or 3 leaves the previous page in view; stepping back
+    // keeps Step in line with it, so the next press repeats the step and
+    // step 4 never runs without a checked game folder.
+    if (Step == 2 || Step == 3) --Step;
+    throw;
+  }
+}
+
+void TForm1::ShowStep() {
+  switch (Step) {
+    case 2:
+      ShowLocatePage();
+      break;
+    case 3:
+      ShowOptionsPage();
+      break;
+    case 4:
+      ApplyOptions();
+      break;
+    case 5:
+      Close();
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm1::ShowLocatePage() {
+  if (FindInstalledGame()) {
+    DirectoryListBox1.SetDirectory(GameDir);
+    DriveComboBox1.SetDrive(DirectoryListBox1.Drive());
+    DirectoryListBox1.SetDirectory(GameDir);
+    Label2.SetCaption(GameDir);
+    services_.fileSystem.SetWorkingFolder(GameDir);
+  }
+  Memo1.Hide();
+  Label1.Show();
+  DirectoryListBox1.Show();
+  DriveComboBox1.Show();
+}
+
+void TForm1::ShowOptionsPage() {
+  if (!CheckGameDirectory()) {
+    --Step;
+    return;
+  }
+  Label1.Hide();
+  Label2.Hide();
+  DirectoryListBox1.Hide();
+  DriveComboBox1.Hide();
+  CheckBox1.Show();
+  CheckBox2.Show();
+  CheckBox3.SetVisible(HasTournamentExe);
+}
+
+void TForm1::ApplyOptions() {
+  if (!CheckBox1.Checked() && !CheckBox2.Checked() && !CheckBox3.Checked()) {
+    platform::ShowMessage(services_.dialogs, "No options selected", BoxKind::Error);
+    --Step;
+    return;
+  }
+  if (!CheckBox1.Checked() && !CheckBox2.Checked()) {
+    platform::ShowMessage(services_.dialogs, "You cant run the game without adding a shortcut",
+                          BoxKind::Error);
+    --Step;
+    return;
+  }
+  if (CheckBox1.Checked()) CreateDesktopShortcut();
+  if (CheckBox2.Checked()) CreateStartMenuShortcut();
+  if (HasTournamentExe && CheckBox3.Checked()) RegisterSaveGames();
+  Finished = true;
+  Label1.Hide();
+  CheckBox1.Hide();
+  CheckBox2.Hide();
+  CheckBox3.Hide();
+  Memo1.Clear();
+  std::vector<std::string> closing = ClosingLines();
+  for (std::size_t i = 0; i < closing.size(); ++i) Memo1.PutLine(i, closing[i] + "\r\n");
+  Memo1.Show();
+  Button1.SetEnabled(false);
+}
+
+}  // namespace wizard
