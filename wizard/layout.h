@@ -49,3 +49,16 @@ inline constexpr std::array<ControlLayout, 12> kControlLayout{{
 }};
 
 }  // namespace wizard
+
+namespace wizard {
+
+// The Win32 control id of a layout row.
+constexpr int ControlId(std::size_t row) { return 1000 + static_cast<int>(row); }
+
+constexpr std::size_t LayoutRow(std::string_view name) {
+  for (std::size_t i = 0; i < kControlLayout.size(); ++i)
+    if (kControlLayout[i].name == name) return i;
+  return kControlLayout.size();
+}
+
+}  // namespace wizard

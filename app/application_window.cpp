@@ -1,0 +1,57 @@
+#include "app/application_window.h"
+
+#include "platform/win32/unicode.h"
+#include "resources/resource_ids.h"
+
+namespace app {
+
+ApplicationWindow::ApplicationWindow(const std::string& title) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof cls;
+  cls.lpfnWndProc = Proc;
+  cls.hInstance = instance;
+  cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_OSTVANE));
+  cls.lpszClassName = L"OstvaneApplication";
+  RegisterClassExW(&cls);
+  int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
+  window_.reset(CreateWindowExW(0, cls.lpszClassName, win32::Widen(title).c_str(),
+                                WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                                x, y, 0, 0, nullptr, nullptr, instance, nullptr));
+  SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  ShowWindow(window_.get(), SW_SHOWNOACTIVATE);
+}
+
+void ApplicationWindow::Minimize() {
+  if (mainForm_) ShowWindow(mainForm_, SW_HIDE);
+  ShowWindow(window_.get(), SW_MINIMIZE);
+}
+
+LRESULT CALLBACK ApplicationWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<ApplicationWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  HWND form = self ? self->mainForm_ : nullptr;
+  switch (message) {
+    case WM_ACTIVATE:
+      // The task-bar button stands for the form: activating it activates the form.
+      if (LOWORD(wParam) != WA_INACTIVE && form && IsWindowEnabled(form) && !IsIconic(window)) {
+        ShowWindow(form, SW_SHOW);
+        SetActiveWindow(form);
+      }
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE && form) {
+        PostMessageW(form, WM_CLOSE, 0, 0);
+        return 0;
+      }
+      if ((wParam & 0xFFF0) == SC_RESTORE && form) {
+        LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+        ShowWindow(form, SW_SHOW);
+        SetForegroundWindow(form);
+        return result;
+      }
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace app

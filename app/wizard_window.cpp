@@ -1,0 +1,188 @@
+#include "app/wizard_window.h"
+
+#include <algorithm>
+
+#include "platform/win32/browser_views.h"
+#include "platform/win32/simple_views.h"
+#include "platform/win32/unicode.h"
+#include "resources/resource_ids.h"
+#include "wizard/layout.h"
+
+namespace app {
+
+namespace {
+
+constexpr UINT kDestroyAfterClose = WM_APP + 1;
+
+// Win32 tabs through siblings in their z-order, top first: the form's own
+// controls (the panel among them) in tab order, then the panel's; tab stops
+// first, then the rest with later rows above earlier ones.
+std::vector<std::size_t> SiblingOrder() {
+  std::vector<std::size_t> rows(wizard::kControlLayout.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
+  std::stable_sort(rows.begin(), rows.end(), [](std::size_t a, std::size_t b) {
+    const auto& la = wizard::kControlLayout[a];
+    const auto& lb = wizard::kControlLayout[b];
+    if (la.parent != lb.parent) return la.parent == wizard::Parent::Form;
+    bool ta = la.tabOrder >= 0, tb = lb.tabOrder >= 0;
+    if (ta != tb) return ta;
+    if (ta) return la.tabOrder < lb.tabOrder;
+    return a > b;
+  });
+  return rows;
+}
+
+}  // namespace
+
+WizardWindow::WizardWindow(wizard::TForm1& form, platform::Application& application,
+                           ApplicationWindow& owner)
+    : form_(form), application_(application), owner_(owner) {
+  HDC screen = GetDC(nullptr);
+  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof cls;
+  cls.lpfnWndProc = Proc;
+  cls.hInstance = instance;
+  cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_OSTVANE));
+  cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  cls.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  cls.lpszClassName = L"TForm1";
+  RegisterClassExW(&cls);
+
+  const wizard::FormLayout& layout = wizard::kFormLayout;
+  font_.reset(CreateFontW(Scale(layout.fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                          win32::Widen(std::string(layout.fontName)).c_str()));
+  window_ = CreateWindowExW(WS_EX_CONTROLPARENT, cls.lpszClassName,
+                            win32::Widen(std::string(layout.caption)).c_str(),
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, layout.left, layout.top,
+                            Scale(layout.width), Scale(layout.height), owner.hwnd(), nullptr,
+                            instance, this);
+  owner_.SetMainForm(window_);
+  CreateViews();
+  form_.OnClosed = [this] { PostMessageW(window_, kDestroyAfterClose, 0, 0); };
+}
+
+void WizardWindow::CreateViews() {
+  HWND panel = nullptr;
+  for (std::size_t row : SiblingOrder()) {
+    const wizard::ControlLayout& layout = wizard::kControlLayout[row];
+    win32::ViewArgs args;
+    args.parent = layout.parent == wizard::Parent::Form ? window_ : panel;
+    args.bounds = {Scale(layout.left), Scale(layout.top), Scale(layout.left + layout.width),
+                   Scale(layout.top + layout.height)};
+    args.font = font_.get();
+    args.id = wizard::ControlId(row);
+    std::unique_ptr<win32::View> view;
+    auto& app = application_;
+    switch (layout.kind) {
+      case wizard::ControlKind::Panel: {
+        // Aligned to the form's left edge: as high as the client area.
+        RECT client;
+        GetClientRect(window_, &client);
+        args.bounds.bottom = std::max<LONG>(args.bounds.bottom, client.bottom);
+        view = std::make_unique<win32::PanelView>(form_.Panel1, app, args);
+        panel = view->hwnd();
+        break;
+      }
+      case wizard::ControlKind::Image:
+        view = std::make_unique<win32::ImageView>(form_.Image1, app, args, IDB_ARTWORK);
+        break;
+      case wizard::ControlKind::Label:
+        view = std::make_unique<win32::LabelView>(
+            layout.name == "Label1" ? form_.Label1 : form_.Label2, app, args);
+        break;
+      case wizard::ControlKind::Memo:
+        view = std::make_unique<win32::MemoView>(form_.Memo1, app, args);
+        break;
+      case wizard::ControlKind::CheckBox: {
+        platform::CheckBox& box = layout.name == "CheckBox1"   ? form_.CheckBox1
+                                  : layout.name == "CheckBox2" ? form_.CheckBox2
+                                                               : form_.CheckBox3;
+        view = std::make_unique<win32::CheckBoxView>(box, app, args);
+        break;
+      }
+      case wizard::ControlKind::Button: {
+        bool next = layout.name == "bnNext";
+        view = std::make_unique<win32::ButtonView>(next ? form_.bnNext : form_.Button1, app, args,
+                                                   next);
+        break;
+      }
+      case wizard::ControlKind::DriveBox:
+        view = std::make_unique<win32::DriveComboView>(form_.DriveComboBox1, app, args);
+        break;
+      case wizard::ControlKind::FolderList:
+        view = std::make_unique<win32::FolderListView>(form_.DirectoryListBox1, app, args,
+                                                       Scale(wizard::kFolderListItemHeight));
+        break;
+    }
+    views_.push_back(std::move(view));
+  }
+}
+
+void WizardWindow::Show() {
+  ShowWindow(window_, SW_SHOWNORMAL);
+  UpdateWindow(window_);
+  SetForegroundWindow(window_);
+  HWND first = GetNextDlgTabItem(window_, nullptr, FALSE);
+  if (first) SetFocus(first);
+}
+
+LRESULT CALLBACK WizardWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<WizardWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self || !self->window_) return DefWindowProcW(window, message, wParam, lParam);
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT WizardWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (win32::RouteToView(message, wParam, lParam, result)) return result;
+  switch (message) {
+    case WM_CLOSE:
+      application_.Dispatch([this] { form_.Close(); });
+      return 0;
+    case WM_QUERYENDSESSION:
+      return application_.DispatchQuery([this] { return form_.QueryEndSession(); }, true);
+    case kDestroyAfterClose:
+      DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case DM_GETDEFID:
+      return MAKELRESULT(wizard::ControlId(wizard::LayoutRow("bnNext")), DC_HASDEFID);
+    case WM_ACTIVATE:
+      OnActivate(wParam);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        owner_.Minimize();
+        return 0;
+      }
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void WizardWindow::OnActivate(WPARAM wParam) {
+  // Keep the focus where it was across message boxes and task switches.
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(window_, focus)) focus_ = focus;
+    return;
+  }
+  HWND target = focus_ && IsWindow(focus_) && IsWindowVisible(focus_) && IsWindowEnabled(focus_)
+                    ? focus_
+                    : GetNextDlgTabItem(window_, nullptr, FALSE);
+  if (target) SetFocus(target);
+}
+
+}  // namespace app

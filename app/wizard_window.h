@@ -1,0 +1,39 @@
+#pragma once
+// The wizard form on screen: its window, built from the layout table, with a
+// view over each of TForm1's controls.
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/application_window.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/view.h"
+#include "wizard/form.h"
+
+namespace app {
+
+class WizardWindow {
+ public:
+  WizardWindow(wizard::TForm1& form, platform::Application& application, ApplicationWindow& owner);
+  HWND hwnd() const { return window_; }
+  void Show();
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnActivate(WPARAM wParam);
+  void CreateViews();
+  int Scale(int value) const { return MulDiv(value, dpi_, 96); }
+
+  wizard::TForm1& form_;
+  platform::Application& application_;
+  ApplicationWindow& owner_;
+  int dpi_ = 96;
+  HWND window_ = nullptr;  // destroyed by the close, ends the loop
+  win32::UniqueFont font_;
+  std::vector<std::unique_ptr<win32::View>> views_;
+  HWND focus_ = nullptr;
+};
+
+}  // namespace app

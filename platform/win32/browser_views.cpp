@@ -1,0 +1,147 @@
+#include "platform/win32/browser_views.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "platform/win32/unicode.h"
+
+namespace win32 {
+
+DriveComboView::DriveComboView(platform::DriveComboBox& model, platform::Application& app,
+                               const ViewArgs& args)
+    : View(model, app), box_(model) {
+  ViewArgs withDropDown = args;
+  withDropDown.bounds.bottom += MulDiv(args.bounds.bottom - args.bounds.top, 10, 1);
+  Create(withDropDown, L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
+  // The closed box as high as the layout says.
+  int edit = args.bounds.bottom - args.bounds.top - 6;
+  SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(edit, 8));
+  FillDrives();
+}
+
+void DriveComboView::FillDrives() {
+  SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+  for (char letter : box_.Drives()) {
+    wchar_t text[] = {static_cast<wchar_t>(letter - 'A' + 'a'), L':', 0};
+    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  ShowDrive();
+}
+
+void DriveComboView::ShowDrive() {
+  const auto& drives = box_.Drives();
+  auto it = std::find(drives.begin(), drives.end(), box_.Drive());
+  SendMessageW(hwnd_, CB_SETCURSEL, it == drives.end() ? -1 : it - drives.begin(), 0);
+}
+
+void DriveComboView::ModelChanged(platform::Aspect aspect) {
+  View::ModelChanged(aspect);
+  if (aspect == platform::Aspect::Items) FillDrives();
+  if (aspect == platform::Aspect::Selection) ShowDrive();
+}
+
+void DriveComboView::OnCommand(WORD code) {
+  if (code != CBN_SELCHANGE) return;
+  LRESULT index = SendMessageW(hwnd_, CB_GETCURSEL, 0, 0);
+  const auto& drives = box_.Drives();
+  if (index < 0 || index >= static_cast<LRESULT>(drives.size())) return;
+  char letter = drives[static_cast<std::size_t>(index)];
+  app_.Dispatch([this, letter] { box_.SetDrive(letter); });
+}
+
+namespace {
+
+LRESULT CALLBACK FolderListKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                UINT_PTR, DWORD_PTR data) {
+  auto* view = reinterpret_cast<FolderListView*>(data);
+  if (message == WM_GETDLGCODE && lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) return DLGC_WANTMESSAGE;
+  }
+  if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+    view->OnEnter();
+    return 0;
+  }
+  if (message == WM_CHAR && wParam == L'\r') return 0;
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+int SystemIcon(const wchar_t* name, UINT extra, HIMAGELIST& list) {
+  SHFILEINFOW info{};
+  list = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfoW(name, FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
+                     SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | extra));
+  return info.iIcon;
+}
+
+}  // namespace
+
+FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Application& app,
+                               const ViewArgs& args, int itemHeight)
+    : View(model, app), list_(model), indent_(MulDiv(itemHeight, 1, 2)) {
+  // No per-entry strings: the list only knows how many entries the model
+  // has, so tens of thousands of subfolders fill it at once.
+  Create(args, L"LISTBOX",
+         WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA |
+             LBS_NOINTEGRALHEIGHT,
+         WS_EX_CLIENTEDGE);
+  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, itemHeight);
+  closedIcon_ = SystemIcon(L"folder", 0, icons_);
+  openIcon_ = SystemIcon(L"folder", SHGFI_OPENICON, icons_);
+  SetWindowSubclass(hwnd_, FolderListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
+  FillEntries();
+}
+
+void FolderListView::FillEntries() {
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(hwnd_, LB_SETCOUNT, list_.Entries().size(), 0);
+  SendMessageW(hwnd_, LB_SETCURSEL, list_.Selected(), 0);
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void FolderListView::ModelChanged(platform::Aspect aspect) {
+  View::ModelChanged(aspect);
+  if (aspect == platform::Aspect::Items) FillEntries();
+  if (aspect == platform::Aspect::Selection) SendMessageW(hwnd_, LB_SETCURSEL, list_.Selected(), 0);
+}
+
+void FolderListView::OnCommand(WORD code) {
+  if (code == LBN_SELCHANGE) {
+    int index = static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0));
+    app_.Dispatch([this, index] { list_.Select(index); });
+  } else if (code == LBN_DBLCLK) {
+    app_.Dispatch([this] { list_.OpenSelected(); });
+  }
+}
+
+void FolderListView::OnEnter() {
+  app_.Dispatch([this] { list_.OpenSelected(); });
+}
+
+bool FolderListView::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  const auto& entries = list_.Entries();
+  if (item.itemID == static_cast<UINT>(-1) || item.itemID >= entries.size()) return true;
+  const auto& entry = entries[item.itemID];
+  HDC dc = item.hDC;
+  bool selected = item.itemState & ODS_SELECTED;
+  RECT r = item.rcItem;
+  FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  int x = r.left + 2 + entry.level * indent_;
+  int iconSize = GetSystemMetrics(SM_CXSMICON);
+  if (icons_)
+    ImageList_Draw(icons_, entry.open ? openIcon_ : closedIcon_, dc, x,
+                   r.top + (r.bottom - r.top - iconSize) / 2, ILD_TRANSPARENT);
+  x += iconSize + 3;
+  std::wstring text = Widen(entry.text);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  RECT textRect{x, r.top, r.right, r.bottom};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+  return true;
+}
+
+}  // namespace win32

@@ -1,0 +1,44 @@
+#pragma once
+// Views of the drive box and the folder list. All behaviour is in the models;
+// these draw them and pass on the player's clicks and keys.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "platform/controls/directory_list_box.h"
+#include "platform/controls/drive_combo_box.h"
+#include "platform/win32/view.h"
+
+namespace win32 {
+
+class DriveComboView : public View {
+ public:
+  DriveComboView(platform::DriveComboBox& model, platform::Application& app, const ViewArgs& args);
+  void ModelChanged(platform::Aspect aspect) override;
+  void OnCommand(WORD code) override;
+
+ private:
+  void FillDrives();
+  void ShowDrive();
+  platform::DriveComboBox& box_;
+};
+
+class FolderListView : public View {
+ public:
+  FolderListView(platform::DirectoryListBox& model, platform::Application& app,
+                 const ViewArgs& args, int itemHeight);
+  void ModelChanged(platform::Aspect aspect) override;
+  void OnCommand(WORD code) override;
+  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
+  // Enter opens the highlighted folder, as a double click does.
+  void OnEnter();
+
+ private:
+  void FillEntries();
+  platform::DirectoryListBox& list_;
+  HIMAGELIST icons_ = nullptr;  // the system's, not ours to free
+  int closedIcon_ = 0;
+  int openIcon_ = 0;
+  int indent_;
+};
+
+}  // namespace win32

@@ -1,0 +1,180 @@
+#include "platform/win32/simple_views.h"
+
+#include <uxtheme.h>
+
+#include "platform/win32/unicode.h"
+
+namespace win32 {
+
+namespace {
+
+std::wstring JoinLines(const std::vector<std::string>& lines) {
+  std::wstring text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += L"\r\n";
+    text += Widen(lines[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
+LabelView::LabelView(platform::Label& model, platform::Application& app, const ViewArgs& args)
+    : View(model, app), minimumWidth_(args.bounds.right - args.bounds.left) {
+  Create(args, L"STATIC", SS_LEFT | SS_NOPREFIX);
+  FitText();
+}
+
+void LabelView::ModelChanged(platform::Aspect aspect) {
+  View::ModelChanged(aspect);
+  if (aspect == platform::Aspect::Caption) FitText();
+}
+
+void LabelView::FitText() {
+  std::wstring text = Widen(model_.Caption());
+  if (text.empty()) return;
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  RECT r;
+  GetClientRect(hwnd_, &r);
+  SetWindowPos(hwnd_, nullptr, 0, 0, size.cx > 0 ? size.cx : minimumWidth_, r.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+ButtonView::ButtonView(platform::Button& model, platform::Application& app, const ViewArgs& args,
+                       bool isDefault)
+    : View(model, app), button_(model) {
+  Create(args, L"BUTTON", WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
+}
+
+void ButtonView::OnCommand(WORD code) {
+  if (code == BN_CLICKED) app_.Dispatch([this] { button_.Click(); });
+}
+
+CheckBoxView::CheckBoxView(platform::CheckBox& model, platform::Application& app,
+                           const ViewArgs& args)
+    : View(model, app), box_(model) {
+  Create(args, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX);
+  // Themed check boxes draw their text in the theme's colour; the classic look
+  // keeps it white on black over the artwork.
+  SetWindowTheme(hwnd_, L"", L"");
+  SendMessageW(hwnd_, BM_SETCHECK, box_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void CheckBoxView::ModelChanged(platform::Aspect aspect) {
+  View::ModelChanged(aspect);
+  if (aspect == platform::Aspect::Checked)
+    SendMessageW(hwnd_, BM_SETCHECK, box_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void CheckBoxView::OnCommand(WORD code) {
+  if (code == BN_CLICKED)
+    app_.Dispatch([this] { box_.SetChecked(SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED); });
+}
+
+MemoView::MemoView(platform::Memo& model, platform::Application& app, const ViewArgs& args)
+    : View(model, app), memo_(model) {
+  Create(args, L"EDIT", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+         WS_EX_CLIENTEDGE);
+  SetWindowTextW(hwnd_, JoinLines(memo_.Lines()).c_str());
+}
+
+void MemoView::ModelChanged(platform::Aspect aspect) {
+  View::ModelChanged(aspect);
+  if (aspect == platform::Aspect::Lines) SetWindowTextW(hwnd_, JoinLines(memo_.Lines()).c_str());
+}
+
+HBRUSH MemoView::OnCtlColor(HDC dc) {
+  // Read-only, yet drawn as a normal text box.
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  return GetSysColorBrush(COLOR_WINDOW);
+}
+
+namespace {
+
+LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (RouteToView(message, wParam, lParam, result)) return result;
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT r;
+    GetClientRect(window, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &r, BDR_RAISEDOUTER, BF_RECT);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (auto* view = static_cast<ImageView*>(View::FromWindow(window))) view->Paint(dc);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  if (message == WM_ERASEBKGND) return 1;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+const wchar_t* RegisterOnce(const wchar_t* name, WNDPROC proc) {
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof cls;
+  if (!GetClassInfoExW(GetModuleHandleW(nullptr), name, &cls)) {
+    cls.cbSize = sizeof cls;
+    cls.lpfnWndProc = proc;
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    cls.lpszClassName = name;
+    RegisterClassExW(&cls);
+  }
+  return name;
+}
+
+}  // namespace
+
+PanelView::PanelView(platform::Panel& model, platform::Application& app, const ViewArgs& args)
+    : View(model, app) {
+  Create(args, RegisterOnce(L"OstvanePanel", PanelProc), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+}
+
+ImageView::ImageView(platform::Image& model, platform::Application& app, const ViewArgs& args,
+                     int bitmapResource)
+    : View(model, app) {
+  bitmap_.reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
+                                                MAKEINTRESOURCEW(bitmapResource), IMAGE_BITMAP, 0,
+                                                0, LR_CREATEDIBSECTION)));
+  Create(args, RegisterOnce(L"OstvaneImage", ImageProc), 0);
+}
+
+void ImageView::Paint(HDC dc) {
+  if (!bitmap_) return;
+  BITMAP info{};
+  GetObjectW(bitmap_.get(), sizeof info, &info);
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, bitmap_.get());
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (dpi == 96) {
+    BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+  } else {
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, 0, 0, MulDiv(info.bmWidth, dpi, 96), MulDiv(info.bmHeight, dpi, 96), memory, 0,
+               0, info.bmWidth, info.bmHeight, SRCCOPY);
+  }
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
+}  // namespace win32

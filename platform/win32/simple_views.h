@@ -1,0 +1,68 @@
+#pragma once
+// Views of the plain controls: label, button, check box, memo, panel, picture.
+#include "platform/win32/handles.h"
+#include "platform/win32/view.h"
+
+namespace win32 {
+
+// A caption on black that grows with its text, as an auto-sized label does.
+class LabelView : public View {
+ public:
+  LabelView(platform::Label& model, platform::Application& app, const ViewArgs& args);
+  void ModelChanged(platform::Aspect aspect) override;
+  HBRUSH OnCtlColor(HDC dc) override { return WhiteOnBlack(dc); }
+
+ private:
+  void FitText();
+  int minimumWidth_;
+};
+
+class ButtonView : public View {
+ public:
+  ButtonView(platform::Button& model, platform::Application& app, const ViewArgs& args,
+             bool isDefault);
+  void OnCommand(WORD code) override;
+
+ private:
+  platform::Button& button_;
+};
+
+class CheckBoxView : public View {
+ public:
+  CheckBoxView(platform::CheckBox& model, platform::Application& app, const ViewArgs& args);
+  void ModelChanged(platform::Aspect aspect) override;
+  void OnCommand(WORD code) override;
+  HBRUSH OnCtlColor(HDC dc) override { return WhiteOnBlack(dc); }
+
+ private:
+  platform::CheckBox& box_;
+};
+
+class MemoView : public View {
+ public:
+  MemoView(platform::Memo& model, platform::Application& app, const ViewArgs& args);
+  void ModelChanged(platform::Aspect aspect) override;
+  HBRUSH OnCtlColor(HDC dc) override;
+
+ private:
+  platform::Memo& memo_;
+};
+
+// The page area: a raised panel whose children are the page's controls.
+class PanelView : public View {
+ public:
+  PanelView(platform::Panel& model, platform::Application& app, const ViewArgs& args);
+};
+
+// The background picture, drawn unscaled at 96 dpi and smoothly scaled above.
+class ImageView : public View {
+ public:
+  ImageView(platform::Image& model, platform::Application& app, const ViewArgs& args,
+            int bitmapResource);
+  void Paint(HDC dc);
+
+ private:
+  UniqueBitmap bitmap_;
+};
+
+}  // namespace win32

@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/file_system.h"
+
+namespace win32 {
+
+class Win32FileSystem : public platform::FileSystem {
+ public:
+  bool FolderExists(const std::string& path) const override;
+  bool FileExists(const std::string& path) const override;
+  void SetWorkingFolder(const std::string& path) override;
+  std::string WorkingFolder() const override;
+  bool CreateFolder(const std::string& path) override;
+  std::string ProgramFolder() const override;
+  std::vector<char> Drives() const override;
+  std::vector<std::string> Subfolders(const std::string& folder) const override;
+};
+
+}  // namespace win32

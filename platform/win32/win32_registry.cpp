@@ -1,0 +1,123 @@
+#include "platform/win32/win32_registry.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/unicode.h"
+
+namespace win32 {
+
+namespace {
+
+HKEY RootHandle(platform::RootKey root) {
+  switch (root) {
+    case platform::RootKey::ClassesRoot:
+      return HKEY_CLASSES_ROOT;
+    case platform::RootKey::CurrentUser:
+      return HKEY_CURRENT_USER;
+    case platform::RootKey::LocalMachine:
+      break;
+  }
+  return HKEY_LOCAL_MACHINE;
+}
+
+// A leading backslash marks a path from the root; the API wants none.
+std::wstring KeyPath(const std::string& path) {
+  std::size_t start = path.find_first_not_of('\\');
+  return Widen(start == std::string::npos ? std::string() : path.substr(start));
+}
+
+std::wstring Expand(const std::wstring& text) {
+  DWORD size = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+  if (size == 0) return text;
+  std::wstring expanded(size, L'\0');
+  DWORD length = ExpandEnvironmentStringsW(text.c_str(), expanded.data(), size);
+  if (length == 0 || length > size) return text;
+  expanded.resize(length - 1);
+  return expanded;
+}
+
+// Reads a string value whatever its stored length or terminator. Returns
+// false when the value is absent.
+bool QueryString(HKEY key, const std::string& name, std::wstring& text) {
+  std::wstring wideName = Widen(name);
+  for (;;) {
+    DWORD type = 0;
+    DWORD bytes = 0;
+    LONG status = RegQueryValueExW(key, wideName.c_str(), nullptr, &type, nullptr, &bytes);
+    if (status != ERROR_SUCCESS) return false;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) throw platform::RegistryError::InvalidType(name);
+    // Room for a terminator the stored data may lack.
+    std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 2, L'\0');
+    DWORD size = bytes;
+    status = RegQueryValueExW(key, wideName.c_str(), nullptr, &type,
+                              reinterpret_cast<BYTE*>(buffer.data()), &size);
+    if (status == ERROR_MORE_DATA) continue;  // it grew between the two calls
+    if (status != ERROR_SUCCESS) return false;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) throw platform::RegistryError::InvalidType(name);
+    text.assign(buffer.data());  // up to the first terminator
+    if (type == REG_EXPAND_SZ) text = Expand(text);
+    return true;
+  }
+}
+
+class Win32Key : public platform::RegistryKey {
+ public:
+  explicit Win32Key(HKEY key) : key_(key) {}
+
+  std::string ReadString(const std::string& name) override {
+    std::wstring text;
+    if (!key_ || !QueryString(key_.get(), name, text)) return std::string();
+    return Narrow(text);
+  }
+
+  std::string ReadSubkeyString(const std::string& subkey, const std::string& name,
+                               const std::string& fallback) override {
+    if (!key_) return fallback;
+    UniqueKey sub;
+    if (RegOpenKeyExW(key_.get(), Widen(subkey).c_str(), 0, KEY_ALL_ACCESS, sub.put()) !=
+        ERROR_SUCCESS)
+      return fallback;
+    std::wstring text;
+    if (!QueryString(sub.get(), name, text)) return fallback;
+    return Narrow(text);
+  }
+
+  void WriteDefaultString(const std::string& value) override {
+    std::wstring text = Widen(value);
+    DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+    if (!key_ || RegSetValueExW(key_.get(), nullptr, 0, REG_SZ,
+                                reinterpret_cast<const BYTE*>(text.c_str()),
+                                bytes) != ERROR_SUCCESS)
+      throw platform::RegistryError::WriteFailed("");
+  }
+
+ private:
+  UniqueKey key_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::RegistryKey> Win32Registry::OpenReadOnly(platform::RootKey root,
+                                                                   const std::string& path,
+                                                                   platform::RegistryView view) {
+  REGSAM access = KEY_READ | (view == platform::RegistryView::Wow32 ? KEY_WOW64_32KEY : 0);
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, access, &key) != ERROR_SUCCESS)
+    key = nullptr;
+  return std::make_unique<Win32Key>(key);
+}
+
+std::unique_ptr<platform::RegistryKey> Win32Registry::OpenOrCreate(platform::RootKey root,
+                                                                   const std::string& path) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    key = nullptr;
+  return std::make_unique<Win32Key>(key);
+}
+
+}  // namespace win32

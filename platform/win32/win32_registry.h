@@ -1,0 +1,14 @@
+#pragma once
+#include "platform/registry.h"
+
+namespace win32 {
+
+class Win32Registry : public platform::Registry {
+ public:
+  std::unique_ptr<platform::RegistryKey> OpenReadOnly(platform::RootKey root, const std::string& path,
+                                                      platform::RegistryView view) override;
+  std::unique_ptr<platform::RegistryKey> OpenOrCreate(platform::RootKey root,
+                                                      const std::string& path) override;
+};
+
+}  // namespace win32

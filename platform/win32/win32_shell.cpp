@@ -1,0 +1,89 @@
+#include "platform/win32/win32_shell.h"
+
+#include <objidl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "platform/errors.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/unicode.h"
+
+namespace win32 {
+
+std::string SystemErrorText(DWORD code) {
+  wchar_t* buffer = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer ? buffer : L"", length);
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
+                           text.back() == L'.'))
+    text.pop_back();
+  return Narrow(text);
+}
+
+namespace {
+
+class Win32Link : public platform::ShellLink {
+ public:
+  Win32Link(ComPtr<IShellLinkW> link, ComPtr<IPersistFile> file)
+      : link_(std::move(link)), file_(std::move(file)) {}
+
+  void SetPath(const std::string& path) override { link_->SetPath(Widen(path).c_str()); }
+  void SetWorkingDirectory(const std::string& folder) override {
+    link_->SetWorkingDirectory(Widen(folder).c_str());
+  }
+  void SetArguments(const std::string& arguments) override {
+    link_->SetArguments(Widen(arguments).c_str());
+  }
+  bool Save(const std::string& file) override {
+    return SUCCEEDED(file_->Save(Widen(file).c_str(), FALSE));
+  }
+
+ private:
+  ComPtr<IShellLinkW> link_;
+  ComPtr<IPersistFile> file_;
+};
+
+platform::OleError ErrorFor(HRESULT hr) {
+  if (hr == E_NOINTERFACE) return platform::OleError::InterfaceNotSupported();
+  return platform::OleError::FromCode(static_cast<uint32_t>(hr),
+                                      SystemErrorText(static_cast<DWORD>(hr)));
+}
+
+}  // namespace
+
+std::unique_ptr<platform::ShellLink> Win32Shell::CreateLink() {
+  ComPtr<IShellLinkW> link;
+  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                IID_IShellLinkW, link.put_void());
+  if (FAILED(hr)) throw ErrorFor(hr);
+  ComPtr<IPersistFile> file;
+  hr = link->QueryInterface(IID_IPersistFile, file.put_void());
+  if (FAILED(hr)) throw ErrorFor(hr);
+  return std::make_unique<Win32Link>(std::move(link), std::move(file));
+}
+
+std::string Win32Shell::DesktopFolder() {
+  LPITEMIDLIST items = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOPDIRECTORY, &items)) || !items)
+    return std::string();
+  wchar_t path[MAX_PATH + 1] = L"";
+  BOOL found = SHGetPathFromIDListW(items, path);
+  CoTaskMemFree(items);
+  return found ? Narrow(std::wstring(path)) : std::string();
+}
+
+bool Win32Shell::OpenDocument(const std::string& file, const std::string& folder) {
+  HINSTANCE result = ShellExecuteW(owner_, L"open", Widen(file).c_str(), nullptr,
+                                   Widen(folder).c_str(), SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+void Win32Shell::NotifyAssociationsChanged() {
+  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+}
+
+}  // namespace win32

@@ -1,0 +1,25 @@
+#pragma once
+#include <windows.h>
+
+#include "platform/shell.h"
+
+namespace win32 {
+
+class Win32Shell : public platform::Shell {
+ public:
+  // The window that owns what the shell shows when it opens a document.
+  void SetOwner(HWND owner) { owner_ = owner; }
+
+  std::unique_ptr<platform::ShellLink> CreateLink() override;
+  std::string DesktopFolder() override;
+  bool OpenDocument(const std::string& file, const std::string& folder) override;
+  void NotifyAssociationsChanged() override;
+
+ private:
+  HWND owner_ = nullptr;
+};
+
+// The system's text for an error code; empty when it has none.
+std::string SystemErrorText(DWORD code);
+
+}  // namespace win32
