@@ -80,10 +80,9 @@ int SystemIcon(const wchar_t* name, UINT extra, HIMAGELIST& list) {
 FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Application& app,
                                const ViewArgs& args, int itemHeight)
     : View(model, app), list_(model), indent_(MulDiv(itemHeight, 1, 2)) {
-  // No per-entry strings: the list only knows how many entries the model
-  // has, so tens of thousands of subfolders fill it at once.
+  // Drawn from the model; the entries' texts are kept too, for screen readers.
   Create(args, L"LISTBOX",
-         WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA |
+         WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
              LBS_NOINTEGRALHEIGHT,
          WS_EX_CLIENTEDGE);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, itemHeight);
@@ -94,8 +93,15 @@ FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Appl
 }
 
 void FolderListView::FillEntries() {
+  // One fill with drawing off: no redraw per entry in a folder of thousands.
+  const auto& entries = list_.Entries();
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(hwnd_, LB_SETCOUNT, list_.Entries().size(), 0);
+  SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+  std::size_t bytes = 0;
+  for (const auto& entry : entries) bytes += (entry.text.size() + 1) * sizeof(wchar_t);
+  SendMessageW(hwnd_, LB_INITSTORAGE, entries.size(), bytes);
+  for (const auto& entry : entries)
+    SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry.text).c_str()));
   SendMessageW(hwnd_, LB_SETCURSEL, list_.Selected(), 0);
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(hwnd_, nullptr, TRUE);

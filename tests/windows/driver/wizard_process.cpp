@@ -1,0 +1,241 @@
+#include "tests/windows/driver/wizard_process.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/win32/message_box.h"
+#include "platform/win32/unicode.h"
+#include "tests/windows/driver/sandbox.h"
+#include "wizard/layout.h"
+
+namespace driver {
+
+using win32::Narrow;
+using win32::Widen;
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+  for (DWORD waited = 0; waited < timeoutMs; waited += 20) {
+    if (condition()) return true;
+    Sleep(20);
+  }
+  return condition();
+}
+
+std::string WindowText(HWND window) {
+  wchar_t text[4096] = L"";
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                      2000, &length);
+  return Narrow(std::wstring(text, length));
+}
+
+std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* windowClass) {
+  struct Search {
+    DWORD processId;
+    const wchar_t* windowClass;
+    std::vector<HWND> found;
+  } search{processId, windowClass, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = L"";
+        GetClassNameW(window, name, 64);
+        if (owner == s->processId && wcscmp(name, s->windowClass) == 0 && IsWindowVisible(window))
+          s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+WizardProcess::WizardProcess(const std::string& programFolder, const std::string& workingFolder) {
+  std::string exe = programFolder + "\\InstallOstvane.exe";
+  CopyTo(WizardExe(), exe);
+  std::wstring command = L"\"" + Widen(exe) + L"\"";
+  std::wstring folder = Widen(workingFolder.empty() ? programFolder : workingFolder);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                      &startup, &info)) {
+    ADD_FAILURE() << "cannot start " << exe << ": error " << GetLastError();
+    return;
+  }
+  CloseHandle(info.hThread);
+  process_.reset(info.hProcess);
+  processId_ = info.dwProcessId;
+  WaitForInputIdle(info.hProcess, 10000);
+}
+
+WizardProcess::~WizardProcess() {
+  if (process_ && Running()) {
+    TerminateProcess(process_.get(), 1);
+    WaitForSingleObject(process_.get(), 5000);
+  }
+}
+
+HWND WizardProcess::Form() {
+  if (form_ && IsWindow(form_)) return form_;
+  WaitUntil([&] {
+    auto forms = TopLevelWindows(processId_, L"TForm1");
+    form_ = forms.empty() ? nullptr : forms.front();
+    return form_ != nullptr;
+  });
+  return form_;
+}
+
+HWND WizardProcess::Owner() { return GetWindow(Form(), GW_OWNER); }
+
+HWND WizardProcess::Control(std::string_view name) {
+  std::size_t row = wizard::LayoutRow(name);
+  HWND form = Form();
+  HWND control = GetDlgItem(form, wizard::ControlId(row));
+  if (!control) {
+    HWND panel = GetDlgItem(form, wizard::ControlId(wizard::LayoutRow("Panel1")));
+    control = GetDlgItem(panel, wizard::ControlId(row));
+  }
+  return control;
+}
+
+bool WizardProcess::Visible(std::string_view name) { return IsWindowVisible(Control(name)); }
+bool WizardProcess::Enabled(std::string_view name) { return IsWindowEnabled(Control(name)); }
+
+bool WizardProcess::Checked(std::string_view name) {
+  DWORD_PTR state = 0;
+  SendMessageTimeoutW(Control(name), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+  return state == BST_CHECKED;
+}
+
+std::string WizardProcess::Text(std::string_view name) { return WindowText(Control(name)); }
+
+RECT WizardProcess::Bounds(std::string_view name) {
+  HWND control = Control(name);
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void WizardProcess::Click(std::string_view name) { PostMessageW(Control(name), BM_CLICK, 0, 0); }
+
+void WizardProcess::SetChecked(std::string_view name, bool checked) {
+  if (Checked(name) != checked) {
+    Click(name);
+    WaitUntil([&] { return Checked(name) == checked; });
+  }
+}
+
+bool WizardProcess::WaitVisible(std::string_view name, bool visible) {
+  return WaitUntil([&] { return Visible(name) == visible; });
+}
+
+std::vector<std::string> WizardProcess::FolderEntries() {
+  HWND list = Control("DirectoryListBox1");
+  LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  std::vector<std::string> entries;
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t text[MAX_PATH + 1] = L"";
+    LRESULT length = SendMessageW(list, LB_GETTEXTLEN, i, 0);
+    if (length >= 0 && length <= MAX_PATH)
+      SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    entries.push_back(Narrow(std::wstring(text)));
+  }
+  return entries;
+}
+
+int WizardProcess::FolderEntry(const std::string& text) {
+  auto entries = FolderEntries();
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i] == text) return static_cast<int>(i);
+  return -1;
+}
+
+int WizardProcess::SelectedFolderEntry() {
+  return static_cast<int>(SendMessageW(Control("DirectoryListBox1"), LB_GETCURSEL, 0, 0));
+}
+
+void WizardProcess::SelectFolderEntry(int index) {
+  HWND list = Control("DirectoryListBox1");
+  RECT item;
+  SendMessageW(list, LB_SETTOPINDEX, index, 0);
+  SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+  LPARAM at = MAKELPARAM(item.left + 30, (item.top + item.bottom) / 2);
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  WaitUntil([&] { return SelectedFolderEntry() == index; });
+}
+
+void WizardProcess::OpenFolderEntry(int index) {
+  SelectFolderEntry(index);
+  HWND list = Control("DirectoryListBox1");
+  RECT item;
+  SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+  LPARAM at = MAKELPARAM(item.left + 30, (item.top + item.bottom) / 2);
+  PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+}
+
+void WizardProcess::SelectDrive(char letter) {
+  HWND box = Control("DriveComboBox1");
+  wchar_t text[] = {static_cast<wchar_t>(tolower(letter)), L':', 0};
+  LRESULT index = SendMessageW(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(text));
+  SendMessageW(box, CB_SETCURSEL, index, 0);
+  // As the box tells its parent when the player picks an entry.
+  PostMessageW(GetParent(box), WM_COMMAND,
+               MAKEWPARAM(GetDlgCtrlID(box), CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+}
+
+std::optional<Box> WizardProcess::WaitForBox(DWORD timeoutMs) {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        auto boxes = TopLevelWindows(processId_, L"#32770");
+        found = boxes.empty() ? nullptr : boxes.front();
+        return found && GetDlgItem(found, win32::kBoxTextId);
+      },
+      timeoutMs);
+  if (!found) return std::nullopt;
+  Box box;
+  box.hwnd = found;
+  box.caption = WindowText(found);
+  box.text = WindowText(GetDlgItem(found, win32::kBoxTextId));
+  for (int id : {IDOK, IDYES, IDNO})
+    if (HWND button = GetDlgItem(found, id)) box.buttons.push_back(WindowText(button));
+  return box;
+}
+
+void WizardProcess::PressBoxButton(const Box& box, int id) {
+  PostMessageW(GetDlgItem(box.hwnd, id), BM_CLICK, 0, 0);
+  WaitUntil([&] { return !IsWindow(box.hwnd); });
+}
+
+bool WizardProcess::NoBoxWithin(DWORD ms) { return !WaitForBox(ms).has_value(); }
+
+void WizardProcess::PressKeys(std::initializer_list<WORD> keys, HWND foreground) {
+  HWND target = foreground ? foreground : Form();
+  SetForegroundWindow(target);
+  WaitUntil([&] { return GetForegroundWindow() == target; }, 2000);
+  std::vector<INPUT> inputs;
+  for (WORD key : keys) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = key;
+    INPUT up = down;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(down);
+    inputs.push_back(up);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void WizardProcess::CloseWindow() { PostMessageW(Form(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+bool WizardProcess::WaitForExit(DWORD timeoutMs) {
+  return WaitForSingleObject(process_.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+bool WizardProcess::Running() { return WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
+
+}  // namespace driver

@@ -1,0 +1,82 @@
+#pragma once
+// Drives a running InstallOstvane.exe from outside, as a player would: finds
+// its windows, reads what they show, clicks and presses keys.
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32/handles.h"
+
+namespace driver {
+
+struct Box {
+  HWND hwnd = nullptr;
+  std::string caption;
+  std::string text;
+  std::vector<std::string> buttons;  // captions, left to right
+};
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
+
+class WizardProcess {
+ public:
+  // Copies the wizard into `programFolder` and starts it with `workingFolder`
+  // as its working folder (the program's folder when empty).
+  explicit WizardProcess(const std::string& programFolder, const std::string& workingFolder = "");
+  ~WizardProcess();
+  WizardProcess(const WizardProcess&) = delete;
+  WizardProcess& operator=(const WizardProcess&) = delete;
+
+  HWND Form();
+  // The task-bar window that owns the form.
+  HWND Owner();
+  HWND Control(std::string_view name);
+  bool Visible(std::string_view name);
+  bool Enabled(std::string_view name);
+  bool Checked(std::string_view name);
+  std::string Text(std::string_view name);
+  // Left, top, width, height in the parent's client area.
+  RECT Bounds(std::string_view name);
+
+  void Click(std::string_view name);
+  void SetChecked(std::string_view name, bool checked);
+  void Next() { Click("bnNext"); }
+  // Waits for a page: the named control shown (or hidden).
+  bool WaitVisible(std::string_view name, bool visible = true);
+
+  // Folder list and drive box, by their entries' texts.
+  std::vector<std::string> FolderEntries();
+  int FolderEntry(const std::string& text);  // -1 when absent
+  int SelectedFolderEntry();
+  void SelectFolderEntry(int index);  // a single click
+  void OpenFolderEntry(int index);    // a double click
+  void SelectDrive(char letter);
+
+  // The message box the wizard shows, when one appears within the time.
+  std::optional<Box> WaitForBox(DWORD timeoutMs = 10000);
+  void PressBoxButton(const Box& box, int id);
+  bool NoBoxWithin(DWORD ms);
+
+  // Real key presses through the system's input queue, to the focused window.
+  void PressKeys(std::initializer_list<WORD> keys, HWND foreground = nullptr);
+
+  void CloseWindow();  // the window's own close command
+  bool WaitForExit(DWORD timeoutMs = 15000);
+  bool Running();
+  DWORD ProcessId() const { return processId_; }
+
+ private:
+  win32::UniqueKernelHandle process_;
+  DWORD processId_ = 0;
+  HWND form_ = nullptr;
+};
+
+// Finds the visible top-level windows of a process with a window class.
+std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* windowClass);
+std::string WindowText(HWND window);
+
+}  // namespace driver
