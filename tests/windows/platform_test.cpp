@@ -1,1 +1,133 @@
-// filled in below
+// The real platform provider, in this process, on the real registry and files.
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_registry.h"
+#include "platform/win32/win32_shell.h"
+#include "tests/windows/driver/sandbox.h"
+
+namespace {
+const char* kKey = "Software\\Ostvane Tests\\Values";
+}
+
+class RegistryProvider : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    driver::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Ostvane Tests");
+    driver::DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\Ostvane Tests", KEY_WOW64_32KEY);
+  }
+  std::string Read(const std::string& name) {
+    return registry.OpenReadOnly(platform::RootKey::CurrentUser, kKey)->ReadString(name);
+  }
+  win32::Win32Registry registry;
+};
+
+TEST_F(RegistryProvider, ReadsStringsWhateverTheirStoredForm) {
+  driver::SetString(HKEY_CURRENT_USER, kKey, "Plain", "C:\\Games\\Unreal Tournament");
+  driver::SetString(HKEY_CURRENT_USER, kKey, "Cyrillic", "C:\\Игры\\UT 游戏");
+  SetEnvironmentVariableW(L"OSTVANE_TEST_ROOT", L"C:\\Expanded");
+  driver::SetString(HKEY_CURRENT_USER, kKey, "Expand", "%OSTVANE_TEST_ROOT%\\UT", 0, REG_EXPAND_SZ);
+  const wchar_t unterminated[] = {L'C', L':', L'\\', L'U', L'T'};
+  driver::SetValue(HKEY_CURRENT_USER, kKey, "Unterminated", REG_SZ, unterminated,
+                   sizeof unterminated);
+  driver::SetValue(HKEY_CURRENT_USER, kKey, "OddLength", REG_SZ, L"C:\\X", 7);
+  std::string longValue(65536, 'x');
+  driver::SetString(HKEY_CURRENT_USER, kKey, "Long", longValue);
+  driver::SetString(HKEY_CURRENT_USER, kKey, "Empty", "");
+
+  EXPECT_EQ(Read("Plain"), "C:\\Games\\Unreal Tournament");
+  EXPECT_EQ(Read("Cyrillic"), "C:\\Игры\\UT 游戏");
+  EXPECT_EQ(Read("Expand"), "C:\\Expanded\\UT");
+  EXPECT_EQ(Read("Unterminated"), "C:\\UT");
+  EXPECT_EQ(Read("OddLength").rfind("C:\\", 0), 0u);  // a half character is no overrun
+  EXPECT_EQ(Read("Long"), longValue);
+  EXPECT_EQ(Read("Empty"), "");
+  EXPECT_EQ(Read("Absent"), "");
+  EXPECT_EQ(registry.OpenReadOnly(platform::RootKey::CurrentUser, "Software\\No Such Key")
+                ->ReadString("Folder"),
+            "");
+}
+
+TEST_F(RegistryProvider, OtherTypesAreInvalidData) {
+  DWORD number = 1;
+  driver::SetValue(HKEY_CURRENT_USER, kKey, "Folder", REG_DWORD, &number, sizeof number);
+  driver::SetValue(HKEY_CURRENT_USER, kKey, "Binary", REG_BINARY, "C:\\", 3);
+  driver::SetValue(HKEY_CURRENT_USER, kKey, "Multi", REG_MULTI_SZ, L"C:\\\0\0", 10);
+  for (const char* name : {"Folder", "Binary", "Multi"}) {
+    try {
+      Read(name);
+      ADD_FAILURE() << name << " was read";
+    } catch (const platform::RegistryError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Invalid data type for '") + name + "'");
+    }
+  }
+}
+
+TEST_F(RegistryProvider, The32BitViewIsReadApart) {
+  driver::SetString(HKEY_LOCAL_MACHINE, "Software\\Ostvane Tests", "Folder", "C:\\Wow32",
+                    KEY_WOW64_32KEY);
+  auto wow = registry.OpenReadOnly(platform::RootKey::LocalMachine, "\\Software\\Ostvane Tests",
+                                   platform::RegistryView::Wow32);
+  EXPECT_EQ(wow->ReadString("Folder"), "C:\\Wow32");
+  auto native = registry.OpenReadOnly(platform::RootKey::LocalMachine, "Software\\Ostvane Tests");
+  EXPECT_EQ(native->ReadString("Folder"), "");
+}
+
+TEST_F(RegistryProvider, WritesDefaultValuesAndSubkeyReads) {
+  registry.OpenOrCreate(platform::RootKey::CurrentUser, "Software\\Ostvane Tests\\a\\b")
+      ->WriteDefaultString("value é");
+  EXPECT_EQ(driver::GetString(HKEY_CURRENT_USER, "Software\\Ostvane Tests\\a\\b", ""), "value é");
+  auto parent = registry.OpenOrCreate(platform::RootKey::CurrentUser, "Software\\Ostvane Tests");
+  driver::SetString(HKEY_CURRENT_USER, kKey, "Programs", "C:\\Menu");
+  EXPECT_EQ(parent->ReadSubkeyString("Values", "Programs", "fallback"), "C:\\Menu");
+  EXPECT_EQ(parent->ReadSubkeyString("Values", "Absent", "fallback"), "fallback");
+  EXPECT_EQ(parent->ReadSubkeyString("Missing", "Programs", "fallback"), "fallback");
+}
+
+TEST(FileSystemProvider, FoldersFilesAndTheWorkingFolder) {
+  driver::TempFolder root("fs");
+  std::string deep = root / "Unreal Tournament Игра 游戏";
+  driver::MakeFolders(deep + "\\System");
+  driver::WriteTextFile(deep + "\\System\\Unreal.exe", "");
+  for (const char* name : {"map10", "Map2", "map1", "zeta", "Alpha"})
+    driver::MakeFolders(root / name);
+
+  win32::Win32FileSystem fs;
+  EXPECT_TRUE(fs.FolderExists(deep));
+  EXPECT_FALSE(fs.FolderExists(deep + "\\System\\Unreal.exe"));
+  EXPECT_FALSE(fs.FolderExists(""));
+  fs.SetWorkingFolder(deep + "\\system");
+  EXPECT_TRUE(fs.FileExists("Unreal.exe"));
+  EXPECT_FALSE(fs.FileExists("UnrealTournament.exe"));
+  fs.SetWorkingFolder(deep);
+  EXPECT_FALSE(fs.FileExists("System"));  // a folder is no file
+  EXPECT_EQ(fs.WorkingFolder(), deep);
+  EXPECT_EQ(fs.Subfolders(root.path()),
+            (std::vector<std::string>{"Alpha", "map1", "Map2", "map10",
+                                      "Unreal Tournament Игра 游戏", "zeta"}));
+  try {
+    fs.SetWorkingFolder(root / "gone");
+    ADD_FAILURE() << "entered a missing folder";
+  } catch (const platform::IoError& e) {
+    EXPECT_EQ(std::string(e.what()), "File not found");
+  }
+  EXPECT_TRUE(fs.CreateFolder(root / "new"));
+  EXPECT_TRUE(fs.CreateFolder(root / "new"));  // already there
+  EXPECT_FALSE(fs.CreateFolder(root / "missing\\parent"));
+  std::string program = fs.ProgramFolder();
+  EXPECT_EQ(program.back(), '\\');
+  EXPECT_TRUE(driver::FileExists(program + "ostvane_windows_tests.exe"));
+}
+
+TEST(FileSystemProvider, PathsNearTheLimitWork) {
+  driver::TempFolder root("long");
+  std::string path = root.path();
+  while (path.size() < 230) path += "\\" + std::string(20, 'd');
+  driver::MakeFolders(path + "\\System");
+  driver::WriteTextFile(path + "\\System\\UnrealTournament.exe", "");
+  win32::Win32FileSystem fs;
+  fs.SetWorkingFolder(path + "\\system");
+  EXPECT_TRUE(fs.FileExists("UnrealTournament.exe"));
+  EXPECT_EQ(fs.Subfolders(path), std::vector<std::string>{"System"});
+}

@@ -1,0 +1,66 @@
+# Shared by scripts/run, scripts/test and scripts/bench. Source it, don't run it.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
+
+# Installs the Debian packages that are missing, saying which.
+ensure_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  say "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686)
+WINE_PACKAGES=(wine wine64 xvfb xauth xdotool imagemagick liblnk-utils)
+
+configure_and_build() {
+  for preset in "$@"; do
+    say "building $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+  done
+}
+
+# A throwaway Wine prefix and home, so nothing of the user's own is touched.
+make_sandbox() {
+  SANDBOX=$(mktemp -d /tmp/ostvane-sandbox.XXXXXX)
+  export WINEPREFIX="$SANDBOX/prefix" HOME="$SANDBOX/home" WINEDEBUG=-all
+  # No desktop menu entries for the shortcuts the wizard writes.
+  export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+  mkdir -p "$HOME"
+  say "preparing a Wine prefix in $WINEPREFIX"
+  wine wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+}
+
+# Uses the display there is, or starts Xvfb when there is none (or in CI).
+ensure_display() {
+  if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && [ -z "${OSTVANE_XVFB:-}" ]; then return 0; fi
+  local n
+  for n in $(seq 90 130); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+  say "no display to use: started Xvfb on $DISPLAY"
+}
+
+cleanup_sandbox() {
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+  if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  if [ -n "${SANDBOX:-}" ] && [ -z "${OSTVANE_KEEP_SANDBOX:-}" ]; then rm -rf "$SANDBOX"; fi
+}
+
+# A Unix path as the Wine prefix sees it.
+winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr '/' '\\')"; }
