@@ -1,1 +1,348 @@
-// filled in below
+// Whole journeys through the real wizard, from start to the end of the
+// process: what the player sees on the way and what is left on the system.
+#include <shlobj.h>
+
+#include <thread>
+
+#include "platform/win32/unicode.h"
+#include "tests/windows/wizard_fixture.h"
+
+namespace {
+const char* kPackageClass = "OstvaneTestPackage";
+}
+
+class Journey : public WizardRun {
+ protected:
+  void SetUp() override {
+    WizardRun::SetUp();
+    programs = driver::ProgramsFolder();
+    Clean();
+    handler = handlerFolder / "umod-installer.exe";
+    driver::CopyTo(driver::RecorderExe(), handler);
+  }
+  void TearDown() override {
+    WizardRun::TearDown();
+    Clean();
+  }
+  void Clean() {
+    DeleteFileW(win32::Widen(driver::DesktopFolder() + "\\Ostvane.lnk").c_str());
+    driver::RemoveTree(programs + "\\Ostvane");
+    for (const char* key : {"UTSave", ".usa", ".umod", kPackageClass})
+      RegDeleteTreeW(HKEY_CLASSES_ROOT, win32::Widen(key).c_str());
+  }
+
+  void WithPackage() { driver::WriteTextFile(program / "OstvaneDemo.umod", "package"); }
+  void WithPackageHandler() {
+    driver::SetString(HKEY_CLASSES_ROOT, ".umod", "", kPackageClass);
+    driver::SetString(HKEY_CLASSES_ROOT, std::string(kPackageClass) + "\\shell\\open\\command", "",
+                      "\"" + handler + "\" \"%1\"");
+  }
+  std::string InstallGame(bool tournament = true, bool unreal = false) {
+    std::string root = games / "Unreal Tournament";
+    game = driver::InstallStandInGame(root, tournament, unreal);
+    return root;
+  }
+
+  // Next, to the page whose control shows.
+  void NextTo(const char* shown) {
+    wizard->Next();
+    ASSERT_TRUE(wizard->WaitVisible(shown)) << shown;
+  }
+  void ExpectBox(const char* text, const char* caption, std::vector<std::string> buttons,
+                 int press) {
+    auto box = wizard->WaitForBox();
+    ASSERT_TRUE(box) << text;
+    EXPECT_EQ(box->text, text);
+    EXPECT_EQ(box->caption, caption);
+    EXPECT_EQ(box->buttons, buttons);
+    wizard->PressBoxButton(*box, press);
+  }
+  bool NothingWritten() {
+    return !driver::FileExists(driver::DesktopFolder() + "\\Ostvane.lnk") &&
+           !driver::FolderExists(programs + "\\Ostvane") &&
+           !driver::GetString(HKEY_CLASSES_ROOT, ".usa", "").has_value();
+  }
+
+  std::string programs;
+  driver::TempFolder games{"games"};
+  driver::TempFolder handlerFolder{"handler"};
+  std::string handler;
+  driver::StandInGame game;
+};
+
+TEST_F(Journey, TheHappyRoad) {
+  std::string root = InstallGame();
+  driver::RegisterGame(root);
+  WithPackage();
+  WithPackageHandler();
+  auto& w = Start();
+  NextTo("DirectoryListBox1");
+  EXPECT_EQ(w.Text("Label2"), root);
+  NextTo("CheckBox1");
+  EXPECT_TRUE(w.Visible("CheckBox3"));
+  driver::SaveScreenshot(w.Form(), "page3");
+  NextTo("Memo1");
+  EXPECT_EQ(w.Text("Memo1"),
+            "Press Next to activate the UMOD\r\ninstaller. It will take a few seconds\r\nto load.");
+  EXPECT_FALSE(w.Enabled("Button1"));
+  driver::SaveScreenshot(w.Form(), "page4");
+  w.Next();
+  ASSERT_TRUE(w.WaitForExit());
+
+  ASSERT_TRUE(driver::WaitForStarts(handler, 1));
+  auto starts = driver::Starts(handler);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].arguments, "\"" + program / "OstvaneDemo.umod" + "\"");
+  EXPECT_TRUE(driver::FileExists(driver::DesktopFolder() + "\\Ostvane.lnk"));
+  EXPECT_TRUE(driver::FileExists(programs + "\\Ostvane\\Ostvane.lnk"));
+  EXPECT_EQ(driver::GetString(HKEY_CLASSES_ROOT, ".usa", ""), "UTSave");
+}
+
+TEST_F(Journey, WithoutRegistryEntryThePlayerBrowsesToTheGame) {
+  std::string root = InstallGame();
+  WithPackage();
+  WithPackageHandler();
+  auto& w = Start("C:\\");
+  NextTo("DirectoryListBox1");
+  EXPECT_EQ(w.Text("Label2"), "C:\\");
+  w.SelectDrive('C');  // the player picks the drive again: nothing moves
+  EXPECT_TRUE(w.NoBoxWithin(300));
+  // Down the tree by double clicks: ostvane-tests, the games folder, the game.
+  std::string path = "C:";
+  std::string rest = root.substr(3);
+  std::size_t start = 0;
+  while (start < rest.size()) {
+    std::size_t end = rest.find('\\', start);
+    if (end == std::string::npos) end = rest.size();
+    std::string name = rest.substr(start, end - start);
+    path += "\\" + name;
+    int entry = w.FolderEntry(name);
+    ASSERT_GE(entry, 0) << name;
+    w.OpenFolderEntry(entry);
+    ASSERT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == path; })) << path;
+    start = end + 1;
+  }
+  NextTo("CheckBox1");
+  NextTo("Memo1");
+  w.Next();
+  EXPECT_TRUE(w.WaitForExit());
+  EXPECT_TRUE(driver::WaitForStarts(handler, 1));
+}
+
+TEST_F(Journey, OnlyUnrealExeOffersNoSavedGames) {
+  std::string root = InstallGame(false, true);
+  driver::RegisterGame(root);
+  WithPackage();
+  WithPackageHandler();
+  auto& w = Start();
+  NextTo("DirectoryListBox1");
+  NextTo("CheckBox1");
+  EXPECT_FALSE(w.Visible("CheckBox3"));
+  EXPECT_TRUE(w.Checked("CheckBox3"));
+  NextTo("Memo1");
+  w.Next();
+  EXPECT_TRUE(w.WaitForExit());
+  EXPECT_FALSE(driver::GetString(HKEY_CLASSES_ROOT, ".usa", "").has_value());
+  EXPECT_FALSE(driver::GetString(HKEY_CLASSES_ROOT, "UTSave", "").has_value());
+}
+
+TEST_F(Journey, RefusalsAndRecovery) {
+  std::string root = InstallGame();
+  WithPackage();
+  WithPackageHandler();
+  auto& w = Start(games.path());
+  NextTo("DirectoryListBox1");
+  w.Next();
+  ExpectBox("Wrong directory", "Error", {"OK"}, IDOK);
+  EXPECT_TRUE(w.Visible("DirectoryListBox1"));
+  w.OpenFolderEntry(w.FolderEntry("Unreal Tournament"));
+  ASSERT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == root; }));
+  NextTo("CheckBox1");
+
+  for (const char* box : {"CheckBox1", "CheckBox2", "CheckBox3"}) w.SetChecked(box, false);
+  w.Next();
+  ExpectBox("No options selected", "Error", {"OK"}, IDOK);
+  w.SetChecked("CheckBox3", true);
+  w.Next();
+  ExpectBox("You cant run the game without adding a shortcut", "Error", {"OK"}, IDOK);
+  EXPECT_TRUE(w.Visible("CheckBox1"));
+  EXPECT_TRUE(NothingWritten());
+
+  w.SetChecked("CheckBox2", true);
+  NextTo("Memo1");
+  EXPECT_FALSE(driver::FileExists(driver::DesktopFolder() + "\\Ostvane.lnk"));
+  EXPECT_TRUE(driver::FileExists(programs + "\\Ostvane\\Ostvane.lnk"));
+  EXPECT_EQ(driver::GetString(HKEY_CLASSES_ROOT, ".usa", ""), "UTSave");
+  w.Next();
+  EXPECT_TRUE(w.WaitForExit());
+}
+
+TEST_F(Journey, QuitAsksBeforeAnUnfinishedConfigurationIsLeft) {
+  enum class Answer { Yes, No, Enter, Esc, CloseCommand };
+  struct Case {
+    const char* name;
+    Answer answer;
+    bool exits;
+  } answers[] = {{"Yes", Answer::Yes, true},
+                 {"No", Answer::No, false},
+                 {"Enter", Answer::Enter, true},
+                 {"Esc", Answer::Esc, false},
+                 {"the box's close command", Answer::CloseCommand, false}};
+  std::string root = InstallGame();
+  driver::RegisterGame(root);
+  WithPackage();
+  WithPackageHandler();
+  const char* pages[] = {"Memo1", "DirectoryListBox1", "CheckBox1"};
+  for (int page = 1; page <= 3; ++page) {
+    for (const Case& c : answers) {
+      SCOPED_TRACE(std::string("page ") + std::to_string(page) + ", " + c.name);
+      auto& w = Start();
+      for (int p = 2; p <= page; ++p) NextTo(pages[p - 1]);
+      w.Click("Button1");
+      auto box = w.WaitForBox();
+      ASSERT_TRUE(box);
+      EXPECT_EQ(box->text, "Configuration not finished. Do you still want to exit ? ");
+      EXPECT_EQ(box->caption, "Confirm");
+      EXPECT_EQ(box->buttons, (std::vector<std::string>{"&Yes", "&No"}));
+      switch (c.answer) {
+        case Answer::Yes:
+          w.PressBoxButton(*box, IDYES);
+          break;
+        case Answer::No:
+          w.PressBoxButton(*box, IDNO);
+          break;
+        case Answer::Enter:
+          w.PressKeys({VK_RETURN}, box->hwnd);
+          break;
+        case Answer::Esc:
+          w.PressKeys({VK_ESCAPE}, box->hwnd);
+          break;
+        case Answer::CloseCommand:
+          PostMessageW(box->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+          break;
+      }
+      EXPECT_EQ(w.WaitForExit(c.exits ? 10000 : 800), c.exits);
+      if (!c.exits) {
+        EXPECT_TRUE(w.Visible(pages[page - 1]));
+      }
+      EXPECT_TRUE(NothingWritten());
+      EXPECT_TRUE(driver::Starts(handler).empty());
+    }
+  }
+}
+
+TEST_F(Journey, ClosingThePageFourWindowOpensThePackage) {
+  std::string root = InstallGame();
+  driver::RegisterGame(root);
+  WithPackage();
+  WithPackageHandler();
+  auto& w = Start();
+  NextTo("DirectoryListBox1");
+  NextTo("CheckBox1");
+  NextTo("Memo1");
+  w.CloseWindow();
+  EXPECT_TRUE(w.WaitForExit());
+  EXPECT_TRUE(driver::WaitForStarts(handler, 1));
+}
+
+TEST_F(Journey, MissingPackageOrNoProgramToOpenIt) {
+  std::string root = InstallGame();
+  driver::RegisterGame(root);
+  for (bool packageThere : {false, true}) {
+    SCOPED_TRACE(packageThere ? "no handler" : "no package");
+    if (packageThere) WithPackage();
+    auto& w = Start();
+    NextTo("DirectoryListBox1");
+    NextTo("CheckBox1");
+    NextTo("Memo1");
+    w.Next();
+    if (packageThere)
+      ExpectBox("Cant open OstvaneDemo.umod: no program is registered to open it", "Error",
+                {"OK"}, IDOK);
+    else
+      ExpectBox("Cant find OstvaneDemo.umod", "Confirm", {"OK"}, IDOK);
+    EXPECT_TRUE(w.WaitForExit());
+  }
+}
+
+TEST_F(Journey, PlatformErrorMidStepIsReportedAndTheWizardGoesOn) {
+  std::string root = InstallGame();
+  driver::RegisterGame(root);
+  // A volatile key cannot take the lasting subkeys the association needs.
+  win32::UniqueKey key;
+  RegCreateKeyExW(HKEY_CLASSES_ROOT, L"UTSave", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                  nullptr, key.put(), nullptr);
+  key.reset();
+  auto& w = Start();
+  NextTo("DirectoryListBox1");
+  NextTo("CheckBox1");
+  w.Next();
+  ExpectBox("Failed to set data for ''", "Ostvane Configuration", {"OK"}, IDOK);
+  EXPECT_TRUE(w.Visible("CheckBox1"));  // page 3 stays, unfinished
+  EXPECT_TRUE(w.Enabled("Button1"));
+  EXPECT_EQ(driver::GetString(HKEY_CLASSES_ROOT, "UTSave", ""), "UT Savegame File");
+  EXPECT_FALSE(driver::GetString(HKEY_CLASSES_ROOT, ".usa", "").has_value());
+  // The next press is step 5: the close asks, as the configuration is unfinished.
+  w.Next();
+  ExpectBox("Configuration not finished. Do you still want to exit ? ", "Confirm",
+            {"&Yes", "&No"}, IDNO);
+  EXPECT_TRUE(w.Running());
+  w.Click("Button1");
+  ExpectBox("Configuration not finished. Do you still want to exit ? ", "Confirm",
+            {"&Yes", "&No"}, IDYES);
+  EXPECT_TRUE(w.WaitForExit());
+}
+
+TEST_F(Journey, EndingTheSessionOnlyAsks) {
+  std::string root = InstallGame();
+  driver::RegisterGame(root);
+  WithPackage();
+  WithPackageHandler();
+  auto& w = Start();
+  for (auto [answer, allowed] : {std::pair{IDNO, FALSE}, std::pair{IDYES, TRUE}}) {
+    DWORD_PTR result = 2;
+    std::thread logOff([&] {
+      SendMessageTimeoutW(w.Form(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                          20000, &result);
+    });
+    ExpectBox("Configuration not finished. Do you still want to exit ? ", "Confirm",
+              {"&Yes", "&No"}, answer);
+    logOff.join();
+    EXPECT_EQ(result, static_cast<DWORD_PTR>(allowed));
+  }
+  EXPECT_TRUE(w.Running());  // only the question ran
+  EXPECT_TRUE(driver::Starts(handler).empty());
+}
+
+TEST_F(Journey, KeyboardOnly) {
+  std::string root = InstallGame();
+  driver::RegisterGame(root);
+  WithPackage();
+  WithPackageHandler();
+  auto& w = Start();
+  w.PressKeys({VK_RETURN});
+  ASSERT_TRUE(w.WaitVisible("DirectoryListBox1"));
+  w.PressKeys({VK_RETURN});
+  ASSERT_TRUE(w.WaitVisible("CheckBox1"));
+  // Tab from Next into the panel reaches the first option; Space clears it.
+  w.PressKeys({VK_TAB, VK_SPACE});
+  ASSERT_TRUE(driver::WaitUntil([&] { return !w.Checked("CheckBox1"); }));
+  w.PressKeys({VK_SPACE});
+  ASSERT_TRUE(driver::WaitUntil([&] { return w.Checked("CheckBox1"); }));
+  // Back to Next (Shift+Tab), and Enter.
+  INPUT shiftTab[4]{};
+  for (auto& i : shiftTab) i.type = INPUT_KEYBOARD;
+  shiftTab[0].ki.wVk = VK_SHIFT;
+  shiftTab[1].ki.wVk = VK_TAB;
+  shiftTab[2].ki.wVk = VK_TAB;
+  shiftTab[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  shiftTab[3].ki.wVk = VK_SHIFT;
+  shiftTab[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, shiftTab, sizeof(INPUT));
+  Sleep(200);
+  w.PressKeys({VK_RETURN});
+  ASSERT_TRUE(w.WaitVisible("Memo1"));
+  w.PressKeys({VK_RETURN});
+  EXPECT_TRUE(w.WaitForExit());
+  EXPECT_TRUE(driver::WaitForStarts(handler, 1));
+}
