@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/registry_string.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
 
@@ -42,7 +44,7 @@ std::wstring Expand(const std::wstring& text) {
 
 // Reads a string value whatever its stored length or terminator. Returns
 // false when the value is absent.
-bool QueryString(HKEY key, const std::string& name, std::wstring& text) {
+bool QueryString(HKEY key, const std::string& name, std::string& text) {
   std::wstring wideName = Widen(name);
   for (;;) {
     DWORD type = 0;
@@ -50,16 +52,14 @@ bool QueryString(HKEY key, const std::string& name, std::wstring& text) {
     LONG status = RegQueryValueExW(key, wideName.c_str(), nullptr, &type, nullptr, &bytes);
     if (status != ERROR_SUCCESS) return false;
     if (type != REG_SZ && type != REG_EXPAND_SZ) throw platform::RegistryError::InvalidType(name);
-    // Room for a terminator the stored data may lack.
-    std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 2, L'\0');
+    std::vector<unsigned char> data(bytes);
     DWORD size = bytes;
-    status = RegQueryValueExW(key, wideName.c_str(), nullptr, &type,
-                              reinterpret_cast<BYTE*>(buffer.data()), &size);
+    status = RegQueryValueExW(key, wideName.c_str(), nullptr, &type, data.data(), &size);
     if (status == ERROR_MORE_DATA) continue;  // it grew between the two calls
     if (status != ERROR_SUCCESS) return false;
     if (type != REG_SZ && type != REG_EXPAND_SZ) throw platform::RegistryError::InvalidType(name);
-    text.assign(buffer.data());  // up to the first terminator
-    if (type == REG_EXPAND_SZ) text = Expand(text);
+    text = platform::DecodeRegistryString(data.data(), std::min<std::size_t>(size, data.size()));
+    if (type == REG_EXPAND_SZ) text = Narrow(Expand(Widen(text)));
     return true;
   }
 }
@@ -69,9 +69,9 @@ class Win32Key : public platform::RegistryKey {
   explicit Win32Key(HKEY key) : key_(key) {}
 
   std::string ReadString(const std::string& name) override {
-    std::wstring text;
+    std::string text;
     if (!key_ || !QueryString(key_.get(), name, text)) return std::string();
-    return Narrow(text);
+    return text;
   }
 
   std::string ReadSubkeyString(const std::string& subkey, const std::string& name,
@@ -81,9 +81,9 @@ class Win32Key : public platform::RegistryKey {
     if (RegOpenKeyExW(key_.get(), Widen(subkey).c_str(), 0, KEY_ALL_ACCESS, sub.put()) !=
         ERROR_SUCCESS)
       return fallback;
-    std::wstring text;
+    std::string text;
     if (!QueryString(sub.get(), name, text)) return fallback;
-    return Narrow(text);
+    return text;
   }
 
   void WriteDefaultString(const std::string& value) override {

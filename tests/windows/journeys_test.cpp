@@ -212,15 +212,16 @@ TEST_F(Journey, QuitAsksBeforeAnUnfinishedConfigurationIsLeft) {
           w.PressBoxButton(*box, IDNO);
           break;
         case Answer::Enter:
-          w.PressKeys({VK_RETURN}, box->hwnd);
+          driver::DismissBoxWithKey(box->hwnd, VK_RETURN);
           break;
         case Answer::Esc:
-          w.PressKeys({VK_ESCAPE}, box->hwnd);
+          driver::DismissBoxWithKey(box->hwnd, VK_ESCAPE);
           break;
         case Answer::CloseCommand:
           PostMessageW(box->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
           break;
       }
+      EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(box->hwnd); }));
       EXPECT_EQ(w.WaitForExit(c.exits ? 10000 : 800), c.exits);
       if (!c.exits) {
         EXPECT_TRUE(w.Visible(pages[page - 1]));

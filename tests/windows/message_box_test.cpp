@@ -43,23 +43,15 @@ BoxAnswer ShowAndAct(BoxKind kind, BoxButtons buttons, Action action, Seen& seen
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     seen.centred = std::abs((r.left + r.right) - (work.left + work.right)) <= 2 &&
                    std::abs((r.top + r.bottom) - (work.top + work.bottom)) <= 2;
-    SetForegroundWindow(box);
-    Sleep(100);
-    INPUT keys[2]{};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     switch (action) {
       case Action::Enter:
-        keys[0].ki.wVk = keys[1].ki.wVk = VK_RETURN;
-        SendInput(2, keys, sizeof(INPUT));
+        driver::DismissBoxWithKey(box, VK_RETURN);
         break;
       case Action::Escape:
-        keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-        SendInput(2, keys, sizeof(INPUT));
+        driver::DismissBoxWithKey(box, VK_ESCAPE);
         break;
       case Action::KeyY:
-        keys[0].ki.wVk = keys[1].ki.wVk = 'Y';
-        SendInput(2, keys, sizeof(INPUT));
+        driver::DismissBoxWithKey(box, 'Y');
         break;
       case Action::CloseCommand:
         PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -40,7 +40,7 @@ TEST_F(RegistryProvider, ReadsStringsWhateverTheirStoredForm) {
   EXPECT_EQ(Read("Cyrillic"), "C:\\Игры\\UT 游戏");
   EXPECT_EQ(Read("Expand"), "C:\\Expanded\\UT");
   EXPECT_EQ(Read("Unterminated"), "C:\\UT");
-  EXPECT_EQ(Read("OddLength").rfind("C:\\", 0), 0u);  // a half character is no overrun
+  EXPECT_EQ(Read("OddLength"), "C:\\");  // half a character is dropped
   EXPECT_EQ(Read("Long"), longValue);
   EXPECT_EQ(Read("Empty"), "");
   EXPECT_EQ(Read("Absent"), "");

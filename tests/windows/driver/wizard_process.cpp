@@ -214,9 +214,14 @@ void WizardProcess::PressBoxButton(const Box& box, int id) {
 bool WizardProcess::NoBoxWithin(DWORD ms) { return !WaitForBox(ms).has_value(); }
 
 void WizardProcess::PressKeys(std::initializer_list<WORD> keys, HWND foreground) {
-  HWND target = foreground ? foreground : Form();
-  SetForegroundWindow(target);
-  WaitUntil([&] { return GetForegroundWindow() == target; }, 2000);
+  PressKeysIn(foreground ? foreground : Form(), keys);
+}
+
+void PressKeysIn(HWND target, std::initializer_list<WORD> keys) {
+  if (GetForegroundWindow() != target) {
+    SetForegroundWindow(target);
+    WaitUntil([&] { return GetForegroundWindow() == target; }, 3000);
+  }
   std::vector<INPUT> inputs;
   for (WORD key : keys) {
     INPUT down{};
@@ -228,6 +233,17 @@ void WizardProcess::PressKeys(std::initializer_list<WORD> keys, HWND foreground)
     inputs.push_back(up);
   }
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void DismissBoxWithKey(HWND box, WORD key) {
+  for (int attempt = 0; attempt < 3 && IsWindow(box); ++attempt) {
+    PressKeysIn(box, {key});
+    WaitUntil([&] { return !IsWindow(box); }, 3000);
+  }
+  if (IsWindow(box)) {
+    ADD_FAILURE() << "the box ignored key " << key;
+    PostMessageW(box, WM_CLOSE, 0, 0);
+  }
 }
 
 void WizardProcess::CloseWindow() { PostMessageW(Form(), WM_SYSCOMMAND, SC_CLOSE, 0); }

@@ -22,6 +22,14 @@ struct Box {
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
 
+// Real key presses through the system's input queue, to `target` made the
+// foreground window first.
+void PressKeysIn(HWND target, std::initializer_list<WORD> keys);
+// Presses a key in a message box until it closes, as a person presses again
+// when a key press got lost; after three tries the test fails and the box is
+// closed so that nothing hangs.
+void DismissBoxWithKey(HWND box, WORD key);
+
 class WizardProcess {
  public:
   // Copies the wizard into `programFolder` and starts it with `workingFolder`
