@@ -1,6 +1,8 @@
 // InstallOstvane: the configuration wizard of Quellfront:Ostvane.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "app/application_window.h"
 #include "app/wizard_window.h"
 #include "platform/application.h"
@@ -10,6 +12,13 @@
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
 #include "wizard/form.h"
+
+// The stock terminate handler prints the demangled type of an escaped
+// exception, which links the whole demangler in; a window program has no
+// console to print on, and the application object lets nothing escape.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 namespace {
 

@@ -1,8 +1,28 @@
 #include "platform/errors.h"
 
-#include <cstdio>
 
 namespace platform {
+
+namespace {
+
+// Plain formatting by hand: the printf family would bring the floating-point
+// formatter into an exe that has no other use for it.
+std::string Decimal(unsigned long value) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+    value /= 10;
+  } while (value);
+  return digits;
+}
+
+std::string Hex8(uint32_t value) {
+  std::string digits(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = "0123456789ABCDEF"[value & 0xF];
+  return digits;
+}
+
+}  // namespace
 
 std::string IoErrorText(unsigned long code) {
   switch (code) {
@@ -19,7 +39,7 @@ std::string IoErrorText(unsigned long code) {
     case 101:
       return "Disk full";
     default:
-      return "I/O error " + std::to_string(code);
+      return "I/O error " + Decimal(code);
   }
 }
 
@@ -37,9 +57,7 @@ OleError OleError::InterfaceNotSupported() { return OleError("Interface not supp
 
 OleError OleError::FromCode(uint32_t hresult, const std::string& systemText) {
   if (!systemText.empty()) return OleError(systemText);
-  char text[32];
-  std::snprintf(text, sizeof text, "OLE error %.8X", static_cast<unsigned>(hresult));
-  return OleError(text);
+  return OleError("OLE error " + Hex8(hresult));
 }
 
 std::string DefaultErrorBoxText(const std::string& text) {

@@ -150,9 +150,11 @@ PanelView::PanelView(platform::Panel& model, platform::Application& app, const V
 ImageView::ImageView(platform::Image& model, platform::Application& app, const ViewArgs& args,
                      int bitmapResource)
     : View(model, app) {
+  // A device bitmap: the stored picture is run-length encoded, which DIB
+  // sections do not take.
   bitmap_.reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
                                                 MAKEINTRESOURCEW(bitmapResource), IMAGE_BITMAP, 0,
-                                                0, LR_CREATEDIBSECTION)));
+                                                0, LR_DEFAULTCOLOR)));
   Create(args, RegisterOnce(L"OstvaneImage", ImageProc), 0);
 }
 

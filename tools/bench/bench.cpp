@@ -1,0 +1,179 @@
+// Prints the wizard's speed and memory beside the floor for the same work on
+// the same machine: a bare enumeration of the folder, a minimal window program.
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/controls/directory_list_box.h"
+#include "platform/win32/browser_views.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/unicode.h"
+#include "platform/win32/win32_file_system.h"
+#include "tests/windows/driver/sandbox.h"
+#include "tests/windows/driver/wizard_process.h"
+#include "wizard/layout.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 7;
+
+double Milliseconds(Clock::time_point from) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void Row(const char* figure, double value, double floor, const char* unit, double goal) {
+  double ratio = value / floor;
+  std::printf("%-34s %10.1f %-3s %10.1f %-3s %6.2f   <= %.1f  %s\n", figure, value, unit, floor,
+              unit, ratio, goal, ratio <= goal ? "met" : "MISSED");
+}
+
+void PumpUntilIdle() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+std::string MakeFolders(const std::string& root, int count) {
+  std::string folder = root + "\\" + std::to_string(count);
+  driver::MakeFolders(folder);
+  for (int i = 0; i < count; ++i)
+    CreateDirectoryW(win32::Widen(folder + "\\folder " + std::to_string(i)).c_str(), nullptr);
+  return folder;
+}
+
+std::size_t BareEnumeration(const std::string& folder) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(win32::Widen(folder + "\\*").c_str(), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  std::size_t folders = 0;
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ++folders;
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return folders;
+}
+
+// The folder list as the wizard has it: its model over the real file system,
+// drawn by its view in a window of its own.
+void BenchFolderList(const std::string& folder, const char* figure) {
+  win32::Win32Dialogs dialogs;
+  platform::Application application(dialogs);
+  win32::Win32FileSystem fs;
+  fs.SetWorkingFolder("C:\\");
+  platform::DirectoryListBox list(fs);
+  HWND host = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                              400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  win32::ViewArgs args;
+  args.parent = host;
+  args.bounds = {10, 10, 211, 195};
+  win32::FolderListView view(list, application, args, wizard::kFolderListItemHeight);
+  PumpUntilIdle();
+
+  std::vector<double> shown, floor;
+  for (int run = 0; run < kRuns; ++run) {
+    list.SetDirectory("C:\\");
+    PumpUntilIdle();
+    auto start = Clock::now();
+    BareEnumeration(folder);
+    floor.push_back(Milliseconds(start));
+
+    start = Clock::now();
+    list.SetDirectory(folder);
+    UpdateWindow(view.hwnd());
+    PumpUntilIdle();
+    shown.push_back(Milliseconds(start));
+  }
+  Row(figure, Median(shown), Median(floor), "ms", 1.5);
+  DestroyWindow(host);
+}
+
+struct Launch {
+  double shownMs = 0;
+  std::size_t peakBytes = 0;
+};
+
+// From process start until its window of `windowClass` is shown and the
+// process idle; `afterShown` then drives it before its peak memory is read.
+Launch Start(const std::string& exe, const std::string& folder, const wchar_t* windowClass,
+             const std::function<void(DWORD, HWND)>& afterShown = nullptr) {
+  std::wstring command = L"\"" + win32::Widen(exe) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  auto start = Clock::now();
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      win32::Widen(folder).c_str(), &startup, &info))
+    return {};
+  WaitForInputIdle(info.hProcess, 20000);
+  HWND window = nullptr;
+  driver::WaitUntil(
+      [&] {
+        auto windows = driver::TopLevelWindows(info.dwProcessId, windowClass);
+        window = windows.empty() ? nullptr : windows.front();
+        return window != nullptr;
+      },
+      20000);
+  WaitForInputIdle(info.hProcess, 20000);
+  Launch launch;
+  launch.shownMs = Milliseconds(start);
+  if (afterShown) afterShown(info.dwProcessId, window);
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  K32GetProcessMemoryInfo(info.hProcess, &memory, sizeof memory);
+  launch.peakBytes = memory.PeakWorkingSetSize;
+  TerminateProcess(info.hProcess, 0);
+  WaitForSingleObject(info.hProcess, 5000);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return launch;
+}
+
+}  // namespace
+
+int main() {
+  driver::TempFolder root("bench");
+  std::string big = MakeFolders(root.path(), 20000);
+  std::string small = MakeFolders(root.path(), 200);
+  std::string program = root / "program";
+  driver::MakeFolders(program);
+  driver::CopyTo(driver::WizardExe(), program + "\\InstallOstvane.exe");
+  std::string minimal = driver::TestProgramFolder() + "\\minimal_window.exe";
+
+  std::printf("%-34s %14s %14s %6s   %s\n", "figure", "wizard", "floor", "ratio", "goal");
+  BenchFolderList(small, "folder list, 200 subfolders");
+  BenchFolderList(big, "folder list, 20,000 subfolders");
+
+  std::vector<double> wizardStart, minimalStart;
+  for (int run = 0; run < kRuns; ++run) {
+    wizardStart.push_back(Start(program + "\\InstallOstvane.exe", program, L"TForm1").shownMs);
+    minimalStart.push_back(Start(minimal, program, L"MinimalWindow").shownMs);
+  }
+  Row("start-up until shown and idle", Median(wizardStart), Median(minimalStart), "ms", 1.2);
+
+  // The wizard on page 2 at the 20,000-folder folder.
+  Launch onPageTwo = Start(program + "\\InstallOstvane.exe", big, L"TForm1", [](DWORD, HWND form) {
+    HWND next = GetDlgItem(form, wizard::ControlId(wizard::LayoutRow("bnNext")));
+    HWND list = GetDlgItem(form, wizard::ControlId(wizard::LayoutRow("DirectoryListBox1")));
+    PostMessageW(next, BM_CLICK, 0, 0);
+    driver::WaitUntil([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) > 20000; }, 60000);
+  });
+  Launch bare = Start(minimal, program, L"MinimalWindow");
+  Row("peak working set, page 2 at 20,000", onPageTwo.peakBytes / 1024.0, bare.peakBytes / 1024.0,
+      "KB", 2.0);
+  return 0;
+}
