@@ -117,7 +117,8 @@ void WizardWindow::CreateViews() {
         break;
       case wizard::ControlKind::FolderList:
         view = std::make_unique<win32::FolderListView>(form_.DirectoryListBox1, app, args,
-                                                       Scale(wizard::kFolderListItemHeight));
+                                                       Scale(wizard::kFolderListItemHeight),
+                                                       form_.Label1.Caption());
         break;
     }
     views_.push_back(std::move(view));

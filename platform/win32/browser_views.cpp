@@ -78,7 +78,8 @@ int SystemIcon(const wchar_t* name, UINT extra, HIMAGELIST& list) {
 }  // namespace
 
 FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Application& app,
-                               const ViewArgs& args, int itemHeight)
+                               const ViewArgs& args, int itemHeight,
+                               const std::string& accessibleName)
     : View(model, app), list_(model), indent_(MulDiv(itemHeight, 1, 2)) {
   // Drawn from the model; the entries' texts are kept too, for screen readers.
   Create(args, L"LISTBOX",
@@ -89,6 +90,8 @@ FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Appl
   closedIcon_ = SystemIcon(L"folder", 0, icons_);
   openIcon_ = SystemIcon(L"folder", SHGFI_OPENICON, icons_);
   SetWindowSubclass(hwnd_, FolderListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
+  // A list has no caption of its own: its text is the name screen readers say.
+  SetWindowTextW(hwnd_, Widen(accessibleName).c_str());
   FillEntries();
 }
 

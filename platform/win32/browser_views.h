@@ -25,7 +25,7 @@ class DriveComboView : public View {
 class FolderListView : public View {
  public:
   FolderListView(platform::DirectoryListBox& model, platform::Application& app,
-                 const ViewArgs& args, int itemHeight);
+                 const ViewArgs& args, int itemHeight, const std::string& accessibleName);
   void ModelChanged(platform::Aspect aspect) override;
   void OnCommand(WORD code) override;
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;

@@ -54,32 +54,18 @@ void KeepForLnkinfo(const std::string& link, const std::string& name, const Link
   driver::WriteTextFile(std::string(folder) + "\\shortcuts.tsv", list);
 }
 
-const char* kClasses[] = {"UTSave", ".usa"};
-
 }  // namespace
 
-class Integration : public WizardRun {
+class Integration : public OutputRun {
  protected:
   void SetUp() override {
-    WizardRun::SetUp();
+    OutputRun::SetUp();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    programs = driver::ProgramsFolder();
-    Clean();
   }
   void TearDown() override {
-    WizardRun::TearDown();
-    driver::SetString(HKEY_CURRENT_USER, driver::kShellFoldersKey, "Programs", programs);
-    Clean();
+    OutputRun::TearDown();
     CoUninitialize();
   }
-  void Clean() {
-    driver::RemoveTree(DesktopLink());
-    DeleteFileW(win32::Widen(DesktopLink()).c_str());
-    driver::RemoveTree(programs + "\\Ostvane");
-    for (const char* key : kClasses) RegDeleteTreeW(HKEY_CLASSES_ROOT, win32::Widen(key).c_str());
-  }
-  std::string DesktopLink() { return driver::DesktopFolder() + "\\Ostvane.lnk"; }
-  std::string MenuLink() { return programs + "\\Ostvane\\Ostvane.lnk"; }
 
   // Walks from page 1 to page 4 with all options; the boxes met on the way
   // are answered OK and returned.
@@ -102,7 +88,6 @@ class Integration : public WizardRun {
     return boxes;
   }
 
-  std::string programs;
   driver::TempFolder games{"games"};
 };
 

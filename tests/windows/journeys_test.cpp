@@ -8,27 +8,15 @@
 #include "tests/windows/wizard_fixture.h"
 
 namespace {
-const char* kPackageClass = "OstvaneTestPackage";
+const char* kPackageClass = "OstvaneTestPackage";  // removed by OutputRun
 }
 
-class Journey : public WizardRun {
+class Journey : public OutputRun {
  protected:
   void SetUp() override {
-    WizardRun::SetUp();
-    programs = driver::ProgramsFolder();
-    Clean();
+    OutputRun::SetUp();
     handler = handlerFolder / "umod-installer.exe";
     driver::CopyTo(driver::RecorderExe(), handler);
-  }
-  void TearDown() override {
-    WizardRun::TearDown();
-    Clean();
-  }
-  void Clean() {
-    DeleteFileW(win32::Widen(driver::DesktopFolder() + "\\Ostvane.lnk").c_str());
-    driver::RemoveTree(programs + "\\Ostvane");
-    for (const char* key : {"UTSave", ".usa", ".umod", kPackageClass})
-      RegDeleteTreeW(HKEY_CLASSES_ROOT, win32::Widen(key).c_str());
   }
 
   void WithPackage() { driver::WriteTextFile(program / "OstvaneDemo.umod", "package"); }
@@ -41,6 +29,20 @@ class Journey : public WizardRun {
     std::string root = games / "Unreal Tournament";
     game = driver::InstallStandInGame(root, tournament, unreal);
     return root;
+  }
+
+  // A registered game, the package beside the program and a program to open it.
+  std::string PrepareEverything() {
+    std::string root = InstallGame();
+    driver::RegisterGame(root);
+    WithPackage();
+    WithPackageHandler();
+    return root;
+  }
+  void ToPageFour() {
+    NextTo("DirectoryListBox1");
+    NextTo("CheckBox1");
+    NextTo("Memo1");
   }
 
   // Next, to the page whose control shows.
@@ -63,7 +65,6 @@ class Journey : public WizardRun {
            !driver::GetString(HKEY_CLASSES_ROOT, ".usa", "").has_value();
   }
 
-  std::string programs;
   driver::TempFolder games{"games"};
   driver::TempFolder handlerFolder{"handler"};
   std::string handler;
@@ -71,10 +72,7 @@ class Journey : public WizardRun {
 };
 
 TEST_F(Journey, TheHappyRoad) {
-  std::string root = InstallGame();
-  driver::RegisterGame(root);
-  WithPackage();
-  WithPackageHandler();
+  std::string root = PrepareEverything();
   auto& w = Start();
   NextTo("DirectoryListBox1");
   EXPECT_EQ(w.Text("Label2"), root);
@@ -188,10 +186,7 @@ TEST_F(Journey, QuitAsksBeforeAnUnfinishedConfigurationIsLeft) {
                  {"Enter", Answer::Enter, true},
                  {"Esc", Answer::Esc, false},
                  {"the box's close command", Answer::CloseCommand, false}};
-  std::string root = InstallGame();
-  driver::RegisterGame(root);
-  WithPackage();
-  WithPackageHandler();
+  std::string root = PrepareEverything();
   const char* pages[] = {"Memo1", "DirectoryListBox1", "CheckBox1"};
   for (int page = 1; page <= 3; ++page) {
     for (const Case& c : answers) {
@@ -233,14 +228,9 @@ TEST_F(Journey, QuitAsksBeforeAnUnfinishedConfigurationIsLeft) {
 }
 
 TEST_F(Journey, ClosingThePageFourWindowOpensThePackage) {
-  std::string root = InstallGame();
-  driver::RegisterGame(root);
-  WithPackage();
-  WithPackageHandler();
+  std::string root = PrepareEverything();
   auto& w = Start();
-  NextTo("DirectoryListBox1");
-  NextTo("CheckBox1");
-  NextTo("Memo1");
+  ToPageFour();
   w.CloseWindow();
   EXPECT_TRUE(w.WaitForExit());
   EXPECT_TRUE(driver::WaitForStarts(handler, 1));
@@ -253,9 +243,7 @@ TEST_F(Journey, MissingPackageOrNoProgramToOpenIt) {
     SCOPED_TRACE(packageThere ? "no handler" : "no package");
     if (packageThere) WithPackage();
     auto& w = Start();
-    NextTo("DirectoryListBox1");
-    NextTo("CheckBox1");
-    NextTo("Memo1");
+    ToPageFour();
     w.Next();
     if (packageThere)
       ExpectBox("Cant open OstvaneDemo.umod: no program is registered to open it", "Error",
@@ -295,10 +283,7 @@ TEST_F(Journey, PlatformErrorMidStepIsReportedAndTheWizardGoesOn) {
 }
 
 TEST_F(Journey, EndingTheSessionOnlyAsks) {
-  std::string root = InstallGame();
-  driver::RegisterGame(root);
-  WithPackage();
-  WithPackageHandler();
+  std::string root = PrepareEverything();
   auto& w = Start();
   for (auto [answer, allowed] : {std::pair{IDNO, FALSE}, std::pair{IDYES, TRUE}}) {
     DWORD_PTR result = 2;
@@ -316,10 +301,7 @@ TEST_F(Journey, EndingTheSessionOnlyAsks) {
 }
 
 TEST_F(Journey, KeyboardOnly) {
-  std::string root = InstallGame();
-  driver::RegisterGame(root);
-  WithPackage();
-  WithPackageHandler();
+  std::string root = PrepareEverything();
   auto& w = Start();
   w.PressKeys({VK_RETURN});
   ASSERT_TRUE(w.WaitVisible("DirectoryListBox1"));

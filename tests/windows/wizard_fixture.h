@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/win32/unicode.h"
+
 #include "tests/windows/driver/sandbox.h"
 #include "tests/windows/driver/screenshot.h"
 #include "tests/windows/driver/wizard_process.h"
@@ -32,4 +34,31 @@ class WizardRun : public ::testing::Test {
 
   driver::TempFolder program{"program"};
   std::unique_ptr<driver::WizardProcess> wizard;
+};
+
+// For tests whose wizard writes shortcuts and associations: what it writes is
+// removed before and after, and the Start Menu setting restored.
+class OutputRun : public WizardRun {
+ protected:
+  void SetUp() override {
+    WizardRun::SetUp();
+    programs = driver::ProgramsFolder();
+    RemoveOutput();
+  }
+  void TearDown() override {
+    WizardRun::TearDown();
+    driver::SetString(HKEY_CURRENT_USER, driver::kShellFoldersKey, "Programs", programs);
+    RemoveOutput();
+  }
+  void RemoveOutput() {
+    driver::RemoveTree(DesktopLink());  // a folder some tests put in its place
+    DeleteFileW(win32::Widen(DesktopLink()).c_str());
+    driver::RemoveTree(programs + "\\Ostvane");
+    for (const char* key : {"UTSave", ".usa", ".umod", "OstvaneTestPackage"})
+      RegDeleteTreeW(HKEY_CLASSES_ROOT, win32::Widen(key).c_str());
+  }
+  std::string DesktopLink() { return driver::DesktopFolder() + "\\Ostvane.lnk"; }
+  std::string MenuLink() { return programs + "\\Ostvane\\Ostvane.lnk"; }
+
+  std::string programs;
 };

@@ -81,7 +81,7 @@ void BenchFolderList(const std::string& folder, const char* figure) {
   win32::ViewArgs args;
   args.parent = host;
   args.bounds = {10, 10, 211, 195};
-  win32::FolderListView view(list, application, args, wizard::kFolderListItemHeight);
+  win32::FolderListView view(list, application, args, wizard::kFolderListItemHeight, "bench");
   PumpUntilIdle();
 
   std::vector<double> shown, floor;

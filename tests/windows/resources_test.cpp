@@ -1,0 +1,89 @@
+// What Windows reads from the built exe itself: manifest, version, icon; and
+// the layout at a higher display resolution.
+#include "platform/win32/unicode.h"
+#include "tests/windows/wizard_fixture.h"
+
+namespace {
+
+std::string Manifest(HMODULE exe) {
+  HRSRC found = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  if (!found) return "";
+  const char* data = static_cast<const char*>(LockResource(LoadResource(exe, found)));
+  return std::string(data, SizeofResource(exe, found));
+}
+
+std::string VersionString(const std::string& exe, const char* name) {
+  std::wstring path = win32::Widen(exe);
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  std::vector<char> data(size);
+  if (!size || !GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return "";
+  wchar_t* value = nullptr;
+  UINT length = 0;
+  std::wstring query = L"\\StringFileInfo\\040904B0\\" + win32::Widen(name);
+  if (!VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
+    return "";
+  return win32::Narrow(std::wstring(value, length ? length - 1 : 0));
+}
+
+}  // namespace
+
+TEST(BuiltExe, CarriesManifestVersionAndIcon) {
+  std::string exe = driver::WizardExe();
+  HMODULE module = LoadLibraryExW(win32::Widen(exe).c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  std::string manifest = Manifest(module);
+  for (const char* part : {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"",
+                           "level=\"highestAvailable\"", "supportedOS", "dpiAware"})
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON), nullptr);
+  FreeLibrary(module);
+
+  EXPECT_EQ(VersionString(exe, "ProductName"), "Quellfront:Ostvane Configuration");
+  EXPECT_EQ(VersionString(exe, "FileDescription"), "Quellfront:Ostvane configuration wizard");
+  EXPECT_EQ(VersionString(exe, "OriginalFilename"), "InstallOstvane.exe");
+  EXPECT_EQ(VersionString(exe, "FileVersion"), "1.0.0.0");
+}
+
+TEST_F(WizardRun, FolderListIsNamedForScreenReaders) {
+  auto& w = Start();
+  EXPECT_EQ(driver::WindowText(w.Control("DirectoryListBox1")),
+            "Please locate your Unreal Tournament directory");
+}
+
+// The display's resolution as Wine reads it at a program's start.
+class HighDpi : public WizardRun {
+ protected:
+  void SetUp() override {
+    WizardRun::SetUp();
+    DWORD dpi = 144;
+    driver::SetValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels", REG_DWORD, &dpi,
+                     sizeof dpi);
+  }
+  void TearDown() override {
+    WizardRun::TearDown();
+    win32::UniqueKey key;
+    RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KEY_ALL_ACCESS, key.put());
+    RegDeleteValueW(key.get(), L"LogPixels");
+  }
+};
+
+TEST_F(HighDpi, LayoutScalesFromThe96DpiNumbers) {
+  auto& w = Start(program.path());
+  RECT frame;
+  GetWindowRect(w.Form(), &frame);
+  if (frame.right - frame.left == 508) GTEST_SKIP() << "this Wine keeps 96 dpi for new programs";
+  auto scaled = [](int value) { return MulDiv(value, 144, 96); };
+  EXPECT_EQ(frame.right - frame.left, scaled(508));
+  EXPECT_EQ(frame.bottom - frame.top, scaled(377));
+  RECT next = w.Bounds("bnNext");
+  EXPECT_EQ(next.left, scaled(376));
+  EXPECT_EQ(next.top, scaled(288));
+  EXPECT_EQ(next.right, scaled(376 + 75) - scaled(376));
+  driver::SaveScreenshot(w.Form(), "page1-144dpi");
+  w.Next();
+  ASSERT_TRUE(w.WaitVisible("DirectoryListBox1"));
+  EXPECT_EQ(SendMessageW(w.Control("DirectoryListBox1"), LB_GETITEMHEIGHT, 0, 0), 24);
+  driver::SaveScreenshot(w.Form(), "page2-144dpi");
+}
