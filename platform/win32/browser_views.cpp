@@ -64,6 +64,9 @@ LRESULT CALLBACK FolderListKeys(HWND window, UINT message, WPARAM wParam, LPARAM
     return 0;
   }
   if (message == WM_CHAR && wParam == L'\r') return 0;
+  // The entries' texts, for screen readers and whoever else asks the list.
+  if (message == LB_GETTEXTLEN) return view->EntryText(wParam, nullptr);
+  if (message == LB_GETTEXT) return view->EntryText(wParam, reinterpret_cast<wchar_t*>(lParam));
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
@@ -81,14 +84,16 @@ FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Appl
                                const ViewArgs& args, int itemHeight,
                                const std::string& accessibleName)
     : View(model, app), list_(model), indent_(MulDiv(itemHeight, 1, 2)) {
-  // Drawn from the model; the entries' texts are kept too, for screen readers.
+  // Drawn from the model, which also answers for the entries' texts.
   Create(args, L"LISTBOX",
-         WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+         WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA |
              LBS_NOINTEGRALHEIGHT,
          WS_EX_CLIENTEDGE);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, itemHeight);
-  closedIcon_ = SystemIcon(L"folder", 0, icons_);
-  openIcon_ = SystemIcon(L"folder", SHGFI_OPENICON, icons_);
+  // The list keeps the style it was made with; marking the window as holding
+  // strings afterwards tells screen readers, and the system when it carries
+  // LB_GETTEXT across processes, that the entries have texts to ask for.
+  SetWindowLongPtrW(hwnd_, GWL_STYLE, GetWindowLongPtrW(hwnd_, GWL_STYLE) | LBS_HASSTRINGS);
   SetWindowSubclass(hwnd_, FolderListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
   // A list has no caption of its own: its text is the name screen readers say.
   SetWindowTextW(hwnd_, Widen(accessibleName).c_str());
@@ -96,18 +101,21 @@ FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Appl
 }
 
 void FolderListView::FillEntries() {
-  // One fill with drawing off: no redraw per entry in a folder of thousands.
-  const auto& entries = list_.Entries();
+  // The list holds no entries of its own, only their count: a folder of tens
+  // of thousands of subfolders fills it at once. Texts come from the model.
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
-  std::size_t bytes = 0;
-  for (const auto& entry : entries) bytes += (entry.text.size() + 1) * sizeof(wchar_t);
-  SendMessageW(hwnd_, LB_INITSTORAGE, entries.size(), bytes);
-  for (const auto& entry : entries)
-    SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry.text).c_str()));
+  SendMessageW(hwnd_, LB_SETCOUNT, list_.Entries().size(), 0);
   SendMessageW(hwnd_, LB_SETCURSEL, list_.Selected(), 0);
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+LRESULT FolderListView::EntryText(WPARAM index, wchar_t* buffer) const {
+  const auto& entries = list_.Entries();
+  if (index >= entries.size()) return LB_ERR;
+  std::wstring text = Widen(entries[index].text);
+  if (buffer) wcscpy(buffer, text.c_str());
+  return static_cast<LRESULT>(text.size());
 }
 
 void FolderListView::ModelChanged(platform::Aspect aspect) {
@@ -139,6 +147,11 @@ bool FolderListView::OnDrawItem(const DRAWITEMSTRUCT& item) {
   FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   int x = r.left + 2 + entry.level * indent_;
   int iconSize = GetSystemMetrics(SM_CXSMICON);
+  if (!icons_) {
+    // Asked for when first drawn: the shell's icons cost time at start-up.
+    closedIcon_ = SystemIcon(L"folder", 0, icons_);
+    openIcon_ = SystemIcon(L"folder", SHGFI_OPENICON, icons_);
+  }
   if (icons_)
     ImageList_Draw(icons_, entry.open ? openIcon_ : closedIcon_, dc, x,
                    r.top + (r.bottom - r.top - iconSize) / 2, ILD_TRANSPARENT);

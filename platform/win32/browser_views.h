@@ -31,6 +31,8 @@ class FolderListView : public View {
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
   // Enter opens the highlighted folder, as a double click does.
   void OnEnter();
+  // LB_GETTEXT and LB_GETTEXTLEN answered from the model.
+  LRESULT EntryText(WPARAM index, wchar_t* buffer) const;
 
  private:
   void FillEntries();

@@ -99,6 +99,9 @@ void BenchFolderList(const std::string& folder, const char* figure) {
     shown.push_back(Milliseconds(start));
   }
   Row(figure, Median(shown), Median(floor), "ms", 1.5);
+  auto start = Clock::now();
+  fs.Subfolders(folder);
+  std::printf("  of which reading and sorting the names: %.1f ms\n", Milliseconds(start));
   DestroyWindow(host);
 }
 
