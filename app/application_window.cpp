@@ -1,23 +1,20 @@
 #include "app/application_window.h"
 
 #include "platform/win32/unicode.h"
+#include "platform/win32/view.h"
 #include "resources/resource_ids.h"
 
 namespace app {
 
 ApplicationWindow::ApplicationWindow(const std::string& title) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW cls{};
-  cls.cbSize = sizeof cls;
-  cls.lpfnWndProc = Proc;
-  cls.hInstance = instance;
-  cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_OSTVANE));
-  cls.lpszClassName = L"OstvaneApplication";
-  RegisterClassExW(&cls);
+  const wchar_t* windowClass = win32::RegisterWindowClass(
+      L"OstvaneApplication", Proc, LoadIconW(instance, MAKEINTRESOURCEW(IDI_OSTVANE)));
   int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
-  window_.reset(CreateWindowExW(0, cls.lpszClassName, win32::Widen(title).c_str(),
-                                WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                                x, y, 0, 0, nullptr, nullptr, instance, nullptr));
+  window_.reset(
+      CreateWindowExW(0, windowClass, win32::Widen(title).c_str(),
+                      WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
+                      0, 0, nullptr, nullptr, instance, nullptr));
   SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ShowWindow(window_.get(), SW_SHOWNOACTIVATE);
 }

@@ -42,26 +42,19 @@ WizardWindow::WizardWindow(wizard::TForm1& form, platform::Application& applicat
   ReleaseDC(nullptr, screen);
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW cls{};
-  cls.cbSize = sizeof cls;
-  cls.lpfnWndProc = Proc;
-  cls.hInstance = instance;
-  cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_OSTVANE));
-  cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  cls.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  cls.lpszClassName = L"TForm1";
-  RegisterClassExW(&cls);
+  const wchar_t* windowClass = win32::RegisterWindowClass(
+      L"TForm1", Proc, LoadIconW(instance, MAKEINTRESOURCEW(IDI_OSTVANE)),
+      GetSysColorBrush(COLOR_BTNFACE));
 
   const wizard::FormLayout& layout = wizard::kFormLayout;
   font_.reset(CreateFontW(Scale(layout.fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_SWISS,
                           win32::Widen(std::string(layout.fontName)).c_str()));
-  window_ = CreateWindowExW(WS_EX_CONTROLPARENT, cls.lpszClassName,
-                            win32::Widen(std::string(layout.caption)).c_str(),
-                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, layout.left, layout.top,
-                            Scale(layout.width), Scale(layout.height), owner.hwnd(), nullptr,
-                            instance, this);
+  window_ = CreateWindowExW(
+      WS_EX_CONTROLPARENT, windowClass, win32::Widen(std::string(layout.caption)).c_str(),
+      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, layout.left, layout.top, Scale(layout.width),
+      Scale(layout.height), owner.hwnd(), nullptr, instance, this);
   owner_.SetMainForm(window_);
   CreateViews();
   form_.OnClosed = [this] { PostMessageW(window_, kDestroyAfterClose, 0, 0); };

@@ -3,7 +3,8 @@
 namespace wizard {
 
 namespace {
-constexpr const char* kInstalledGameKey = "\\Software\\Unreal Technology\\Installed Apps\\UnrealTournament";
+constexpr const char* kInstalledGameKey =
+    "\\Software\\Unreal Technology\\Installed Apps\\UnrealTournament";
 }
 
 bool TForm1::FindInstalledGame() {

@@ -2,8 +2,7 @@
 
 namespace platform {
 
-BoxAnswer ShowMessage(Dialogs& dialogs, const std::string& text, BoxKind kind,
-                      BoxButtons buttons) {
+BoxAnswer ShowMessage(Dialogs& dialogs, const std::string& text, BoxKind kind, BoxButtons buttons) {
   MessageBoxRequest request;
   request.caption = kind == BoxKind::Error ? "Error" : "Confirm";
   request.text = text;

@@ -1,6 +1,5 @@
 #include "platform/errors.h"
 
-
 namespace platform {
 
 namespace {

@@ -10,7 +10,7 @@ TEST(DefaultErrorBox, AddsFullStopOnlyAfterCharactersSortingAfterIt) {
   } cases[] = {
       {"File not found", "File not found."},
       {"Invalid data type for 'Folder'", "Invalid data type for 'Folder'"},  // ' sorts before .,
-      {"Failed to set data for ''", "Failed to set data for ''"},  // ' sorts before .
+      {"Failed to set data for ''", "Failed to set data for ''"},            // ' sorts before .
       {"Already ends.", "Already ends."},
       {"Ends in a blank ", "Ends in a blank "},
       {"I/O error 21", "I/O error 21."},

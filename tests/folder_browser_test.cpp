@@ -18,8 +18,8 @@ TEST(FolderList, ShowsAncestorsCurrentAndSortedSubfolders) {
   fs.SetWorkingFolder("C:\\Games\\UT");
   platform::DirectoryListBox list(fs);
 
-  EXPECT_EQ(Texts(list), (std::vector<std::string>{"C:\\", "Games", "UT", "help", "Maps",
-                                                   "Music9", "Music10", "System"}));
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"C:\\", "Games", "UT", "help", "Maps", "Music9",
+                                                   "Music10", "System"}));
   std::vector<int> levels;
   for (const auto& e : list.Entries()) levels.push_back(e.level);
   EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 3, 3, 3, 3}));

@@ -36,7 +36,9 @@ TEST_F(WizardTest, WithoutAUsableEntryPageTwoOpensOnTheStartFolder) {
   for (const Case& c : cases) {
     form.reset();
     sys.fileSystem.SetWorkingFolder("C:\\Start");
-    if (c.writeKey) sys.registry.Set(platform::RootKey::LocalMachine, kKey, "Other", {}, platform::RegistryView::Wow32);
+    if (c.writeKey)
+      sys.registry.Set(platform::RootKey::LocalMachine, kKey, "Other", {},
+                       platform::RegistryView::Wow32);
     if (c.valuePresent)
       sys.registry.Set(platform::RootKey::LocalMachine, kKey, "Folder", c.value,
                        platform::RegistryView::Wow32);
@@ -60,8 +62,8 @@ TEST_F(WizardTest, InstalledGameIsReadFromThe32BitView) {
 }
 
 TEST_F(WizardTest, WrongValueTypeIsAnInvalidDataTypeError) {
-  for (fakes::ValueType type : {fakes::ValueType::Dword, fakes::ValueType::Binary,
-                                fakes::ValueType::MultiString}) {
+  for (fakes::ValueType type :
+       {fakes::ValueType::Dword, fakes::ValueType::Binary, fakes::ValueType::MultiString}) {
     sys.dialogs.shown.clear();
     form.reset();
     sys.registry.Set(platform::RootKey::LocalMachine, kKey, "Folder", {type, "C:\\"},

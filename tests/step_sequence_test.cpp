@@ -6,20 +6,30 @@ namespace {
 
 // Which of the page controls are visible, by name.
 std::map<std::string, bool> Visibility(wizard::TForm1& f) {
-  return {{"Memo1", f.Memo1.Visible()},         {"Label1", f.Label1.Visible()},
-          {"Label2", f.Label2.Visible()},       {"DriveComboBox1", f.DriveComboBox1.Visible()},
+  return {{"Memo1", f.Memo1.Visible()},
+          {"Label1", f.Label1.Visible()},
+          {"Label2", f.Label2.Visible()},
+          {"DriveComboBox1", f.DriveComboBox1.Visible()},
           {"DirectoryListBox1", f.DirectoryListBox1.Visible()},
-          {"CheckBox1", f.CheckBox1.Visible()}, {"CheckBox2", f.CheckBox2.Visible()},
-          {"CheckBox3", f.CheckBox3.Visible()}, {"Button1", f.Button1.Visible()},
-          {"bnNext", f.bnNext.Visible()},       {"Image1", f.Image1.Visible()}};
+          {"CheckBox1", f.CheckBox1.Visible()},
+          {"CheckBox2", f.CheckBox2.Visible()},
+          {"CheckBox3", f.CheckBox3.Visible()},
+          {"Button1", f.Button1.Visible()},
+          {"bnNext", f.bnNext.Visible()},
+          {"Image1", f.Image1.Visible()}};
 }
 
 std::map<std::string, bool> Page(std::initializer_list<const char*> shown) {
-  std::map<std::string, bool> page{{"Memo1", false},          {"Label1", false},
-                                   {"Label2", false},         {"DriveComboBox1", false},
-                                   {"DirectoryListBox1", false}, {"CheckBox1", false},
-                                   {"CheckBox2", false},      {"CheckBox3", false},
-                                   {"Button1", true},         {"bnNext", true},
+  std::map<std::string, bool> page{{"Memo1", false},
+                                   {"Label1", false},
+                                   {"Label2", false},
+                                   {"DriveComboBox1", false},
+                                   {"DirectoryListBox1", false},
+                                   {"CheckBox1", false},
+                                   {"CheckBox2", false},
+                                   {"CheckBox3", false},
+                                   {"Button1", true},
+                                   {"bnNext", true},
                                    {"Image1", true}};
   for (const char* name : shown) page[name] = true;
   return page;
@@ -60,9 +70,9 @@ TEST_F(WizardTest, EachPageShowsItsControls) {
   EXPECT_EQ(Visibility(f), Page({"Memo1"}));
   EXPECT_FALSE(f.Button1.Enabled());
   EXPECT_TRUE(f.bnNext.Enabled());
-  EXPECT_EQ(f.Memo1.Lines(), (std::vector<std::string>{"Press Next to activate the UMOD",
-                                                       "installer. It will take a few seconds",
-                                                       "to load."}));
+  EXPECT_EQ(f.Memo1.Lines(),
+            (std::vector<std::string>{"Press Next to activate the UMOD",
+                                      "installer. It will take a few seconds", "to load."}));
   EXPECT_TRUE(sys.dialogs.shown.empty());
 }
 
@@ -116,7 +126,8 @@ TEST_F(WizardTest, HiddenSaveGameBoxStillCountsForTheChecks) {
   Form().CheckBox1.SetChecked(false);
   Form().CheckBox2.SetChecked(false);
   Next();
-  EXPECT_EQ(sys.BoxTexts(), std::vector<std::string>{"You cant run the game without adding a shortcut"});
+  EXPECT_EQ(sys.BoxTexts(),
+            std::vector<std::string>{"You cant run the game without adding a shortcut"});
   EXPECT_EQ(Form().Step, 3);
 }
 
@@ -195,6 +206,7 @@ TEST_F(WizardTest, PlatformErrorInStepFourLeavesPageThreeAndNextAsksToQuit) {
   sys.dialogs.answers = {platform::BoxAnswer::No};
   Next();
   EXPECT_EQ(Form().Step, 5);
-  EXPECT_EQ(sys.dialogs.shown.back().text, "Configuration not finished. Do you still want to exit ? ");
+  EXPECT_EQ(sys.dialogs.shown.back().text,
+            "Configuration not finished. Do you still want to exit ? ");
   EXPECT_FALSE(Form().Closed());
 }

@@ -32,10 +32,10 @@ void TForm1::FormClose() {
   // The full path beside the program, so no search path can pick another file.
   std::string package = programFolder + kPackage;
   if (!services_.shell.OpenDocument(package, programFolder))
-    platform::ShowMessage(services_.dialogs,
-                          "Cant open " + std::string(kPackage) +
-                              ": no program is registered to open it",
-                          BoxKind::Error);
+    platform::ShowMessage(
+        services_.dialogs,
+        "Cant open " + std::string(kPackage) + ": no program is registered to open it",
+        BoxKind::Error);
 }
 
 bool TForm1::Close() {

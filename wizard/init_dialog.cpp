@@ -7,10 +7,18 @@ namespace wizard {
 namespace {
 
 platform::Control* FindControl(TForm1& form, std::string_view name) {
-  platform::Control* controls[] = {&form.Panel1,    &form.Image1,    &form.Label1,
-                                   &form.Label2,    &form.Memo1,     &form.CheckBox1,
-                                   &form.CheckBox2, &form.CheckBox3, &form.Button1,
-                                   &form.DriveComboBox1, &form.DirectoryListBox1, &form.bnNext};
+  platform::Control* controls[] = {&form.Panel1,
+                                   &form.Image1,
+                                   &form.Label1,
+                                   &form.Label2,
+                                   &form.Memo1,
+                                   &form.CheckBox1,
+                                   &form.CheckBox2,
+                                   &form.CheckBox3,
+                                   &form.Button1,
+                                   &form.DriveComboBox1,
+                                   &form.DirectoryListBox1,
+                                   &form.bnNext};
   static_assert(sizeof controls / sizeof controls[0] == kControlLayout.size());
   for (std::size_t i = 0; i < kControlLayout.size(); ++i)
     if (kControlLayout[i].name == name) return controls[i];

@@ -25,8 +25,8 @@ struct FormLayout {
   int fontHeight;
 };
 
-inline constexpr FormLayout kFormLayout{"Quellfront:Ostvane Configuration", 244, 178, 508, 377,
-                                        "MS Sans Serif", -11};
+inline constexpr FormLayout kFormLayout{
+    "Quellfront:Ostvane Configuration", 244, 178, 508, 377, "MS Sans Serif", -11};
 
 inline constexpr int kFolderListItemHeight = 16;
 

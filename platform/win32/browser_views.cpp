@@ -52,8 +52,8 @@ void DriveComboView::OnCommand(WORD code) {
 
 namespace {
 
-LRESULT CALLBACK FolderListKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK FolderListKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR data) {
   auto* view = reinterpret_cast<FolderListView*>(data);
   if (message == WM_GETDLGCODE && lParam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
@@ -85,10 +85,10 @@ FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Appl
                                const std::string& accessibleName)
     : View(model, app), list_(model), indent_(MulDiv(itemHeight, 1, 2)) {
   // Drawn from the model, which also answers for the entries' texts.
-  Create(args, L"LISTBOX",
-         WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA |
-             LBS_NOINTEGRALHEIGHT,
-         WS_EX_CLIENTEDGE);
+  Create(
+      args, L"LISTBOX",
+      WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT,
+      WS_EX_CLIENTEDGE);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, itemHeight);
   // The list keeps the style it was made with; marking the window as holding
   // strings afterwards tells screen readers, and the system when it carries

@@ -2,6 +2,7 @@
 // Views of the drive box and the folder list. All behaviour is in the models;
 // these draw them and pass on the player's clicks and keys.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "platform/controls/directory_list_box.h"

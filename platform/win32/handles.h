@@ -1,6 +1,7 @@
 #pragma once
 // RAII owners for the Win32 handles this program holds.
 #include <windows.h>
+
 #include <objbase.h>
 
 #include <utility>

@@ -46,18 +46,19 @@ void LayOut(HWND box, BoxState& state) {
   bool yesNo = request.buttons == BoxButtons::YesNo;
   HWND icon = AddControl(box, L"STATIC", L"", SS_ICON, kBoxIconId, font);
   SendMessageW(icon, STM_SETICON,
-               reinterpret_cast<WPARAM>(LoadIconW(nullptr, request.kind == platform::BoxKind::Error
-                                                               ? IDI_ERROR
-                                                               : IDI_QUESTION)),
+               reinterpret_cast<WPARAM>(LoadIconW(
+                   nullptr, request.kind == platform::BoxKind::Error ? IDI_ERROR : IDI_QUESTION)),
                0);
   std::wstring text = Widen(request.text);
   HWND label = AddControl(box, L"STATIC", text, SS_LEFT | SS_NOPREFIX, kBoxTextId, font);
   std::vector<HWND> buttons;
   if (yesNo) {
-    buttons.push_back(AddControl(box, L"BUTTON", L"&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDYES, font));
+    buttons.push_back(
+        AddControl(box, L"BUTTON", L"&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDYES, font));
     buttons.push_back(AddControl(box, L"BUTTON", L"&No", BS_PUSHBUTTON | WS_TABSTOP, IDNO, font));
   } else {
-    buttons.push_back(AddControl(box, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font));
+    buttons.push_back(
+        AddControl(box, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font));
   }
 
   // Measure the text in the box's font.
@@ -127,9 +128,9 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     }
     case WM_CLOSE:  // the box's own close command
-      EndDialog(box, static_cast<INT_PTR>(state->request->buttons == BoxButtons::YesNo
-                                              ? BoxAnswer::Closed
-                                              : BoxAnswer::Ok));
+      EndDialog(
+          box, static_cast<INT_PTR>(state->request->buttons == BoxButtons::YesNo ? BoxAnswer::Closed
+                                                                                 : BoxAnswer::Ok));
       return TRUE;
   }
   return FALSE;

@@ -74,13 +74,13 @@ void CheckBoxView::ModelChanged(platform::Aspect aspect) {
 
 void CheckBoxView::OnCommand(WORD code) {
   if (code == BN_CLICKED)
-    app_.Dispatch([this] { box_.SetChecked(SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED); });
+    app_.Dispatch(
+        [this] { box_.SetChecked(SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED); });
 }
 
 MemoView::MemoView(platform::Memo& model, platform::Application& app, const ViewArgs& args)
     : View(model, app), memo_(model) {
-  Create(args, L"EDIT", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-         WS_EX_CLIENTEDGE);
+  Create(args, L"EDIT", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE);
   SetWindowTextW(hwnd_, JoinLines(memo_.Lines()).c_str());
 }
 
@@ -126,25 +126,12 @@ LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-const wchar_t* RegisterOnce(const wchar_t* name, WNDPROC proc) {
-  WNDCLASSEXW cls{};
-  cls.cbSize = sizeof cls;
-  if (!GetClassInfoExW(GetModuleHandleW(nullptr), name, &cls)) {
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = proc;
-    cls.hInstance = GetModuleHandleW(nullptr);
-    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    cls.lpszClassName = name;
-    RegisterClassExW(&cls);
-  }
-  return name;
-}
-
 }  // namespace
 
 PanelView::PanelView(platform::Panel& model, platform::Application& app, const ViewArgs& args)
     : View(model, app) {
-  Create(args, RegisterOnce(L"OstvanePanel", PanelProc), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+  Create(args, RegisterWindowClass(L"OstvanePanel", PanelProc), WS_CLIPCHILDREN,
+         WS_EX_CONTROLPARENT);
 }
 
 ImageView::ImageView(platform::Image& model, platform::Application& app, const ViewArgs& args,
@@ -152,10 +139,10 @@ ImageView::ImageView(platform::Image& model, platform::Application& app, const V
     : View(model, app) {
   // A device bitmap: the stored picture is run-length encoded, which DIB
   // sections do not take.
-  bitmap_.reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
-                                                MAKEINTRESOURCEW(bitmapResource), IMAGE_BITMAP, 0,
-                                                0, LR_DEFAULTCOLOR)));
-  Create(args, RegisterOnce(L"OstvaneImage", ImageProc), 0);
+  bitmap_.reset(
+      static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmapResource),
+                                      IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+  Create(args, RegisterWindowClass(L"OstvaneImage", ImageProc), 0);
 }
 
 void ImageView::Paint(HDC dc) {

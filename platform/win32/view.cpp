@@ -12,11 +12,11 @@ constexpr const wchar_t* kViewProperty = L"OstvaneView";
 
 void View::Create(const ViewArgs& args, const wchar_t* windowClass, DWORD style, DWORD exStyle) {
   const RECT& r = args.bounds;
-  hwnd_ = CreateWindowExW(exStyle, windowClass, Widen(model_.Caption()).c_str(),
-                          WS_CHILD | WS_CLIPSIBLINGS | (args.visible && model_.Visible() ? WS_VISIBLE : 0) | style,
-                          r.left, r.top, r.right - r.left, r.bottom - r.top, args.parent,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(args.id)),
-                          GetModuleHandleW(nullptr), nullptr);
+  hwnd_ = CreateWindowExW(
+      exStyle, windowClass, Widen(model_.Caption()).c_str(),
+      WS_CHILD | WS_CLIPSIBLINGS | (args.visible && model_.Visible() ? WS_VISIBLE : 0) | style,
+      r.left, r.top, r.right - r.left, r.bottom - r.top, args.parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(args.id)), GetModuleHandleW(nullptr), nullptr);
   SetPropW(hwnd_, kViewProperty, this);
   if (args.font) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(args.font), FALSE);
   if (!model_.Enabled()) EnableWindow(hwnd_, FALSE);
@@ -74,6 +74,22 @@ bool RouteToView(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     }
   }
   return false;
+}
+
+const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, HICON icon,
+                                   HBRUSH background) {
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof cls;
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &cls)) return name;
+  cls.cbSize = sizeof cls;
+  cls.lpfnWndProc = proc;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.hIcon = icon;
+  cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  cls.hbrBackground = background;
+  cls.lpszClassName = name;
+  RegisterClassExW(&cls);
+  return name;
 }
 
 HBRUSH WhiteOnBlack(HDC dc) {

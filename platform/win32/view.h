@@ -47,6 +47,10 @@ class View : public platform::ControlView {
 // true with `result` set when a view handled it.
 bool RouteToView(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+// Registers a window class of this program once; returns its name.
+const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, HICON icon = nullptr,
+                                   HBRUSH background = nullptr);
+
 // White text on black, as the options and labels over the artwork have it.
 HBRUSH WhiteOnBlack(HDC dc);
 

@@ -1,6 +1,7 @@
 #include "platform/win32/win32_file_system.h"
 
 #include <windows.h>
+
 #include <shlwapi.h>
 
 #include <algorithm>

@@ -89,9 +89,9 @@ class Win32Key : public platform::RegistryKey {
   void WriteDefaultString(const std::string& value) override {
     std::wstring text = Widen(value);
     DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-    if (!key_ || RegSetValueExW(key_.get(), nullptr, 0, REG_SZ,
-                                reinterpret_cast<const BYTE*>(text.c_str()),
-                                bytes) != ERROR_SUCCESS)
+    if (!key_ ||
+        RegSetValueExW(key_.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       bytes) != ERROR_SUCCESS)
       throw platform::RegistryError::WriteFailed("");
   }
 

@@ -57,8 +57,9 @@ platform::OleError ErrorFor(HRESULT hr) {
 
 std::unique_ptr<platform::ShellLink> Win32Shell::CreateLink() {
   ComPtr<IShellLinkW> link;
-  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                IID_IShellLinkW, link.put_void());
+  HRESULT hr =
+      CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                       IID_IShellLinkW, link.put_void());
   if (FAILED(hr)) throw ErrorFor(hr);
   ComPtr<IPersistFile> file;
   hr = link->QueryInterface(IID_IPersistFile, file.put_void());

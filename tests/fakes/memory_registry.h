@@ -43,8 +43,9 @@ class MemoryRegistry : public platform::Registry {
   void RefuseFullAccess(platform::RootKey root, const std::string& path);
   void SetEnvironment(const std::string& name, const std::string& value) { env_[name] = value; }
 
-  std::unique_ptr<platform::RegistryKey> OpenReadOnly(platform::RootKey root, const std::string& path,
-                                                      platform::RegistryView view = platform::RegistryView::Native) override;
+  std::unique_ptr<platform::RegistryKey> OpenReadOnly(
+      platform::RootKey root, const std::string& path,
+      platform::RegistryView view = platform::RegistryView::Native) override;
   std::unique_ptr<platform::RegistryKey> OpenOrCreate(platform::RootKey root,
                                                       const std::string& path) override;
 

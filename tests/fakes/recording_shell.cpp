@@ -12,9 +12,7 @@ class RecordingLink : public platform::ShellLink {
  public:
   explicit RecordingLink(RecordingShell& shell) : shell_(shell) {}
   void SetPath(const std::string& path) override { link_.path = path; }
-  void SetWorkingDirectory(const std::string& folder) override {
-    link_.workingDirectory = folder;
-  }
+  void SetWorkingDirectory(const std::string& folder) override { link_.workingDirectory = folder; }
   void SetArguments(const std::string& arguments) override { link_.arguments = arguments; }
   bool Save(const std::string& file) override {
     const auto& refused = shell_.refusedSaves;

@@ -19,7 +19,6 @@ struct Outcome {
 
 class BadInputs : public OutputRun {
  protected:
-
   // Answers every box with OK until `done` holds; returns the boxes seen.
   std::vector<std::string> Collect(const std::function<bool()>& done) {
     std::vector<std::string> boxes;
@@ -76,23 +75,33 @@ TEST_F(BadInputs, FolderValue) {
     std::vector<std::string> boxes;
     bool preselected;  // page 2 opens on the game
   } rows[] = {
-      {"REG_DWORD", [&] { setFolder(REG_DWORD, &number, sizeof number); },
-       {"Ostvane Configuration: Invalid data type for 'Folder'"}, false},
-      {"REG_BINARY", [&] { setFolder(REG_BINARY, "C:\\", 3); },
-       {"Ostvane Configuration: Invalid data type for 'Folder'"}, false},
-      {"REG_MULTI_SZ", [&] { setFolder(REG_MULTI_SZ, multi, sizeof multi); },
-       {"Ostvane Configuration: Invalid data type for 'Folder'"}, false},
+      {"REG_DWORD",
+       [&] { setFolder(REG_DWORD, &number, sizeof number); },
+       {"Ostvane Configuration: Invalid data type for 'Folder'"},
+       false},
+      {"REG_BINARY",
+       [&] { setFolder(REG_BINARY, "C:\\", 3); },
+       {"Ostvane Configuration: Invalid data type for 'Folder'"},
+       false},
+      {"REG_MULTI_SZ",
+       [&] { setFolder(REG_MULTI_SZ, multi, sizeof multi); },
+       {"Ostvane Configuration: Invalid data type for 'Folder'"},
+       false},
       {"REG_EXPAND_SZ",
        [&] {
-         driver::SetString(HKEY_LOCAL_MACHINE, driver::kGameKey, "Folder", "%OSTVANE_TEST_GAMES%\\UT",
-                           KEY_WOW64_32KEY, REG_EXPAND_SZ);
+         driver::SetString(HKEY_LOCAL_MACHINE, driver::kGameKey, "Folder",
+                           "%OSTVANE_TEST_GAMES%\\UT", KEY_WOW64_32KEY, REG_EXPAND_SZ);
        },
-       {}, true},
-      {"REG_SZ without terminator",
-       [&] { setFolder(REG_SZ, wideRoot.data(), static_cast<DWORD>(wideRoot.size() * 2)); }, {},
+       {},
        true},
-      {"64 KB long", [&] { setFolder(REG_SZ, huge.c_str(), static_cast<DWORD>((huge.size() + 1) * 2)); },
-       {}, false},
+      {"REG_SZ without terminator",
+       [&] { setFolder(REG_SZ, wideRoot.data(), static_cast<DWORD>(wideRoot.size() * 2)); },
+       {},
+       true},
+      {"64 KB long",
+       [&] { setFolder(REG_SZ, huge.c_str(), static_cast<DWORD>((huge.size() + 1) * 2)); },
+       {},
+       false},
       {"empty", [&] { driver::RegisterGame(""); }, {}, false},
       {"a file", [&] { driver::RegisterGame(root + "\\System\\UnrealTournament.exe"); }, {}, false},
       {"a folder that is gone", [&] { driver::RegisterGame(games / "Gone"); }, {}, false},
@@ -131,7 +140,9 @@ TEST_F(BadInputs, StartMenuSetting) {
   } rows[] = {
       {"missing key",
        [&] { driver::DeleteKeyTree(HKEY_CURRENT_USER, driver::kShellFoldersKey); },
-       {"Error: Cant create shortcut on Start Menu"}, true, ""},
+       {"Error: Cant create shortcut on Start Menu"},
+       true,
+       ""},
       {"missing value",
        [&] {
          win32::UniqueKey key;
@@ -139,25 +150,33 @@ TEST_F(BadInputs, StartMenuSetting) {
                        KEY_ALL_ACCESS, key.put());
          RegDeleteValueW(key.get(), L"Programs");
        },
-       {"Error: Cant create shortcut on Start Menu"}, true, ""},
+       {"Error: Cant create shortcut on Start Menu"},
+       true,
+       ""},
       {"REG_DWORD",
        [&] {
          driver::SetValue(HKEY_CURRENT_USER, driver::kShellFoldersKey, "Programs", REG_DWORD,
                           &number, sizeof number);
        },
-       {"Ostvane Configuration: Invalid data type for 'Programs'"}, false, ""},
+       {"Ostvane Configuration: Invalid data type for 'Programs'"},
+       false,
+       ""},
       {"REG_EXPAND_SZ",
        [&] {
          driver::SetString(HKEY_CURRENT_USER, driver::kShellFoldersKey, "Programs",
                            "%OSTVANE_TEST_MENU%", 0, REG_EXPAND_SZ);
        },
-       {}, true, games / "Menu\\Ostvane\\Ostvane.lnk"},
+       {},
+       true,
+       games / "Menu\\Ostvane\\Ostvane.lnk"},
       {"a folder that cannot be created",
        [&] {
          driver::SetString(HKEY_CURRENT_USER, driver::kShellFoldersKey, "Programs",
                            games / "No\\Such\\Parent");
        },
-       {"Error: Cant create shortcut on Start Menu"}, true, ""},
+       {"Error: Cant create shortcut on Start Menu"},
+       true,
+       ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -187,8 +187,8 @@ TEST_F(Integration, StartMenuSettingEmptyOrExpandable) {
   std::string menu = games / "Menu";
   driver::MakeFolders(menu);
   SetEnvironmentVariableW(L"OSTVANE_TEST_MENU", win32::Widen(menu).c_str());
-  driver::SetString(HKEY_CURRENT_USER, driver::kShellFoldersKey, "Programs",
-                    "%OSTVANE_TEST_MENU%", 0, REG_EXPAND_SZ);
+  driver::SetString(HKEY_CURRENT_USER, driver::kShellFoldersKey, "Programs", "%OSTVANE_TEST_MENU%",
+                    0, REG_EXPAND_SZ);
   EXPECT_TRUE(WalkToTheEnd().empty());
   EXPECT_EQ(ReadLink(menu + "\\Ostvane\\Ostvane.lnk").path, root + "\\system\\Unreal.exe");
 }

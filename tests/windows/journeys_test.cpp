@@ -246,8 +246,8 @@ TEST_F(Journey, MissingPackageOrNoProgramToOpenIt) {
     ToPageFour();
     w.Next();
     if (packageThere)
-      ExpectBox("Cant open OstvaneDemo.umod: no program is registered to open it", "Error",
-                {"OK"}, IDOK);
+      ExpectBox("Cant open OstvaneDemo.umod: no program is registered to open it", "Error", {"OK"},
+                IDOK);
     else
       ExpectBox("Cant find OstvaneDemo.umod", "Confirm", {"OK"}, IDOK);
     EXPECT_TRUE(w.WaitForExit());
@@ -273,12 +273,12 @@ TEST_F(Journey, PlatformErrorMidStepIsReportedAndTheWizardGoesOn) {
   EXPECT_FALSE(driver::GetString(HKEY_CLASSES_ROOT, ".usa", "").has_value());
   // The next press is step 5: the close asks, as the configuration is unfinished.
   w.Next();
-  ExpectBox("Configuration not finished. Do you still want to exit ? ", "Confirm",
-            {"&Yes", "&No"}, IDNO);
+  ExpectBox("Configuration not finished. Do you still want to exit ? ", "Confirm", {"&Yes", "&No"},
+            IDNO);
   EXPECT_TRUE(w.Running());
   w.Click("Button1");
-  ExpectBox("Configuration not finished. Do you still want to exit ? ", "Confirm",
-            {"&Yes", "&No"}, IDYES);
+  ExpectBox("Configuration not finished. Do you still want to exit ? ", "Confirm", {"&Yes", "&No"},
+            IDYES);
   EXPECT_TRUE(w.WaitForExit());
 }
 
@@ -288,8 +288,8 @@ TEST_F(Journey, EndingTheSessionOnlyAsks) {
   for (auto [answer, allowed] : {std::pair{IDNO, FALSE}, std::pair{IDYES, TRUE}}) {
     DWORD_PTR result = 2;
     std::thread logOff([&] {
-      SendMessageTimeoutW(w.Form(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
-                          20000, &result);
+      SendMessageTimeoutW(w.Form(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 20000,
+                          &result);
     });
     ExpectBox("Configuration not finished. Do you still want to exit ? ", "Confirm",
               {"&Yes", "&No"}, answer);

@@ -61,7 +61,8 @@ BoxAnswer ShowAndAct(BoxKind kind, BoxButtons buttons, Action action, Seen& seen
         break;
     }
   });
-  BoxAnswer answer = platform::ShowMessage(dialogs, "Configuration not finished. Do you still want to exit ? ", kind, buttons);
+  BoxAnswer answer = platform::ShowMessage(
+      dialogs, "Configuration not finished. Do you still want to exit ? ", kind, buttons);
   actor.join();
   return answer;
 }

@@ -33,8 +33,8 @@ TEST_F(WizardRun, PageOneShowsTheIntroAndTheTwoButtons) {
 
   for (const char* shown : {"Panel1", "Image1", "Memo1", "Label2", "Button1", "bnNext"})
     EXPECT_TRUE(w.Visible(shown)) << shown;
-  for (const char* hidden : {"Label1", "DriveComboBox1", "DirectoryListBox1", "CheckBox1",
-                             "CheckBox2", "CheckBox3"})
+  for (const char* hidden :
+       {"Label1", "DriveComboBox1", "DirectoryListBox1", "CheckBox1", "CheckBox2", "CheckBox3"})
     EXPECT_FALSE(w.Visible(hidden)) << hidden;
   for (const char* box : {"CheckBox1", "CheckBox2", "CheckBox3"}) EXPECT_TRUE(w.Checked(box));
   EXPECT_EQ(w.Text("bnNext"), "Next  >>");

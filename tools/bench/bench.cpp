@@ -1,6 +1,7 @@
 // Prints the wizard's speed and memory beside the floor for the same work on
 // the same machine: a bare enumeration of the folder, a minimal window program.
 #include <windows.h>
+
 #include <psapi.h>
 
 #include <algorithm>

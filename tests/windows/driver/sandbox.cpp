@@ -95,9 +95,9 @@ void RemoveTree(const std::string& path) {
 }
 
 void SetReadOnlyFolder(const std::string& path, bool readOnly) {
-  SetFileAttributesW(Widen(path).c_str(),
-                     readOnly ? FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY
-                              : FILE_ATTRIBUTE_DIRECTORY);
+  SetFileAttributesW(Widen(path).c_str(), readOnly
+                                              ? FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY
+                                              : FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void SetValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
@@ -109,8 +109,8 @@ void SetValue(HKEY root, const std::string& key, const std::string& name, DWORD 
                  static_cast<const BYTE*>(data), bytes);
 }
 
-void SetString(HKEY root, const std::string& key, const std::string& name,
-               const std::string& value, REGSAM view, DWORD type) {
+void SetString(HKEY root, const std::string& key, const std::string& name, const std::string& value,
+               REGSAM view, DWORD type) {
   std::wstring wide = Widen(value);
   SetValue(root, key, name, type, wide.c_str(),
            static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)), view);

@@ -45,8 +45,8 @@ void SetReadOnlyFolder(const std::string& path, bool readOnly);
 // Registry, with `view` KEY_WOW64_32KEY for the 32-bit view.
 void SetValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
               const void* data, DWORD bytes, REGSAM view = 0);
-void SetString(HKEY root, const std::string& key, const std::string& name,
-               const std::string& value, REGSAM view = 0, DWORD type = REG_SZ);
+void SetString(HKEY root, const std::string& key, const std::string& name, const std::string& value,
+               REGSAM view = 0, DWORD type = REG_SZ);
 std::optional<std::string> GetString(HKEY root, const std::string& key, const std::string& name,
                                      REGSAM view = 0);
 void DeleteKeyTree(HKEY root, const std::string& key, REGSAM view = 0);

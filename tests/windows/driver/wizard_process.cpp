@@ -183,8 +183,8 @@ void WizardProcess::SelectDrive(char letter) {
                                reinterpret_cast<LPARAM>(text));
   SendMessageW(box, CB_SETCURSEL, index, 0);
   // As the box tells its parent when the player picks an entry.
-  PostMessageW(GetParent(box), WM_COMMAND,
-               MAKEWPARAM(GetDlgCtrlID(box), CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+  PostMessageW(GetParent(box), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(box));
 }
 
 std::optional<Box> WizardProcess::WaitForBox(DWORD timeoutMs) {
