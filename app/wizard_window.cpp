@@ -37,27 +37,59 @@ std::vector<std::size_t> SiblingOrder() {
 WizardWindow::WizardWindow(wizard::TForm1& form, platform::Application& application,
                            ApplicationWindow& owner)
     : form_(form), application_(application), owner_(owner) {
-  HDC screen = GetDC(nullptr);
-  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-
+  dpi_ = win32::WindowDpi(nullptr);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const wchar_t* windowClass = win32::RegisterWindowClass(
       L"TForm1", Proc, LoadIconW(instance, MAKEINTRESOURCEW(IDI_OSTVANE)),
       GetSysColorBrush(COLOR_BTNFACE));
 
   const wizard::FormLayout& layout = wizard::kFormLayout;
-  font_.reset(CreateFontW(Scale(layout.fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH | FF_SWISS,
-                          win32::Widen(std::string(layout.fontName)).c_str()));
   window_ = CreateWindowExW(
       WS_EX_CONTROLPARENT, windowClass, win32::Widen(std::string(layout.caption)).c_str(),
       WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, layout.left, layout.top, Scale(layout.width),
       Scale(layout.height), owner.hwnd(), nullptr, instance, this);
   owner_.SetMainForm(window_);
+  // The monitor the form opens on may have its own resolution.
+  int dpi = win32::WindowDpi(window_);
+  if (dpi != dpi_) {
+    dpi_ = dpi;
+    SetWindowPos(window_, nullptr, 0, 0, Scale(layout.width), Scale(layout.height),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  MakeFont();
   CreateViews();
   form_.OnClosed = [this] { PostMessageW(window_, kDestroyAfterClose, 0, 0); };
+}
+
+void WizardWindow::MakeFont() {
+  const wizard::FormLayout& layout = wizard::kFormLayout;
+  font_.reset(CreateFontW(Scale(layout.fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_SWISS,
+                          win32::Widen(std::string(layout.fontName)).c_str()));
+}
+
+RECT WizardWindow::Bounds(std::size_t row) const {
+  const wizard::ControlLayout& layout = wizard::kControlLayout[row];
+  RECT bounds{Scale(layout.left), Scale(layout.top), Scale(layout.left + layout.width),
+              Scale(layout.top + layout.height)};
+  if (layout.kind == wizard::ControlKind::Panel) {
+    // Aligned to the form's left edge: as high as the client area.
+    RECT client;
+    GetClientRect(window_, &client);
+    bounds.bottom = std::max<LONG>(bounds.bottom, client.bottom);
+  }
+  return bounds;
+}
+
+void WizardWindow::ApplyDpi(int dpi, const RECT& frame) {
+  dpi_ = dpi;
+  SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left,
+               frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  MakeFont();
+  for (std::size_t i = 0; i < views_.size(); ++i)
+    views_[i]->Place(Bounds(rows_[i]), font_.get(), dpi_);
+  InvalidateRect(window_, nullptr, TRUE);
 }
 
 void WizardWindow::CreateViews() {
@@ -66,18 +98,13 @@ void WizardWindow::CreateViews() {
     const wizard::ControlLayout& layout = wizard::kControlLayout[row];
     win32::ViewArgs args;
     args.parent = layout.parent == wizard::Parent::Form ? window_ : panel;
-    args.bounds = {Scale(layout.left), Scale(layout.top), Scale(layout.left + layout.width),
-                   Scale(layout.top + layout.height)};
+    args.bounds = Bounds(row);
     args.font = font_.get();
     args.id = wizard::ControlId(row);
     std::unique_ptr<win32::View> view;
     auto& app = application_;
     switch (layout.kind) {
       case wizard::ControlKind::Panel: {
-        // Aligned to the form's left edge: as high as the client area.
-        RECT client;
-        GetClientRect(window_, &client);
-        args.bounds.bottom = std::max<LONG>(args.bounds.bottom, client.bottom);
         view = std::make_unique<win32::PanelView>(form_.Panel1, app, args);
         panel = view->hwnd();
         break;
@@ -110,11 +137,12 @@ void WizardWindow::CreateViews() {
         break;
       case wizard::ControlKind::FolderList:
         view = std::make_unique<win32::FolderListView>(form_.DirectoryListBox1, app, args,
-                                                       Scale(wizard::kFolderListItemHeight),
+                                                       wizard::kFolderListItemHeight,
                                                        form_.Label1.Caption());
         break;
     }
     views_.push_back(std::move(view));
+    rows_.push_back(row);
   }
 }
 
@@ -155,6 +183,9 @@ LRESULT WizardWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return MAKELRESULT(wizard::ControlId(wizard::LayoutRow("bnNext")), DC_HASDEFID);
     case WM_ACTIVATE:
       OnActivate(wParam);
+      return 0;
+    case WM_DPICHANGED:
+      ApplyDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE) {

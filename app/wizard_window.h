@@ -24,6 +24,10 @@ class WizardWindow {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void OnActivate(WPARAM wParam);
   void CreateViews();
+  RECT Bounds(std::size_t row) const;
+  void MakeFont();
+  // A new resolution: font, sizes and places from the 96-dpi layout again.
+  void ApplyDpi(int dpi, const RECT& frame);
   int Scale(int value) const { return MulDiv(value, dpi_, 96); }
 
   wizard::TForm1& form_;
@@ -33,6 +37,7 @@ class WizardWindow {
   HWND window_ = nullptr;  // destroyed by the close, ends the loop
   win32::UniqueFont font_;
   std::vector<std::unique_ptr<win32::View>> views_;
+  std::vector<std::size_t> rows_;  // the layout row of each view
   HWND focus_ = nullptr;
 };
 

@@ -14,10 +14,20 @@ DriveComboView::DriveComboView(platform::DriveComboBox& model, platform::Applica
   ViewArgs withDropDown = args;
   withDropDown.bounds.bottom += MulDiv(args.bounds.bottom - args.bounds.top, 10, 1);
   Create(withDropDown, L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
-  // The closed box as high as the layout says.
-  int edit = args.bounds.bottom - args.bounds.top - 6;
-  SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(edit, 8));
+  FitHeight(args.bounds.bottom - args.bounds.top);
   FillDrives();
+}
+
+void DriveComboView::FitHeight(int height) {
+  // The closed box as high as the layout says.
+  SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(height - 6, 8));
+}
+
+void DriveComboView::Place(const RECT& bounds, HFONT font, int dpi) {
+  RECT withDropDown = bounds;
+  withDropDown.bottom += (bounds.bottom - bounds.top) * 10;
+  View::Place(withDropDown, font, dpi);
+  FitHeight(bounds.bottom - bounds.top);
 }
 
 void DriveComboView::FillDrives() {
@@ -81,15 +91,15 @@ int SystemIcon(const wchar_t* name, UINT extra, HIMAGELIST& list) {
 }  // namespace
 
 FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Application& app,
-                               const ViewArgs& args, int itemHeight,
+                               const ViewArgs& args, int itemHeight96,
                                const std::string& accessibleName)
-    : View(model, app), list_(model), indent_(MulDiv(itemHeight, 1, 2)) {
+    : View(model, app), list_(model), itemHeight96_(itemHeight96) {
   // Drawn from the model, which also answers for the entries' texts.
   Create(
       args, L"LISTBOX",
       WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT,
       WS_EX_CLIENTEDGE);
-  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, itemHeight);
+  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, MulDiv(itemHeight96_, WindowDpi(args.parent), 96));
   // The list keeps the style it was made with; marking the window as holding
   // strings afterwards tells screen readers, and the system when it carries
   // LB_GETTEXT across processes, that the entries have texts to ask for.
@@ -124,6 +134,11 @@ void FolderListView::ModelChanged(platform::Aspect aspect) {
   if (aspect == platform::Aspect::Selection) SendMessageW(hwnd_, LB_SETCURSEL, list_.Selected(), 0);
 }
 
+void FolderListView::Place(const RECT& bounds, HFONT font, int dpi) {
+  View::Place(bounds, font, dpi);
+  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, MulDiv(itemHeight96_, dpi, 96));
+}
+
 void FolderListView::OnCommand(WORD code) {
   if (code == LBN_SELCHANGE) {
     int index = static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0));
@@ -145,7 +160,7 @@ bool FolderListView::OnDrawItem(const DRAWITEMSTRUCT& item) {
   bool selected = item.itemState & ODS_SELECTED;
   RECT r = item.rcItem;
   FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  int x = r.left + 2 + entry.level * indent_;
+  int x = r.left + 2 + entry.level * (r.bottom - r.top) / 2;
   int iconSize = GetSystemMetrics(SM_CXSMICON);
   if (!icons_) {
     // Asked for when first drawn: the shell's icons cost time at start-up.

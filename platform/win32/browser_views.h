@@ -15,19 +15,22 @@ class DriveComboView : public View {
  public:
   DriveComboView(platform::DriveComboBox& model, platform::Application& app, const ViewArgs& args);
   void ModelChanged(platform::Aspect aspect) override;
+  void Place(const RECT& bounds, HFONT font, int dpi) override;
   void OnCommand(WORD code) override;
 
  private:
   void FillDrives();
   void ShowDrive();
+  void FitHeight(int height);
   platform::DriveComboBox& box_;
 };
 
 class FolderListView : public View {
  public:
   FolderListView(platform::DirectoryListBox& model, platform::Application& app,
-                 const ViewArgs& args, int itemHeight, const std::string& accessibleName);
+                 const ViewArgs& args, int itemHeight96, const std::string& accessibleName);
   void ModelChanged(platform::Aspect aspect) override;
+  void Place(const RECT& bounds, HFONT font, int dpi) override;
   void OnCommand(WORD code) override;
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
   // Enter opens the highlighted folder, as a double click does.
@@ -39,9 +42,9 @@ class FolderListView : public View {
   void FillEntries();
   platform::DirectoryListBox& list_;
   HIMAGELIST icons_ = nullptr;  // the system's, not ours to free
+  int itemHeight96_;
   int closedIcon_ = 0;
   int openIcon_ = 0;
-  int indent_;
 };
 
 }  // namespace win32

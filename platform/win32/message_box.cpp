@@ -5,6 +5,7 @@
 
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
+#include "platform/win32/view.h"
 
 namespace win32 {
 
@@ -38,9 +39,7 @@ HWND AddControl(HWND box, const wchar_t* cls, const std::wstring& text, DWORD st
 
 void LayOut(HWND box, BoxState& state) {
   const platform::MessageBoxRequest& request = *state.request;
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  int dpi = WindowDpi(GetWindow(box, GW_OWNER));
   HFONT font = state.font.get();
 
   bool yesNo = request.buttons == BoxButtons::YesNo;

@@ -30,6 +30,12 @@ void LabelView::ModelChanged(platform::Aspect aspect) {
   if (aspect == platform::Aspect::Caption) FitText();
 }
 
+void LabelView::Place(const RECT& bounds, HFONT font, int dpi) {
+  minimumWidth_ = bounds.right - bounds.left;
+  View::Place(bounds, font, dpi);
+  FitText();
+}
+
 void LabelView::FitText() {
   std::wstring text = Widen(model_.Caption());
   if (text.empty()) return;
@@ -151,15 +157,15 @@ void ImageView::Paint(HDC dc) {
   GetObjectW(bitmap_.get(), sizeof info, &info);
   HDC memory = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(memory, bitmap_.get());
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  if (dpi == 96) {
+  // The window is as wide as the picture at 96 dpi; it scales with the resolution.
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  if (client.right == info.bmWidth) {
     BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
   } else {
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchBlt(dc, 0, 0, MulDiv(info.bmWidth, dpi, 96), MulDiv(info.bmHeight, dpi, 96), memory, 0,
+    StretchBlt(dc, 0, 0, client.right, MulDiv(info.bmHeight, client.right, info.bmWidth), memory, 0,
                0, info.bmWidth, info.bmHeight, SRCCOPY);
   }
   SelectObject(memory, old);

@@ -10,6 +10,7 @@ class LabelView : public View {
  public:
   LabelView(platform::Label& model, platform::Application& app, const ViewArgs& args);
   void ModelChanged(platform::Aspect aspect) override;
+  void Place(const RECT& bounds, HFONT font, int dpi) override;
   HBRUSH OnCtlColor(HDC dc) override { return WhiteOnBlack(dc); }
 
  private:
@@ -54,7 +55,8 @@ class PanelView : public View {
   PanelView(platform::Panel& model, platform::Application& app, const ViewArgs& args);
 };
 
-// The background picture, drawn unscaled at 96 dpi and smoothly scaled above.
+// The background picture: unscaled at 96 dpi, smoothly scaled to its
+// window's size above.
 class ImageView : public View {
  public:
   ImageView(platform::Image& model, platform::Application& app, const ViewArgs& args,

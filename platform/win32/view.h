@@ -27,6 +27,8 @@ class View : public platform::ControlView {
 
   HWND hwnd() const { return hwnd_; }
   void ModelChanged(platform::Aspect aspect) override;
+  // Moves the window and sets its font, as after a change of resolution.
+  virtual void Place(const RECT& bounds, HFONT font, int dpi);
 
   // Notifications a control sends its parent, routed back to its view.
   virtual void OnCommand(WORD /*code*/) {}
@@ -46,6 +48,10 @@ class View : public platform::ControlView {
 // For container windows: hands a child's notification to its view. Returns
 // true with `result` set when a view handled it.
 bool RouteToView(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+// The resolution a window is shown at: its monitor's where Windows tells
+// (Windows 10 and later), the system's otherwise.
+int WindowDpi(HWND window);
 
 // Registers a window class of this program once; returns its name.
 const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, HICON icon = nullptr,
