@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/accessible_name.h"
 #include "platform/win32/browser_views.h"
 #include "platform/win32/simple_views.h"
 #include "platform/win32/unicode.h"
@@ -134,6 +135,8 @@ void WizardWindow::CreateViews() {
       }
       case wizard::ControlKind::DriveBox:
         view = std::make_unique<win32::DriveComboView>(form_.DriveComboBox1, app, args);
+        // Named after the label above it: its own text is the drive chosen.
+        win32::GiveAccessibleName(view->hwnd(), form_.Label1.Caption());
         break;
       case wizard::ControlKind::FolderList:
         view = std::make_unique<win32::FolderListView>(form_.DirectoryListBox1, app, args,

@@ -1,5 +1,7 @@
 // What Windows reads from the built exe itself: manifest, version, icon; and
 // the layout at a higher display resolution.
+#include <oleacc.h>
+
 #include "platform/win32/unicode.h"
 #include "tests/windows/wizard_fixture.h"
 
@@ -46,10 +48,37 @@ TEST(BuiltExe, CarriesManifestVersionAndIcon) {
   EXPECT_EQ(VersionString(exe, "FileVersion"), "1.0.0.0");
 }
 
-TEST_F(WizardRun, FolderListIsNamedForScreenReaders) {
+// The name a screen reader says for a control, through the accessibility interface.
+std::string AccessibleName(HWND control) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(control, OBJID_CLIENT, IID_IAccessible,
+                                        reinterpret_cast<void**>(&accessible))))
+    return "<no accessible object>";
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::string result = "<no name>";
+  if (SUCCEEDED(accessible->get_accName(self, &name)) && name) {
+    result = win32::Narrow(std::wstring(name, SysStringLen(name)));
+    SysFreeString(name);
+  }
+  accessible->Release();
+  return result;
+}
+
+TEST_F(WizardRun, DriveBoxAndFolderListAreNamedAfterTheirLabel) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   auto& w = Start();
-  EXPECT_EQ(driver::WindowText(w.Control("DirectoryListBox1")),
+  w.Next();
+  ASSERT_TRUE(w.WaitVisible("DriveComboBox1"));
+  EXPECT_EQ(AccessibleName(w.Control("DirectoryListBox1")),
             "Please locate your Unreal Tournament directory");
+  EXPECT_EQ(AccessibleName(w.Control("DriveComboBox1")),
+            "Please locate your Unreal Tournament directory");
+  EXPECT_EQ(AccessibleName(w.Control("bnNext")), "Next  >>");
+  CoUninitialize();
 }
 
 // The display's resolution as Wine reads it at a program's start.

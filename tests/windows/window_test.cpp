@@ -79,11 +79,18 @@ TEST_F(WizardRun, TabOrderAndLayering) {
   auto& w = Start();
   HWND form = w.Form();
   // Win32 tabs in sibling order; the form's controls, then into the panel.
+  // A layout row's name, or the class of a window that is no control of ours.
+  auto nameOf = [](HWND c) {
+    int row = GetDlgCtrlID(c) - wizard::ControlId(0);
+    if (row >= 0 && row < static_cast<int>(wizard::kControlLayout.size()))
+      return std::string(wizard::kControlLayout[row].name);
+    return "window of class " + ClassOf(c);
+  };
   std::vector<std::string> formOrder, panelOrder;
   for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-    formOrder.push_back(std::string(wizard::kControlLayout[GetDlgCtrlID(c) - 1000].name));
+    formOrder.push_back(nameOf(c));
   for (HWND c = GetWindow(w.Control("Panel1"), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-    panelOrder.push_back(std::string(wizard::kControlLayout[GetDlgCtrlID(c) - 1000].name));
+    panelOrder.push_back(nameOf(c));
   EXPECT_EQ(formOrder,
             (std::vector<std::string>{"bnNext", "DirectoryListBox1", "DriveComboBox1", "Panel1"}));
   EXPECT_EQ(panelOrder, (std::vector<std::string>{"Memo1", "CheckBox1", "CheckBox2", "CheckBox3",
