@@ -74,7 +74,6 @@ class Memo : public Control {
   // Replaces line `index`, appending lines as needed. A trailing line break is
   // the line's end, not part of its text.
   void PutLine(std::size_t index, std::string text);
-  bool ReadOnly() const { return true; }
 
  private:
   std::vector<std::string> lines_;

@@ -150,7 +150,6 @@ TEST_F(Integration, ASecondRunOverwritesAndKeepsOtherValues) {
   driver::InstallStandInGame(second);
   driver::RegisterGame(first);
   WalkToTheEnd();
-  ASSERT_TRUE(wizard->WaitForExit(1) || true);
   wizard.reset();
   driver::SetString(HKEY_CLASSES_ROOT, "UTSave", "Kept", "by another program");
 

@@ -94,12 +94,6 @@ void RemoveTree(const std::string& path) {
   RemoveDirectoryW(wide.c_str());
 }
 
-void SetReadOnlyFolder(const std::string& path, bool readOnly) {
-  SetFileAttributesW(Widen(path).c_str(), readOnly
-                                              ? FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY
-                                              : FILE_ATTRIBUTE_DIRECTORY);
-}
-
 void SetValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
               const void* data, DWORD bytes, REGSAM view) {
   win32::UniqueKey handle;

@@ -40,7 +40,6 @@ bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 void CopyTo(const std::string& from, const std::string& to);
 void RemoveTree(const std::string& path);
-void SetReadOnlyFolder(const std::string& path, bool readOnly);
 
 // Registry, with `view` KEY_WOW64_32KEY for the 32-bit view.
 void SetValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
