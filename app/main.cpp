@@ -2,12 +2,18 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "app/application_window.h"
 #include "app/wizard_window.h"
+#include "cli/command_line.h"
+#include "cli/exit_codes.h"
+#include "cli/silent_run.h"
 #include "platform/application.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/file_log.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/unicode.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
@@ -32,24 +38,46 @@ int RunMessageLoop(HWND form) {
   return static_cast<int>(message.wParam);
 }
 
+cli::CommandLine ReadCommandLine() {
+  std::string text = win32::Narrow(GetCommandLineW());
+  return cli::ParseCommandLine(cli::SplitArguments(cli::SkipProgramName(text)));
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // A drive without a medium is an I/O error for the wizard, not a system dialog.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
+  cli::CommandLine line = ReadCommandLine();
+  std::optional<win32::FileLog> fileLog;
+  platform::NullLog noLog;
+  if (line.error.empty() && !line.logFile.empty()) {
+    fileLog.emplace(line.logFile);
+    if (!fileLog->ok()) line.error = "cannot write the log file " + line.logFile;
+  }
+  platform::Log& log = fileLog ? static_cast<platform::Log&>(*fileLog) : noLog;
+
   win32::ComApartment com;
   win32::Win32Dialogs dialogs;
   platform::Application application(dialogs);
   application.SetTitle("Ostvane Configuration");
-  app::ApplicationWindow applicationWindow(application.Title());
-
   win32::Win32FileSystem fileSystem;
   win32::Win32Registry registry;
   win32::Win32Shell shell;
+  platform::Services services{application, fileSystem, registry, shell, dialogs, log};
+
+  if (!line.error.empty()) {
+    log.Write("bad command line: " + line.error);
+    if (!line.silent) platform::ShowMessage(dialogs, cli::kUsage, platform::BoxKind::Error);
+    return cli::kBadCommandLine;
+  }
+  if (line.remove) return cli::RunRemoval(services, line.silent);
+  if (line.silent) return cli::RunSilent(line, services);
+
+  app::ApplicationWindow applicationWindow(application.Title());
   shell.SetOwner(applicationWindow.hwnd());
   dialogs.SetOwner(applicationWindow.hwnd());
-  platform::Services services{application, fileSystem, registry, shell, dialogs};
 
   int exitCode = 1;
   application.Dispatch([&] {

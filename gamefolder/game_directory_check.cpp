@@ -1,53 +1,55 @@
-#include "platform/dialogs.h"
-#include "platform/paths.h"
-#include "wizard/form.h"
+#include "gamefolder/game_directory_check.h"
 
-namespace wizard {
+#include "platform/paths.h"
+
+namespace gamefolder {
 
 namespace {
+
+// Lowercase on purpose: the shortcuts and the association carry it as built.
 constexpr const char* kSystem = "\\system";
-}
 
-bool TForm1::ProbeSystemFolder(const std::string& candidate) {
-  platform::FileSystem& fs = services_.fileSystem;
-  if (!fs.FolderExists(candidate)) return false;
+std::optional<GameLocation> Probe(platform::FileSystem& fs, const std::string& candidate,
+                                  platform::Log& log) {
+  if (!fs.FolderExists(candidate)) return std::nullopt;
   fs.SetWorkingFolder(candidate);
-  HasTournamentExe = fs.FileExists("UnrealTournament.exe");
-  HasUnrealExe = fs.FileExists("Unreal.exe");
-  return HasTournamentExe || HasUnrealExe;
+  GameLocation game;
+  game.hasTournamentExe = fs.FileExists("UnrealTournament.exe");
+  game.hasUnrealExe = fs.FileExists("Unreal.exe");
+  if (!game.hasTournamentExe && !game.hasUnrealExe) {
+    log.Write("probe \"" + candidate + "\": no game executable");
+    return std::nullopt;
+  }
+  game.systemDir = candidate;
+  game.gameDir = candidate.substr(0, candidate.size() - std::char_traits<char>::length(kSystem));
+  log.Write("probe \"" + candidate + "\": found" +
+            (game.hasTournamentExe ? " UnrealTournament.exe" : "") +
+            (game.hasUnrealExe ? " Unreal.exe" : ""));
+  return game;
 }
 
-bool TForm1::CheckGameDirectory() {
-  const std::string folder = DirectoryListBox1.Directory();
-  std::string found;
+}  // namespace
 
+std::optional<GameLocation> LocateGame(platform::FileSystem& fs, const std::string& folder,
+                                       const std::vector<std::string>& selectedEntries,
+                                       platform::Log& log) {
   // The folder the player opened.
-  std::string candidate = folder + kSystem;
-  if (ProbeSystemFolder(candidate)) found = candidate;
+  std::optional<GameLocation> found = Probe(fs, folder + kSystem, log);
 
-  // The entry the player highlighted. Every selected entry is probed.
-  if (found.empty()) {
-    const auto& entries = DirectoryListBox1.Entries();
-    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-      if (!DirectoryListBox1.IsSelected(i)) continue;
-      candidate = platform::JoinPath(folder, entries[i].text) + kSystem;
-      if (ProbeSystemFolder(candidate)) found = candidate;
-    }
+  // The entries the player highlighted: each is probed, a later find wins.
+  if (!found) {
+    for (const std::string& entry : selectedEntries)
+      if (auto game = Probe(fs, platform::JoinPath(folder, entry) + kSystem, log)) found = game;
   }
 
   // The parent of the opened folder, for a player who opened a game subfolder.
-  if (found.empty()) {
-    candidate = platform::TextBeforeLastBackslash(folder) + kSystem;
-    if (ProbeSystemFolder(candidate)) found = candidate;
-  }
+  if (!found) found = Probe(fs, platform::TextBeforeLastBackslash(folder) + kSystem, log);
 
-  if (found.empty()) {
-    platform::ShowMessage(services_.dialogs, "Wrong directory", platform::BoxKind::Error);
-    return false;
-  }
-  SystemDir = found;
-  GameDir = SystemDir.substr(0, SystemDir.size() - std::char_traits<char>::length(kSystem));
-  return true;
+  if (found)
+    log.Write("game folder \"" + found->gameDir + "\", system folder \"" + found->systemDir + "\"");
+  else
+    log.Write("no game below \"" + folder + "\"");
+  return found;
 }
 
-}  // namespace wizard
+}  // namespace gamefolder

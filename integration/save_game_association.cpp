@@ -1,23 +1,59 @@
-#include <utility>
+#include "integration/save_game_association.h"
 
-#include "wizard/form.h"
+#include "platform/errors.h"
 
-namespace wizard {
+namespace integration {
 
-void TForm1::RegisterSaveGames() {
-  // The executable's path is quoted: a game folder with a blank must not let
-  // Windows start C:\Program.exe instead.
-  const std::pair<std::string, std::string> rows[] = {
-      {"UTSave", "UT Savegame File"},
-      {"UTSave\\DefaultIcon", GameDir + "\\Help\\Unreal.ico"},
-      {"UTSave\\shell\\open\\command", "\"" + SystemDir + "\\UnrealTournament.exe\" \"%1\""},
-      {".usa", "UTSave"},
-  };
-  for (const auto& [path, value] : rows) {
-    auto key = services_.registry.OpenOrCreate(platform::RootKey::ClassesRoot, path);
-    key->WriteDefaultString(value);
+namespace {
+
+constexpr const char* kUserClasses = "Software\\Classes\\";
+
+void WriteRows(platform::Registry& registry, platform::RootKey root, const std::string& prefix,
+               const std::vector<AssociationRow>& rows, platform::Log& log) {
+  const char* rootName = root == platform::RootKey::ClassesRoot ? "HKCR\\" : "HKCU\\";
+  for (const AssociationRow& row : rows) {
+    std::string where = rootName + prefix + row.key;
+    try {
+      auto key = registry.OpenOrCreate(root, prefix + row.key);
+      key->WriteDefaultString(row.value);
+    } catch (const platform::RegistryError& e) {
+      log.Write("write " + where + " (default) = \"" + row.value + "\": failed" +
+                (e.AccessDenied() ? ", access denied" : ""));
+      throw;
+    }
+    log.Write("write " + where + " (default) = \"" + row.value + "\": done");
   }
-  services_.shell.NotifyAssociationsChanged();
 }
 
-}  // namespace wizard
+}  // namespace
+
+std::vector<AssociationRow> SaveGameRows(const gamefolder::GameLocation& game) {
+  // The executable's path is quoted: a game folder with a blank must not let
+  // Windows start C:\Program.exe instead.
+  return {
+      {"UTSave", "UT Savegame File"},
+      {"UTSave\\DefaultIcon", game.gameDir + "\\Help\\Unreal.ico"},
+      {"UTSave\\shell\\open\\command", "\"" + game.systemDir + "\\UnrealTournament.exe\" \"%1\""},
+      {".usa", "UTSave"},
+  };
+}
+
+AssociationScope RegisterSaveGames(platform::Registry& registry, platform::Shell& shell,
+                                   const gamefolder::GameLocation& game, platform::Log& log) {
+  std::vector<AssociationRow> rows = SaveGameRows(game);
+  AssociationScope scope = AssociationScope::Machine;
+  try {
+    WriteRows(registry, platform::RootKey::ClassesRoot, "", rows, log);
+  } catch (const platform::RegistryError& e) {
+    if (!e.AccessDenied()) throw;
+    // New keys under HKEY_CLASSES_ROOT go to the machine-wide classes; the
+    // per-user classes are merged into it and need no administrator.
+    log.Write("machine-wide classes refused: writing the per-user classes instead");
+    WriteRows(registry, platform::RootKey::CurrentUser, kUserClasses, rows, log);
+    scope = AssociationScope::User;
+  }
+  shell.NotifyAssociationsChanged();
+  return scope;
+}
+
+}  // namespace integration

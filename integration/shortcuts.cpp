@@ -1,53 +1,80 @@
-#include "platform/dialogs.h"
-#include "platform/paths.h"
-#include "wizard/form.h"
+#include "integration/shortcuts.h"
 
-namespace wizard {
+#include "platform/paths.h"
+
+namespace integration {
+
+const char* const kShortcutFileName = "\\Ostvane.lnk";
+const char* const kShortcutArguments = "INI=Kallomere.ini";
 
 namespace {
-constexpr const char* kLinkName = "\\Ostvane.lnk";
+
+// Spelled as the original program spelled it; the registry ignores case.
 constexpr const char* kExplorerKey = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer";
+
+void Fill(platform::ShellLink& link, const Shortcut& shortcut) {
+  link.SetPath(shortcut.target);
+  link.SetWorkingDirectory(shortcut.workingFolder);
+  link.SetArguments(shortcut.arguments);
+}
+
+ShortcutResult Save(platform::ShellLink& link, const std::string& file, platform::Log& log) {
+  bool saved = link.Save(file);
+  log.Write("write shortcut \"" + file + "\": " + (saved ? "done" : "failed"));
+  return saved ? ShortcutResult::Saved : ShortcutResult::NotSaved;
+}
+
 }  // namespace
 
-std::string TForm1::ShortcutTarget() const {
-  return SystemDir + (HasTournamentExe ? "\\UnrealTournament.exe" : "\\Unreal.exe");
+Shortcut GameShortcut(const gamefolder::GameLocation& game, const std::string& arguments) {
+  std::string target = game.Executable();
+  return {target, platform::FolderPartWithBackslash(target), arguments};
 }
 
-void TForm1::FillShortcut(platform::ShellLink& link) const {
-  std::string target = ShortcutTarget();
-  link.SetPath(target);
-  link.SetWorkingDirectory(platform::FolderPartWithBackslash(target));
-  link.SetArguments(ShortcutArgs);
+std::string DesktopShortcutFile(platform::Shell& shell) {
+  std::string desktop = shell.DesktopFolder();
+  return desktop.empty() ? desktop : desktop + kShortcutFileName;
 }
 
-void TForm1::CreateDesktopShortcut() {
-  auto link = services_.shell.CreateLink();
-  FillShortcut(*link);
-  std::string desktop = services_.shell.DesktopFolder();
-  // No file at a guessed path: an unknown desktop is reported like a failed save.
-  if (desktop.empty() || !link->Save(desktop + kLinkName))
-    platform::ShowMessage(services_.dialogs, "Cant create shortcut on Desktop",
-                          platform::BoxKind::Error);
-}
-
-void TForm1::CreateStartMenuShortcut() {
-  auto link = services_.shell.CreateLink();
+std::string StartMenuFolder(platform::Registry& registry) {
   std::string programs;
   {
-    auto explorer = services_.registry.OpenOrCreate(platform::RootKey::CurrentUser, kExplorerKey);
+    // Opened with full access as the original did, which also creates the key.
+    auto explorer = registry.OpenOrCreate(platform::RootKey::CurrentUser, kExplorerKey);
     programs = explorer->ReadSubkeyString("Shell Folders", "Programs", "");
   }
   std::string folder = programs + "\\Ostvane";
-  if (folder == "\\Ostvane") {
-    platform::ShowMessage(services_.dialogs, "Cant create shortcut on Start Menu",
-                          platform::BoxKind::Error);
-    return;
-  }
-  FillShortcut(*link);
-  services_.fileSystem.CreateFolder(folder);
-  if (!link->Save(folder + kLinkName))
-    platform::ShowMessage(services_.dialogs, "Cant create shortcut on Start Menu",
-                          platform::BoxKind::Error);
+  // An empty setting would put the folder at the root of the working drive.
+  return folder == "\\Ostvane" ? std::string() : folder;
 }
 
-}  // namespace wizard
+ShortcutResult CreateDesktopShortcut(platform::Shell& shell, const Shortcut& shortcut,
+                                     platform::Log& log) {
+  auto link = shell.CreateLink();
+  Fill(*link, shortcut);
+  std::string file = DesktopShortcutFile(shell);
+  // No file at a guessed path: an unknown desktop is reported like a failed save.
+  if (file.empty()) {
+    log.Write("desktop folder unknown: no desktop shortcut");
+    return ShortcutResult::NotSaved;
+  }
+  return Save(*link, file, log);
+}
+
+ShortcutResult CreateStartMenuShortcut(platform::Shell& shell, platform::Registry& registry,
+                                       platform::FileSystem& fs, const Shortcut& shortcut,
+                                       platform::Log& log) {
+  auto link = shell.CreateLink();
+  std::string folder = StartMenuFolder(registry);
+  if (folder.empty()) {
+    log.Write("read HKCU\\" + std::string(kExplorerKey) +
+              "\\Shell Folders Programs: not set, no Start Menu shortcut");
+    return ShortcutResult::NoFolder;
+  }
+  Fill(*link, shortcut);
+  bool made = fs.CreateFolder(folder);
+  log.Write("create folder \"" + folder + "\": " + (made ? "there" : "failed"));
+  return Save(*link, folder + kShortcutFileName, log);
+}
+
+}  // namespace integration

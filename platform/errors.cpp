@@ -42,14 +42,16 @@ std::string IoErrorText(unsigned long code) {
   }
 }
 
-IoError::IoError(unsigned long code) : Error(IoErrorText(code)), code_(code) {}
+IoError::IoError(unsigned long code) : Error(IoErrorText(code)) {}
 
 RegistryError RegistryError::InvalidType(const std::string& valueName) {
   return RegistryError("Invalid data type for '" + valueName + "'");
 }
 
-RegistryError RegistryError::WriteFailed(const std::string& valueName) {
-  return RegistryError("Failed to set data for '" + valueName + "'");
+RegistryError RegistryError::WriteFailed(const std::string& valueName, bool accessDenied) {
+  RegistryError error("Failed to set data for '" + valueName + "'");
+  error.accessDenied_ = accessDenied;
+  return error;
 }
 
 OleError OleError::InterfaceNotSupported() { return OleError("Interface not supported"); }

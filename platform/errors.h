@@ -16,17 +16,19 @@ class Error : public std::runtime_error {
 class IoError : public Error {
  public:
   explicit IoError(unsigned long code);
-  unsigned long code() const { return code_; }
-
- private:
-  unsigned long code_;
 };
 
 class RegistryError : public Error {
  public:
   using Error::Error;
   static RegistryError InvalidType(const std::string& valueName);
-  static RegistryError WriteFailed(const std::string& valueName);
+  // `accessDenied`: the system refused for lack of rights, which a standard
+  // account meets under the machine-wide keys.
+  static RegistryError WriteFailed(const std::string& valueName, bool accessDenied = false);
+  bool AccessDenied() const { return accessDenied_; }
+
+ private:
+  bool accessDenied_ = false;
 };
 
 class OleError : public Error {

@@ -21,6 +21,10 @@ class FileSystem {
   virtual std::string WorkingFolder() const = 0;
   // Returns false when the folder could not be made (and did not exist).
   virtual bool CreateFolder(const std::string& path) = 0;
+  // False when the file was not there or could not be deleted.
+  virtual bool RemoveFile(const std::string& path) = 0;
+  // Removes the folder only when it is empty; true when it did.
+  virtual bool RemoveEmptyFolder(const std::string& path) = 0;
   // The folder of the program's own executable, ending in a backslash.
   virtual std::string ProgramFolder() const = 0;
   // Drive letters present on the system, upper case, in order.

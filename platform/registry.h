@@ -8,8 +8,9 @@ namespace platform {
 
 enum class RootKey { ClassesRoot, CurrentUser, LocalMachine };
 
-// Where a 64-bit build should look for keys that 32-bit installers wrote.
-enum class RegistryView { Native, Wow32 };
+// Which view of HKEY_LOCAL_MACHINE\Software: the process's own, or the
+// 32-bit or 64-bit one whatever the process is.
+enum class RegistryView { Native, Wow32, Wow64 };
 
 class RegistryKey {
  public:
@@ -23,6 +24,8 @@ class RegistryKey {
                                        const std::string& fallback) = 0;
   // Throws RegistryError::WriteFailed("") when the value cannot be stored.
   virtual void WriteDefaultString(const std::string& value) = 0;
+  // False when the value was not there or could not be deleted.
+  virtual bool DeleteValue(const std::string& name) = 0;
 };
 
 class Registry {
@@ -34,6 +37,11 @@ class Registry {
   // Opens with full access, creating the key when absent. A failed open is
   // silent: writes then throw.
   virtual std::unique_ptr<RegistryKey> OpenOrCreate(RootKey root, const std::string& path) = 0;
+  // An existing key opened for reading and writing; nullptr when it is absent
+  // or cannot be opened so.
+  virtual std::unique_ptr<RegistryKey> OpenExisting(RootKey root, const std::string& path) = 0;
+  // Deletes the key when it holds no values and no subkeys; true when it did.
+  virtual bool DeleteKeyIfEmpty(RootKey root, const std::string& path) = 0;
 };
 
 }  // namespace platform

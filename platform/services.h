@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
+#include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 
@@ -14,6 +15,7 @@ struct Services {
   Registry& registry;
   Shell& shell;
   Dialogs& dialogs;
+  Log& log;
 };
 
 }  // namespace platform

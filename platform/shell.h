@@ -15,6 +15,14 @@ class ShellLink {
   virtual bool Save(const std::string& file) = 0;
 };
 
+// What the shell answered a request to open or start something.
+struct ShellResult {
+  enum class Status { Done, NoAssociation, Failed };
+  Status status = Status::Done;
+  std::string systemText;  // the system's own words for a failure
+  bool ok() const { return status == Status::Done; }
+};
+
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -22,9 +30,11 @@ class Shell {
   virtual std::unique_ptr<ShellLink> CreateLink() = 0;
   // The user's desktop folder without trailing backslash; empty when unknown.
   virtual std::string DesktopFolder() = 0;
-  // "open" on the file, started in `folder`, owned by the application's
-  // window. False when the shell could not open it.
-  virtual bool OpenDocument(const std::string& file, const std::string& folder) = 0;
+  // "open" on the file, started in `folder`, owned by the application's window.
+  virtual ShellResult OpenDocument(const std::string& file, const std::string& folder) = 0;
+  // Starts a program by its full path with the given parameters in `folder`.
+  virtual ShellResult Run(const std::string& program, const std::string& parameters,
+                          const std::string& folder) = 0;
   // Lets the shell pick up changed file associations.
   virtual void NotifyAssociationsChanged() = 0;
 };

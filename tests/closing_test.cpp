@@ -71,7 +71,7 @@ TEST_F(WizardTest, FinishedCloseReportsAMissingOrUnopenablePackage) {
   form.reset();
   sys.dialogs.shown.clear();
   sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod");
-  sys.shell.openSucceeds = false;
+  sys.shell.openResult = {platform::ShellResult::Status::NoAssociation, ""};
   ReachOptions();
   Next();
   Next();

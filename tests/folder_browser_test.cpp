@@ -108,16 +108,18 @@ TEST(DriveBox, ReportsItsDriveAfreshOnceThenOnlyChanges) {
 TEST_F(WizardTest, DriveBoxFolderListAndLabelFollowEachOther) {
   sys.fileSystem.AddFolder("C:\\Start\\Sub");
   sys.fileSystem.AddFolder("D:\\Data\\Deep");
-  sys.fileSystem.SetWorkingFolder("D:\\Data");  // D's own current folder
+  sys.fileSystem.SetWorkingFolder("D:\\Data");  // not remembered once the process leaves D:
   sys.fileSystem.SetWorkingFolder("C:\\Start");
   Next();
   auto& f = Form();
   EXPECT_EQ(f.Label2.Caption(), "C:\\Start");  // the drive box's first change event
 
   sys.application.Dispatch([&] { f.DriveComboBox1.SetDrive('D'); });
-  EXPECT_EQ(f.DirectoryListBox1.Directory(), "D:\\Data");
-  EXPECT_EQ(f.Label2.Caption(), "D:\\Data");
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), "D:\\");
+  EXPECT_EQ(f.Label2.Caption(), "D:\\");
 
+  sys.application.Dispatch([&] { f.DirectoryListBox1.OpenSelected(); });  // the first subfolder
+  EXPECT_EQ(f.Label2.Caption(), "D:\\Data");
   sys.application.Dispatch([&] { f.DirectoryListBox1.Select(2); });
   EXPECT_EQ(f.Label2.Caption(), "D:\\Data");
   sys.application.Dispatch([&] { f.DirectoryListBox1.OpenSelected(); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "platform/natural_order.h"
 #include "platform/paths.h"
 #include "tests/fakes/memory_file_system.h"
 
@@ -27,7 +28,7 @@ TEST(Paths, SplitFolderGivesRootThenNames) {
 
 TEST(NaturalOrder, SortsAsExplorer) {
   std::vector<std::string> names{"map10", "Map2", "map1", "Zeta", "alpha", "map02b"};
-  std::sort(names.begin(), names.end(), fakes::NaturalLess);
+  std::sort(names.begin(), names.end(), platform::NaturalLess);
   EXPECT_EQ(names, (std::vector<std::string>{"alpha", "map1", "Map2", "map02b", "map10", "Zeta"}));
 }
 
@@ -41,7 +42,10 @@ TEST(MemoryFileSystem, ResolvesBareRootedAndDriveRelativeNames) {
   EXPECT_TRUE(fs.FileExists("UNREAL.EXE"));
   EXPECT_FALSE(fs.FileExists("C:\\System"));
   EXPECT_TRUE(fs.FolderExists("\\system"));  // a folder without drive: the working drive's
-  fs.SetWorkingFolder("D:");                 // the drive's own current folder
+  fs.SetWorkingFolder("D:");  // no current folder kept per drive: its root
+  EXPECT_EQ(fs.WorkingFolder(), "D:\\");
+  fs.SetWorkingFolder("D:\\Data");
+  fs.SetWorkingFolder("D:");  // the working folder's own drive stays where it is
   EXPECT_EQ(fs.WorkingFolder(), "D:\\Data");
   EXPECT_THROW(fs.SetWorkingFolder("D:\\Gone"), platform::IoError);
 }

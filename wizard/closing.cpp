@@ -1,3 +1,4 @@
+#include "integration/package_launch.h"
 #include "platform/dialogs.h"
 #include "wizard/form.h"
 
@@ -6,10 +7,6 @@ namespace wizard {
 using platform::BoxAnswer;
 using platform::BoxButtons;
 using platform::BoxKind;
-
-namespace {
-constexpr const char* kPackage = "OstvaneDemo.umod";
-}
 
 void TForm1::Button1Click() { Close(); }
 
@@ -22,20 +19,12 @@ bool TForm1::FormCloseQuery() {
 
 void TForm1::FormClose() {
   if (!Finished) return;
-  platform::FileSystem& fs = services_.fileSystem;
-  std::string programFolder = fs.ProgramFolder();
-  fs.SetWorkingFolder(programFolder);
-  if (!fs.FileExists(kPackage)) {
-    platform::ShowMessage(services_.dialogs, "Cant find OstvaneDemo.umod", BoxKind::Confirm);
-    return;
-  }
-  // The full path beside the program, so no search path can pick another file.
-  std::string package = programFolder + kPackage;
-  if (!services_.shell.OpenDocument(package, programFolder))
-    platform::ShowMessage(
-        services_.dialogs,
-        "Cant open " + std::string(kPackage) + ": no program is registered to open it",
-        BoxKind::Error);
+  auto result = integration::HandOnPackage(services_.fileSystem, services_.shell, SystemDir,
+                                           services_.log);
+  if (result.outcome == integration::PackageOutcome::Missing)
+    platform::ShowMessage(services_.dialogs, result.message, BoxKind::Confirm);
+  else if (result.outcome == integration::PackageOutcome::Failed)
+    platform::ShowMessage(services_.dialogs, result.message, BoxKind::Error);
 }
 
 bool TForm1::Close() {

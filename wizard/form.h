@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "gamefolder/game_location.h"
 #include "platform/controls/control.h"
 #include "platform/controls/directory_list_box.h"
 #include "platform/controls/drive_combo_box.h"
@@ -60,7 +61,6 @@ class TForm1 {
  private:
   bool FindInstalledGame();
   bool CheckGameDirectory();
-  bool ProbeSystemFolder(const std::string& candidate);
   void CreateDesktopShortcut();
   void CreateStartMenuShortcut();
   void RegisterSaveGames();
@@ -68,8 +68,8 @@ class TForm1 {
   void ShowLocatePage();
   void ShowOptionsPage();
   void ApplyOptions();
-  std::string ShortcutTarget() const;
-  void FillShortcut(platform::ShellLink& link) const;
+  // The game as the fields describe it.
+  gamefolder::GameLocation Game() const;
 
   platform::Services& services_;
   bool closed_ = false;

@@ -1,3 +1,4 @@
+#include "integration/shortcuts.h"
 #include "wizard/form.h"
 #include "wizard/intro_text.h"
 #include "wizard/layout.h"
@@ -47,7 +48,7 @@ TForm1::TForm1(platform::Services& services)
 }
 
 void TForm1::InitDialog() {
-  ShortcutArgs = "INI=Kallomere.ini";
+  ShortcutArgs = integration::kShortcutArguments;
   HasTournamentExe = false;
   HasUnrealExe = false;
   Finished = false;

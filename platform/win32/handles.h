@@ -8,14 +8,16 @@
 
 namespace win32 {
 
+// Each handle kind's traits say how it is closed and which value means
+// "none": most use null, file and find handles INVALID_HANDLE_VALUE.
 template <typename Handle, typename Traits>
 class UniqueHandle {
  public:
   UniqueHandle() = default;
   explicit UniqueHandle(Handle handle) : handle_(handle) {}
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, Handle())) {}
+  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
   UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.handle_, Handle()));
+    if (this != &other) reset(other.release());
     return *this;
   }
   UniqueHandle(const UniqueHandle&) = delete;
@@ -23,44 +25,55 @@ class UniqueHandle {
   ~UniqueHandle() { reset(); }
 
   Handle get() const { return handle_; }
-  explicit operator bool() const { return handle_ != Handle(); }
+  explicit operator bool() const { return handle_ != Traits::Empty(); }
   Handle* put() {
     reset();
     return &handle_;
   }
-  void reset(Handle handle = Handle()) {
-    if (handle_ != Handle()) Traits::Close(handle_);
+  Handle release() { return std::exchange(handle_, Traits::Empty()); }
+  void reset(Handle handle = Traits::Empty()) {
+    if (handle_ != Traits::Empty()) Traits::Close(handle_);
     handle_ = handle;
   }
 
  private:
-  Handle handle_ = Handle();
+  Handle handle_ = Traits::Empty();
 };
 
-struct KeyTraits {
+template <typename Handle>
+struct NullIsEmpty {
+  static Handle Empty() { return Handle(); }
+};
+struct InvalidIsEmpty {
+  static HANDLE Empty() { return INVALID_HANDLE_VALUE; }
+};
+
+struct KeyTraits : NullIsEmpty<HKEY> {
   static void Close(HKEY key) { RegCloseKey(key); }
 };
-struct GdiTraits {
-  static void Close(HGDIOBJ object) { DeleteObject(object); }
+template <typename Object>
+struct GdiTraits : NullIsEmpty<Object> {
+  static void Close(Object object) { DeleteObject(object); }
 };
-struct WindowTraits {
+struct WindowTraits : NullIsEmpty<HWND> {
   static void Close(HWND window) { DestroyWindow(window); }
 };
-struct FindTraits {
-  static void Close(HANDLE find) {
-    if (find != INVALID_HANDLE_VALUE) FindClose(find);
-  }
+struct FindTraits : InvalidIsEmpty {
+  static void Close(HANDLE find) { FindClose(find); }
 };
-struct KernelTraits {
+struct FileTraits : InvalidIsEmpty {
+  static void Close(HANDLE file) { CloseHandle(file); }
+};
+struct KernelTraits : NullIsEmpty<HANDLE> {
   static void Close(HANDLE handle) { CloseHandle(handle); }
 };
 
 using UniqueKey = UniqueHandle<HKEY, KeyTraits>;
-using UniqueFont = UniqueHandle<HFONT, GdiTraits>;
-using UniqueBrush = UniqueHandle<HBRUSH, GdiTraits>;
-using UniqueBitmap = UniqueHandle<HBITMAP, GdiTraits>;
+using UniqueFont = UniqueHandle<HFONT, GdiTraits<HFONT>>;
+using UniqueBitmap = UniqueHandle<HBITMAP, GdiTraits<HBITMAP>>;
 using UniqueWindow = UniqueHandle<HWND, WindowTraits>;
 using UniqueFind = UniqueHandle<HANDLE, FindTraits>;
+using UniqueFile = UniqueHandle<HANDLE, FileTraits>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, KernelTraits>;
 
 // A COM interface pointer that releases what it holds.

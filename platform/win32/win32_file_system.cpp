@@ -2,59 +2,16 @@
 
 #include <windows.h>
 
-#include <shlwapi.h>
-
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "platform/natural_order.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
 
 namespace win32 {
 
 namespace {
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
-// Letters, digits and blanks only: the usual folder name.
-bool PlainName(const std::wstring& name) {
-  for (wchar_t c : name)
-    if (!(IsDigit(c) || c == L' ' || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z')))
-      return false;
-  return true;
-}
-
-// Explorer's rule for plain names: case-insensitive, digit runs by value.
-int CompareLogicalPlain(const std::wstring& a, const std::wstring& b) {
-  std::size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (IsDigit(a[i]) && IsDigit(b[j])) {
-      while (i + 1 < a.size() && a[i] == L'0' && IsDigit(a[i + 1])) ++i;
-      while (j + 1 < b.size() && b[j] == L'0' && IsDigit(b[j + 1])) ++j;
-      std::size_t ei = i, ej = j;
-      while (ei < a.size() && IsDigit(a[ei])) ++ei;
-      while (ej < b.size() && IsDigit(b[ej])) ++ej;
-      if (ei - i != ej - j) return ei - i < ej - j ? -1 : 1;
-      int digits = a.compare(i, ei - i, b, j, ej - j);
-      if (digits) return digits;
-      i = ei;
-      j = ej;
-      continue;
-    }
-    wchar_t ca = a[i] >= L'a' && a[i] <= L'z' ? a[i] - 32 : a[i];
-    wchar_t cb = b[j] >= L'a' && b[j] <= L'z' ? b[j] - 32 : b[j];
-    if (ca != cb) return ca < cb ? -1 : 1;
-    ++i;
-    ++j;
-  }
-  std::size_t restA = a.size() - i, restB = b.size() - j;
-  return restA == restB ? 0 : (restA < restB ? -1 : 1);
-}
-
-struct Name {
-  std::wstring text;
-  bool plain;
-};
 
 }  // namespace
 
@@ -68,7 +25,7 @@ bool Win32FileSystem::FileExists(const std::string& path) const {
   if (path.empty()) return false;
   WIN32_FIND_DATAW data;
   UniqueFind find(FindFirstFileW(Widen(path).c_str(), &data));
-  if (find.get() == INVALID_HANDLE_VALUE) return false;
+  if (!find) return false;
   return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -113,32 +70,32 @@ std::vector<std::string> Win32FileSystem::Subfolders(const std::string& folder) 
   std::wstring pattern = Widen(folder);
   if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
   pattern += L'*';
-  std::vector<Name> names;
+  std::vector<std::string> names;
   WIN32_FIND_DATAW data;
   // One enumeration, basic information only, large fetches: this is the
   // slow part in a folder of tens of thousands of entries.
   UniqueFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                    FindExSearchLimitToDirectories, nullptr,
                                    FIND_FIRST_EX_LARGE_FETCH));
-  if (find.get() == INVALID_HANDLE_VALUE) return {};
+  if (!find) return {};
   do {
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) continue;
     if (wcscmp(data.cFileName, L".") == 0 || wcscmp(data.cFileName, L"..") == 0) continue;
-    std::wstring name(data.cFileName);
-    bool plain = PlainName(name);
-    names.push_back({std::move(name), plain});
+    names.push_back(Narrow(data.cFileName));
   } while (FindNextFileW(find.get(), &data));
-  // Explorer's order. StrCmpLogicalW is slow over tens of thousands of names,
-  // so plain names, on which the rule is simple, are compared directly.
-  std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
-    if (a.plain && b.plain) return CompareLogicalPlain(a.text, b.text) < 0;
-    return StrCmpLogicalW(a.text.c_str(), b.text.c_str()) < 0;
-  });
-  std::vector<std::string> result;
-  result.reserve(names.size());
-  for (const Name& name : names) result.push_back(Narrow(name.text));
-  return result;
+  // Explorer's order, by one rule for every name.
+  std::sort(names.begin(), names.end(), platform::NaturalLess);
+  return names;
+}
+
+bool Win32FileSystem::RemoveFile(const std::string& path) {
+  return DeleteFileW(Widen(path).c_str()) != 0;
+}
+
+bool Win32FileSystem::RemoveEmptyFolder(const std::string& path) {
+  // RemoveDirectory refuses a folder that still holds anything.
+  return RemoveDirectoryW(Widen(path).c_str()) != 0;
 }
 
 }  // namespace win32

@@ -10,6 +10,8 @@ class Win32FileSystem : public platform::FileSystem {
   void SetWorkingFolder(const std::string& path) override;
   std::string WorkingFolder() const override;
   bool CreateFolder(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
+  bool RemoveEmptyFolder(const std::string& path) override;
   std::string ProgramFolder() const override;
   std::vector<char> Drives() const override;
   std::vector<std::string> Subfolders(const std::string& folder) const override;

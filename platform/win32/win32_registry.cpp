@@ -46,7 +46,9 @@ std::wstring Expand(const std::wstring& text) {
 // false when the value is absent.
 bool QueryString(HKEY key, const std::string& name, std::string& text) {
   std::wstring wideName = Widen(name);
-  for (;;) {
+  // A value that keeps growing between the two calls is given up on after a
+  // few rounds rather than read forever.
+  for (int attempt = 0; attempt < 8; ++attempt) {
     DWORD type = 0;
     DWORD bytes = 0;
     LONG status = RegQueryValueExW(key, wideName.c_str(), nullptr, &type, nullptr, &bytes);
@@ -62,11 +64,25 @@ bool QueryString(HKEY key, const std::string& name, std::string& text) {
     if (type == REG_EXPAND_SZ) text = Narrow(Expand(Widen(text)));
     return true;
   }
+  return false;
+}
+
+REGSAM ViewFlag(platform::RegistryView view) {
+  switch (view) {
+    case platform::RegistryView::Wow32:
+      return KEY_WOW64_32KEY;
+    case platform::RegistryView::Wow64:
+      return KEY_WOW64_64KEY;
+    case platform::RegistryView::Native:
+      break;
+  }
+  return 0;
 }
 
 class Win32Key : public platform::RegistryKey {
  public:
-  explicit Win32Key(HKEY key) : key_(key) {}
+  // `openError`: why the key could not be opened, reported with a later write.
+  explicit Win32Key(HKEY key, LONG openError = ERROR_SUCCESS) : key_(key), openError_(openError) {}
 
   std::string ReadString(const std::string& name) override {
     std::string text;
@@ -78,6 +94,8 @@ class Win32Key : public platform::RegistryKey {
                                const std::string& fallback) override {
     if (!key_) return fallback;
     UniqueKey sub;
+    // Full access, as the original program asked: a "Shell Folders" key that
+    // grants only reading counts as absent.
     if (RegOpenKeyExW(key_.get(), Widen(subkey).c_str(), 0, KEY_ALL_ACCESS, sub.put()) !=
         ERROR_SUCCESS)
       return fallback;
@@ -89,14 +107,20 @@ class Win32Key : public platform::RegistryKey {
   void WriteDefaultString(const std::string& value) override {
     std::wstring text = Widen(value);
     DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-    if (!key_ ||
-        RegSetValueExW(key_.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                       bytes) != ERROR_SUCCESS)
-      throw platform::RegistryError::WriteFailed("");
+    LONG status = key_ ? RegSetValueExW(key_.get(), nullptr, 0, REG_SZ,
+                                        reinterpret_cast<const BYTE*>(text.c_str()), bytes)
+                       : openError_;
+    if (status != ERROR_SUCCESS)
+      throw platform::RegistryError::WriteFailed("", status == ERROR_ACCESS_DENIED);
+  }
+
+  bool DeleteValue(const std::string& name) override {
+    return key_ && RegDeleteValueW(key_.get(), Widen(name).c_str()) == ERROR_SUCCESS;
   }
 
  private:
   UniqueKey key_;
+  LONG openError_;
 };
 
 }  // namespace
@@ -104,7 +128,7 @@ class Win32Key : public platform::RegistryKey {
 std::unique_ptr<platform::RegistryKey> Win32Registry::OpenReadOnly(platform::RootKey root,
                                                                    const std::string& path,
                                                                    platform::RegistryView view) {
-  REGSAM access = KEY_READ | (view == platform::RegistryView::Wow32 ? KEY_WOW64_32KEY : 0);
+  REGSAM access = KEY_READ | ViewFlag(view);
   HKEY key = nullptr;
   if (RegOpenKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, access, &key) != ERROR_SUCCESS)
     key = nullptr;
@@ -114,10 +138,34 @@ std::unique_ptr<platform::RegistryKey> Win32Registry::OpenReadOnly(platform::Roo
 std::unique_ptr<platform::RegistryKey> Win32Registry::OpenOrCreate(platform::RootKey root,
                                                                    const std::string& path) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    key = nullptr;
+  LONG status = RegCreateKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, nullptr,
+                                REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (status != ERROR_SUCCESS) key = nullptr;
+  return std::make_unique<Win32Key>(key, status);
+}
+
+std::unique_ptr<platform::RegistryKey> Win32Registry::OpenExisting(platform::RootKey root,
+                                                                   const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, KEY_READ | KEY_SET_VALUE, &key) !=
+      ERROR_SUCCESS)
+    return nullptr;
   return std::make_unique<Win32Key>(key);
+}
+
+bool Win32Registry::DeleteKeyIfEmpty(platform::RootKey root, const std::string& path) {
+  std::wstring keyPath = KeyPath(path);
+  {
+    UniqueKey key;
+    if (RegOpenKeyExW(RootHandle(root), keyPath.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+      return false;
+    DWORD subkeys = 0, values = 0;
+    if (RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                         nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+        subkeys || values)
+      return false;
+  }
+  return RegDeleteKeyW(RootHandle(root), keyPath.c_str()) == ERROR_SUCCESS;
 }
 
 }  // namespace win32

@@ -10,6 +10,9 @@ class Win32Registry : public platform::Registry {
       platform::RegistryView view = platform::RegistryView::Native) override;
   std::unique_ptr<platform::RegistryKey> OpenOrCreate(platform::RootKey root,
                                                       const std::string& path) override;
+  std::unique_ptr<platform::RegistryKey> OpenExisting(platform::RootKey root,
+                                                      const std::string& path) override;
+  bool DeleteKeyIfEmpty(platform::RootKey root, const std::string& path) override;
 };
 
 }  // namespace win32

@@ -77,10 +77,45 @@ std::string Win32Shell::DesktopFolder() {
   return found ? Narrow(std::wstring(path)) : std::string();
 }
 
-bool Win32Shell::OpenDocument(const std::string& file, const std::string& folder) {
-  HINSTANCE result = ShellExecuteW(owner_, L"open", Widen(file).c_str(), nullptr,
-                                   Widen(folder).c_str(), SW_SHOWNORMAL);
-  return reinterpret_cast<INT_PTR>(result) > 32;
+namespace {
+
+platform::ShellResult Execute(HWND owner, const std::string& file, const std::string& parameters,
+                              const std::string& folder) {
+  std::wstring wideFile = Widen(file), wideParameters = Widen(parameters),
+               wideFolder = Widen(folder);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  // The caller tells the player what went wrong, in its own words.
+  info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+  info.hwnd = owner;
+  info.lpVerb = L"open";
+  info.lpFile = wideFile.c_str();
+  info.lpParameters = parameters.empty() ? nullptr : wideParameters.c_str();
+  info.lpDirectory = wideFolder.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (ShellExecuteExW(&info)) return {};
+  DWORD error = GetLastError();
+  auto code = static_cast<DWORD>(reinterpret_cast<INT_PTR>(info.hInstApp));
+  if (error == ERROR_NO_ASSOCIATION || code == SE_ERR_NOASSOC)
+    return {platform::ShellResult::Status::NoAssociation, SystemErrorText(ERROR_NO_ASSOCIATION)};
+  // The shell's own codes below 32 share their numbers with the system's
+  // error codes for file not found, path not found, access denied and memory.
+  if (error == ERROR_SUCCESS) error = code ? code : ERROR_GEN_FAILURE;
+  std::string text = SystemErrorText(error);
+  if (text.empty()) text = platform::IoErrorText(error);
+  return {platform::ShellResult::Status::Failed, text};
+}
+
+}  // namespace
+
+platform::ShellResult Win32Shell::OpenDocument(const std::string& file,
+                                               const std::string& folder) {
+  return Execute(owner_, file, "", folder);
+}
+
+platform::ShellResult Win32Shell::Run(const std::string& program, const std::string& parameters,
+                                      const std::string& folder) {
+  return Execute(owner_, program, parameters, folder);
 }
 
 void Win32Shell::NotifyAssociationsChanged() {

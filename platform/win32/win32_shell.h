@@ -12,7 +12,9 @@ class Win32Shell : public platform::Shell {
 
   std::unique_ptr<platform::ShellLink> CreateLink() override;
   std::string DesktopFolder() override;
-  bool OpenDocument(const std::string& file, const std::string& folder) override;
+  platform::ShellResult OpenDocument(const std::string& file, const std::string& folder) override;
+  platform::ShellResult Run(const std::string& program, const std::string& parameters,
+                            const std::string& folder) override;
   void NotifyAssociationsChanged() override;
 
  private:

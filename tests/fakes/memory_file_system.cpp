@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/errors.h"
+#include "platform/natural_order.h"
 #include "platform/paths.h"
 
 namespace fakes {
@@ -28,9 +29,11 @@ std::string MemoryFileSystem::Key(const std::string& path) {
 }
 
 std::string MemoryFileSystem::Resolve(const std::string& path) const {
+  // A bare drive is its root unless it is the working folder's drive: a
+  // Windows process keeps no current folder per drive.
   if (path.size() == 2 && platform::DriveLetter(path)) {
-    auto current = driveCurrent_.find(platform::DriveLetter(path));
-    return current != driveCurrent_.end() ? current->second : path + "\\";
+    if (platform::DriveLetter(working_) == platform::DriveLetter(path)) return working_;
+    return path + "\\";
   }
   if (platform::DriveLetter(path) && path.size() > 2 && path[2] == '\\') return Normalize(path);
   if (!path.empty() && path[0] == '\\') return working_.substr(0, 2) + Normalize(path);
@@ -80,7 +83,22 @@ void MemoryFileSystem::SetWorkingFolder(const std::string& path) {
   if (!FolderExists(full)) throw platform::IoError(kFileNotFound);
   if (denied_.count(Key(full))) throw platform::IoError(kAccessDenied);
   working_ = full;
-  driveCurrent_[platform::DriveLetter(full)] = full;
+}
+
+bool MemoryFileSystem::RemoveFile(const std::string& path) {
+  return files_.erase(Key(Resolve(path))) > 0;
+}
+
+bool MemoryFileSystem::RemoveEmptyFolder(const std::string& path) {
+  std::string key = Key(Resolve(path));
+  if (!folders_.count(key)) return false;
+  std::string prefix = key + "\\";
+  for (const auto& [folder, name] : folders_)
+    if (folder.rfind(prefix, 0) == 0) return false;
+  for (const std::string& file : files_)
+    if (file.rfind(prefix, 0) == 0) return false;
+  folders_.erase(key);
+  return true;
 }
 
 bool MemoryFileSystem::CreateFolder(const std::string& path) {
@@ -107,33 +125,8 @@ std::vector<std::string> MemoryFileSystem::Subfolders(const std::string& folder)
     if (key.find('\\', prefix.size()) != std::string::npos) continue;
     names.push_back(name.substr(name.rfind('\\') + 1));
   }
-  std::sort(names.begin(), names.end(), NaturalLess);
+  std::sort(names.begin(), names.end(), platform::NaturalLess);
   return names;
-}
-
-bool NaturalLess(const std::string& a, const std::string& b) {
-  std::size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    unsigned char ca = a[i], cb = b[j];
-    if (std::isdigit(ca) && std::isdigit(cb)) {
-      std::size_t ei = i, ej = j;
-      while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
-      while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
-      std::string na = a.substr(i, ei - i), nb = b.substr(j, ej - j);
-      na.erase(0, std::min(na.find_first_not_of('0'), na.size()));
-      nb.erase(0, std::min(nb.find_first_not_of('0'), nb.size()));
-      if (na.size() != nb.size()) return na.size() < nb.size();
-      if (na != nb) return na < nb;
-      i = ei;
-      j = ej;
-      continue;
-    }
-    int la = std::tolower(ca), lb = std::tolower(cb);
-    if (la != lb) return la < lb;
-    ++i;
-    ++j;
-  }
-  return a.size() - i < b.size() - j;
 }
 
 }  // namespace fakes

@@ -1,6 +1,6 @@
 #pragma once
-// A case-insensitive file system with drive letters, per-drive current
-// folders and drives that cannot be entered.
+// A case-insensitive file system with drive letters and drives that cannot be
+// entered. Like a Windows process, it keeps one current folder, not one per drive.
 #include <map>
 #include <set>
 #include <string>
@@ -35,6 +35,8 @@ class MemoryFileSystem : public platform::FileSystem {
   void SetWorkingFolder(const std::string& path) override;
   std::string WorkingFolder() const override { return working_; }
   bool CreateFolder(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
+  bool RemoveEmptyFolder(const std::string& path) override;
   std::string ProgramFolder() const override { return programFolder_; }
   std::vector<char> Drives() const override;
   std::vector<std::string> Subfolders(const std::string& folder) const override;
@@ -50,12 +52,8 @@ class MemoryFileSystem : public platform::FileSystem {
   std::set<std::string> refused_;
   std::set<std::string> denied_;
   std::map<char, bool> drives_;  // letter -> ready
-  std::map<char, std::string> driveCurrent_;
   std::string working_ = "C:\\";
   std::string programFolder_ = "C:\\Setup\\";
 };
-
-// Compares names as Explorer sorts them: case-insensitive, digit runs by value.
-bool NaturalLess(const std::string& a, const std::string& b);
 
 }  // namespace fakes

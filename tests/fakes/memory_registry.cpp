@@ -39,10 +39,18 @@ class MemoryKey : public platform::RegistryKey {
   }
 
   void WriteDefaultString(const std::string& value) override {
+    if (registry_.Denied(id_)) throw platform::RegistryError::WriteFailed("", true);
     if (!open_ || !writable_ || registry_.refusedWrites_.count(id_))
       throw platform::RegistryError::WriteFailed("");
     registry_.keys_[id_][""] = Value{ValueType::String, value};
     registry_.writes.push_back(id_.path + "=" + value);
+  }
+
+  bool DeleteValue(const std::string& name) override {
+    auto key = registry_.keys_.find(id_);
+    if (!open_ || !writable_ || key == registry_.keys_.end() || registry_.Denied(id_))
+      return false;
+    return key->second.erase(Lower(name)) > 0;
   }
 
  private:
@@ -70,8 +78,9 @@ class MemoryKey : public platform::RegistryKey {
 KeyId MemoryRegistry::Id(RootKey root, const std::string& path, RegistryView view) {
   std::string p = Lower(path);
   while (!p.empty() && p.front() == '\\') p.erase(0, 1);
-  // Only HKEY_LOCAL_MACHINE keeps a separate 32-bit view here.
-  if (root != RootKey::LocalMachine) view = RegistryView::Native;
+  // Only HKEY_LOCAL_MACHINE keeps a separate 32-bit view here; the process
+  // is a 64-bit one, so its own view is the 64-bit view.
+  if (root != RootKey::LocalMachine || view == RegistryView::Wow64) view = RegistryView::Native;
   return KeyId{root, view, p};
 }
 
@@ -107,9 +116,40 @@ std::unique_ptr<platform::RegistryKey> MemoryRegistry::OpenReadOnly(RootKey root
   return std::make_unique<MemoryKey>(*this, id, keys_.count(id) > 0, false);
 }
 
+std::unique_ptr<platform::RegistryKey> MemoryRegistry::OpenExisting(RootKey root,
+                                                                    const std::string& path) {
+  KeyId id = Id(root, path, RegistryView::Native);
+  if (!keys_.count(id) || Denied(id)) return nullptr;
+  return std::make_unique<MemoryKey>(*this, id, true, true);
+}
+
+bool MemoryRegistry::DeleteKeyIfEmpty(RootKey root, const std::string& path) {
+  KeyId id = Id(root, path, RegistryView::Native);
+  auto key = keys_.find(id);
+  if (key == keys_.end() || !key->second.empty() || Denied(id)) return false;
+  for (const auto& [other, values] : keys_)
+    if (other.root == id.root && other.view == id.view && other.path.rfind(id.path + "\\", 0) == 0)
+      return false;
+  keys_.erase(key);
+  return true;
+}
+
+void MemoryRegistry::DenyAccess(RootKey root, const std::string& prefix) {
+  denied_.insert(Id(root, prefix, RegistryView::Native));
+}
+
+bool MemoryRegistry::Denied(const KeyId& id) const {
+  for (const KeyId& d : denied_)
+    if (d.root == id.root && (d.path.empty() || id.path == d.path ||
+                              id.path.rfind(d.path + "\\", 0) == 0))
+      return true;
+  return false;
+}
+
 std::unique_ptr<platform::RegistryKey> MemoryRegistry::OpenOrCreate(RootKey root,
                                                                     const std::string& path) {
   KeyId id = Id(root, path, RegistryView::Native);
+  if (Denied(id)) return std::make_unique<MemoryKey>(*this, id, false, false);
   bool refused = refusedWrites_.count(id) > 0;
   if (!refused) keys_[id];
   return std::make_unique<MemoryKey>(*this, id, !refused || keys_.count(id), !refused);

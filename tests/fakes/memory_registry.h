@@ -41,6 +41,9 @@ class MemoryRegistry : public platform::Registry {
   bool HasKey(platform::RootKey root, const std::string& path) const;
   void RefuseWrites(platform::RootKey root, const std::string& path);
   void RefuseFullAccess(platform::RootKey root, const std::string& path);
+  // Every key at or below `prefix` ("" for the whole root) refuses a
+  // standard account: writes fail with access denied.
+  void DenyAccess(platform::RootKey root, const std::string& prefix);
   void SetEnvironment(const std::string& name, const std::string& value) { env_[name] = value; }
 
   std::unique_ptr<platform::RegistryKey> OpenReadOnly(
@@ -48,6 +51,9 @@ class MemoryRegistry : public platform::Registry {
       platform::RegistryView view = platform::RegistryView::Native) override;
   std::unique_ptr<platform::RegistryKey> OpenOrCreate(platform::RootKey root,
                                                       const std::string& path) override;
+  std::unique_ptr<platform::RegistryKey> OpenExisting(platform::RootKey root,
+                                                      const std::string& path) override;
+  bool DeleteKeyIfEmpty(platform::RootKey root, const std::string& path) override;
 
   int openKeys = 0;
   std::vector<std::string> writes;  // "path=value", in order
@@ -56,10 +62,12 @@ class MemoryRegistry : public platform::Registry {
   friend class MemoryKey;
   static KeyId Id(platform::RootKey root, const std::string& path, platform::RegistryView view);
   std::string Expand(const std::string& text) const;
+  bool Denied(const KeyId& id) const;
 
   std::map<KeyId, std::map<std::string, Value>> keys_;
   std::set<KeyId> refusedWrites_;
   std::set<KeyId> refusedFullAccess_;
+  std::set<KeyId> denied_;
   std::map<std::string, std::string> env_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "tests/fakes/memory_file_system.h"
 
 namespace fakes {
 
@@ -18,6 +19,7 @@ class RecordingLink : public platform::ShellLink {
     const auto& refused = shell_.refusedSaves;
     if (std::find(refused.begin(), refused.end(), file) != refused.end()) return false;
     shell_.links[file] = link_;
+    if (shell_.fileSystem) shell_.fileSystem->AddFile(file);
     shell_.saveOrder.push_back(file);
     return true;
   }

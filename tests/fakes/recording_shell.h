@@ -9,14 +9,18 @@
 
 namespace fakes {
 
+class MemoryFileSystem;
+
 struct SavedLink {
   std::string path;
   std::string workingDirectory;
   std::string arguments;
 };
 
+// A document opened (no parameters) or a program started.
 struct OpenRequest {
   std::string file;
+  std::string parameters;
   std::string folder;
 };
 
@@ -24,14 +28,23 @@ class RecordingShell : public platform::Shell {
  public:
   std::unique_ptr<platform::ShellLink> CreateLink() override;
   std::string DesktopFolder() override { return desktop; }
-  bool OpenDocument(const std::string& file, const std::string& folder) override {
-    opened.push_back({file, folder});
-    return openSucceeds;
+  platform::ShellResult OpenDocument(const std::string& file,
+                                     const std::string& folder) override {
+    opened.push_back({file, "", folder});
+    return openResult;
+  }
+  platform::ShellResult Run(const std::string& program, const std::string& parameters,
+                            const std::string& folder) override {
+    opened.push_back({program, parameters, folder});
+    return runResult;
   }
   void NotifyAssociationsChanged() override { ++associationNotices; }
 
   std::string desktop = "C:\\Users\\player\\Desktop";
-  bool openSucceeds = true;
+  platform::ShellResult openResult;
+  platform::ShellResult runResult;
+  // Saved links appear as files here too, when set.
+  MemoryFileSystem* fileSystem = nullptr;
   bool linkObjectMissing = false;
   std::vector<std::string> refusedSaves;  // files whose save fails
 

@@ -4,20 +4,25 @@
 #include "platform/services.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/memory_registry.h"
+#include "tests/fakes/recording_log.h"
 #include "tests/fakes/recording_shell.h"
 #include "tests/fakes/scripted_dialogs.h"
 
 namespace fakes {
 
 struct TestPlatform {
-  TestPlatform() { application.SetTitle("Ostvane Configuration"); }
+  TestPlatform() {
+    application.SetTitle("Ostvane Configuration");
+    shell.fileSystem = &fileSystem;
+  }
 
   ScriptedDialogs dialogs;
   platform::Application application{dialogs};
   MemoryFileSystem fileSystem;
   MemoryRegistry registry;
   RecordingShell shell;
-  platform::Services services{application, fileSystem, registry, shell, dialogs};
+  RecordingLog log;
+  platform::Services services{application, fileSystem, registry, shell, dialogs, log};
 
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;

@@ -40,17 +40,18 @@ void MakeFolders(const std::string& path) {
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) {
-  win32::UniqueKernelHandle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
   DWORD written = 0;
   WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 std::string ReadTextFile(const std::string& path) {
-  HANDLE raw = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (raw == INVALID_HANDLE_VALUE) return std::string();
-  win32::UniqueKernelHandle file(raw);
+  win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::string();
   std::string text;
   char buffer[4096];
   DWORD read = 0;
@@ -76,8 +77,8 @@ void CopyTo(const std::string& from, const std::string& to) {
 void RemoveTree(const std::string& path) {
   std::wstring wide = Widen(path);
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((wide + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
+  win32::UniqueFind find(FindFirstFileW((wide + L"\\*").c_str(), &data));
+  if (find) {
     do {
       std::wstring name = data.cFileName;
       if (name == L"." || name == L"..") continue;
@@ -87,8 +88,8 @@ void RemoveTree(const std::string& path) {
         RemoveTree(Narrow(child));
       else
         DeleteFileW(child.c_str());
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &data));
+    find.reset();  // the folder cannot go while it is being listed
   }
   SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
   RemoveDirectoryW(wide.c_str());

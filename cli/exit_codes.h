@@ -1,0 +1,14 @@
+#pragma once
+// What the program's exit code tells a script.
+namespace cli {
+
+enum ExitCode : int {
+  kDone = 0,            // everything asked for was done
+  kBadCommandLine = 1,  // an unknown switch, a missing value, an unwritable log
+  kGameNotFound = 2,    // no game in the folder given or registered; nothing written
+  kNoShortcut = 3,      // neither desktop nor startmenu asked for; nothing written
+  kTaskFailed = 4,      // a task (or a removal) could not be carried out
+  kCancelled = 5,       // the player answered No
+};
+
+}  // namespace cli

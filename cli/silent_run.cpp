@@ -1,0 +1,133 @@
+#include "cli/silent_run.h"
+
+#include <exception>
+
+#include "cli/exit_codes.h"
+#include "gamefolder/game_directory_check.h"
+#include "gamefolder/installed_game.h"
+#include "integration/package_launch.h"
+#include "integration/removal.h"
+#include "integration/save_game_association.h"
+#include "integration/shortcuts.h"
+#include "platform/dialogs.h"
+
+namespace cli {
+
+namespace {
+
+// Each task runs on when another failed, so a script gets as much done as can be.
+template <typename Task>
+bool Attempt(const char* name, platform::Log& log, Task task) {
+  try {
+    if (task()) return true;
+  } catch (const std::exception& e) {
+    log.Write(std::string(name) + ": " + e.what());
+  }
+  log.Write(std::string(name) + ": FAILED");
+  return false;
+}
+
+std::optional<gamefolder::GameLocation> FindGame(const CommandLine& line,
+                                                 platform::Services& services) {
+  platform::Log& log = services.log;
+  std::string folder;
+  if (line.hasDir) {
+    folder = line.dir;
+    log.Write("game folder from /dir: \"" + folder + "\"");
+  } else {
+    try {
+      auto found =
+          gamefolder::FindInstalledGameFolder(services.registry, services.fileSystem, log);
+      if (!found) return std::nullopt;
+      folder = *found;
+    } catch (const std::exception& e) {
+      log.Write(std::string("registry lookup: ") + e.what());
+      return std::nullopt;
+    }
+  }
+  try {
+    return gamefolder::LocateGame(services.fileSystem, folder, {}, log);
+  } catch (const std::exception& e) {
+    log.Write("\"" + folder + "\": " + e.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+int RunSilent(const CommandLine& line, platform::Services& services) {
+  platform::Log& log = services.log;
+  log.Write("unattended run");
+  if (!(line.tasks & (kDesktop | kStartMenu))) {
+    log.Write("refused: the game is run through a shortcut, and none was asked for");
+    return kNoShortcut;
+  }
+  auto game = FindGame(line, services);
+  if (!game) {
+    log.Write("game not found: nothing written");
+    return kGameNotFound;
+  }
+  const integration::Shortcut shortcut = integration::GameShortcut(*game, integration::kShortcutArguments);
+  using integration::ShortcutResult;
+  bool ok = true;
+  if (line.tasks & kDesktop)
+    ok &= Attempt("desktop shortcut", log, [&] {
+      return integration::CreateDesktopShortcut(services.shell, shortcut, log) ==
+             ShortcutResult::Saved;
+    });
+  if (line.tasks & kStartMenu)
+    ok &= Attempt("Start Menu shortcut", log, [&] {
+      return integration::CreateStartMenuShortcut(services.shell, services.registry,
+                                                  services.fileSystem, shortcut,
+                                                  log) == ShortcutResult::Saved;
+    });
+  if ((line.tasks & kSaveGames) && !game->hasTournamentExe)
+    log.Write("saved games: passed over, they need UnrealTournament.exe");
+  else if (line.tasks & kSaveGames)
+    ok &= Attempt("saved games", log, [&] {
+      integration::RegisterSaveGames(services.registry, services.shell, *game, log);
+      return true;
+    });
+  if (line.tasks & kPackage)
+    ok &= Attempt("package", log, [&] {
+      auto result = integration::HandOnPackage(services.fileSystem, services.shell,
+                                               game->systemDir, log);
+      if (!result.message.empty()) log.Write(result.message);
+      return result.outcome == integration::PackageOutcome::Opened ||
+             result.outcome == integration::PackageOutcome::SetupStarted;
+    });
+  log.Write(ok ? "done" : "done, with failures");
+  return ok ? kDone : kTaskFailed;
+}
+
+int RunRemoval(platform::Services& services, bool silent) {
+  using platform::BoxKind;
+  if (!silent &&
+      platform::ShowMessage(services.dialogs,
+                            "Remove the Ostvane shortcuts and the saved game registration ? ",
+                            BoxKind::Confirm, platform::BoxButtons::YesNo) != platform::BoxAnswer::Yes) {
+    services.log.Write("removal: the player answered No");
+    return kCancelled;
+  }
+  services.log.Write("removal");
+  integration::RemovalReport report;
+  try {
+    report = integration::RemoveWhatWasWritten(services.shell, services.registry,
+                                               services.fileSystem, services.log);
+  } catch (const std::exception& e) {
+    services.log.Write(std::string("removal: ") + e.what());
+    report.failed.push_back(e.what());
+  }
+  if (!silent) {
+    std::string text = report.removed.empty() ? "Nothing of Ostvane was found to remove"
+                                              : "Removed:";
+    for (const std::string& item : report.removed) text += "\r\n" + item;
+    if (!report.failed.empty()) text += "\r\n\r\nCould not remove:";
+    for (const std::string& item : report.failed) text += "\r\n" + item;
+    platform::ShowMessage(services.dialogs, text,
+                          report.failed.empty() ? BoxKind::Confirm : BoxKind::Error);
+  }
+  return report.failed.empty() ? kDone : kTaskFailed;
+}
+
+}  // namespace cli

@@ -1,0 +1,17 @@
+#pragma once
+// The two runs without the wizard's pages: the unattended job and the removal.
+#include "cli/command_line.h"
+#include "platform/services.h"
+
+namespace cli {
+
+// Finds the game (`/dir`, else the registry), applies the folder rules, then
+// carries out the asked tasks in the wizard's order. No window, no box.
+// Returns an ExitCode.
+int RunSilent(const CommandLine& line, platform::Services& services);
+
+// Takes back what the program writes. Asks first unless `silent`, and then
+// tells what it did. Returns an ExitCode.
+int RunRemoval(platform::Services& services, bool silent);
+
+}  // namespace cli

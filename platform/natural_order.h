@@ -1,0 +1,18 @@
+#pragma once
+// Explorer's order of names: case-insensitive, runs of digits by their value.
+// One rule for every name, so a sort with it is a strict weak ordering.
+#include <string>
+
+namespace platform {
+
+// Negative, zero or positive. Zero only for identical texts: names that the
+// rule finds equal ("a01", "A1") are ordered by their bytes.
+int NaturalCompare(const std::string& a, const std::string& b);
+inline bool NaturalLess(const std::string& a, const std::string& b) {
+  return NaturalCompare(a, b) < 0;
+}
+
+// Simple case folding of one code point to lower case (Latin, Greek, Cyrillic).
+char32_t FoldCase(char32_t c);
+
+}  // namespace platform
