@@ -107,3 +107,66 @@ TEST_F(WizardTest, EndingTheSessionOnlyAsks) {
   EXPECT_TRUE(sys.shell.opened.empty());
   EXPECT_FALSE(Form().Closed());
 }
+
+// When nothing is registered for ".umod" files, the game's own package
+// installer takes the package; other failures show the system's words.
+TEST_F(WizardTest, PackageFallsBackToTheGamesSetupExe) {
+  using Status = platform::ShellResult::Status;
+  struct Case {
+    const char* name;
+    platform::ShellResult open;
+    bool setupPresent;
+    platform::ShellResult run;
+    std::vector<std::string> boxes;
+    std::size_t requests;
+  } cases[] = {
+      {"handler registered", {}, true, {}, {}, 1},
+      {"no handler, Setup.exe starts", {Status::NoAssociation, ""}, true, {}, {}, 2},
+      {"no handler, no Setup.exe",
+       {Status::NoAssociation, ""},
+       false,
+       {},
+       {"Cant open OstvaneDemo.umod: no program is registered to open it"},
+       1},
+      {"no handler, Setup.exe fails to start",
+       {Status::NoAssociation, ""},
+       true,
+       {Status::Failed, "Access is denied"},
+       {"Cant open OstvaneDemo.umod: no program is registered to open it"},
+       2},
+      {"access denied", {Status::Failed, "Access is denied"}, true, {}, {"Cant open OstvaneDemo.umod: Access is denied"}, 1},
+      {"elevation cancelled",
+       {Status::Failed, "The operation was canceled by the user"},
+       true,
+       {},
+       {"Cant open OstvaneDemo.umod: The operation was canceled by the user"},
+       1},
+  };
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string root = "C:\\Games\\UT" + std::to_string(n++);
+    InstallGame(root);
+    if (c.setupPresent) sys.fileSystem.AddFile(root + "\\System\\Setup.exe");
+    sys.shell.openResult = c.open;
+    sys.shell.runResult = c.run;
+    sys.shell.opened.clear();
+    sys.dialogs.shown.clear();
+    form.reset();
+    ReachOptions(root);
+    Next();
+    Next();
+    EXPECT_TRUE(Form().Closed());
+    EXPECT_EQ(sys.BoxTexts(), c.boxes);
+    ASSERT_EQ(sys.shell.opened.size(), c.requests);
+    EXPECT_EQ(sys.shell.opened[0].file, "C:\\Setup\\OstvaneDemo.umod");
+    EXPECT_EQ(sys.shell.opened[0].parameters, "");
+    if (c.requests == 2) {
+      EXPECT_EQ(sys.shell.opened[1].file, root + "\\system\\Setup.exe");
+      EXPECT_EQ(sys.shell.opened[1].parameters, "install \"C:\\Setup\\OstvaneDemo.umod\"");
+      EXPECT_EQ(sys.shell.opened[1].folder, root + "\\system");
+    }
+    for (const auto& box : sys.dialogs.shown) EXPECT_EQ(box.caption, "Error");
+  }
+}

@@ -53,12 +53,73 @@ TEST_F(WizardTest, WithoutAUsableEntryPageTwoOpensOnTheStartFolder) {
   }
 }
 
-TEST_F(WizardTest, InstalledGameIsReadFromThe32BitView) {
-  InstallGame();
-  sys.registry.Set(platform::RootKey::LocalMachine, kKey, "Folder",
-                   {fakes::ValueType::String, "C:\\Games\\UT"}, platform::RegistryView::Native);
-  Next();
-  EXPECT_EQ(Form().GameDir, "");
+// Where the game's installers may have written its key, and which one wins.
+TEST_F(WizardTest, InstalledGameIsFoundInEachPlaceItsInstallersWrite) {
+  using platform::RegistryView;
+  using platform::RootKey;
+  struct Entry {
+    RootKey root;
+    RegistryView view;
+    fakes::Value value;
+  };
+  const fakes::Value kGame{fakes::ValueType::String, "C:\\Games\\UT"};
+  const fakes::Value kOther{fakes::ValueType::String, "D:\\Store\\UT"};
+  const fakes::Value kGone{fakes::ValueType::String, "C:\\Gone"};
+  const fakes::Value kDword{fakes::ValueType::Dword, "1"};
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+    const char* found;  // "" when page 2 opens on the start folder
+  } cases[] = {
+      {"32-bit view", {{RootKey::LocalMachine, RegistryView::Wow32, kGame}}, "C:\\Games\\UT"},
+      {"64-bit view only", {{RootKey::LocalMachine, RegistryView::Wow64, kGame}}, "C:\\Games\\UT"},
+      {"HKCU only", {{RootKey::CurrentUser, RegistryView::Native, kGame}}, "C:\\Games\\UT"},
+      {"32-bit view before HKCU",
+       {{RootKey::CurrentUser, RegistryView::Native, kOther},
+        {RootKey::LocalMachine, RegistryView::Wow32, kGame}},
+       "C:\\Games\\UT"},
+      {"64-bit view before HKCU",
+       {{RootKey::CurrentUser, RegistryView::Native, kGame},
+        {RootKey::LocalMachine, RegistryView::Wow64, kOther}},
+       "D:\\Store\\UT"},
+      {"gone folder in the 32-bit view, HKCU next",
+       {{RootKey::LocalMachine, RegistryView::Wow32, kGone},
+        {RootKey::CurrentUser, RegistryView::Native, kOther}},
+       "D:\\Store\\UT"},
+      {"wrong type in the 64-bit view is passed over",
+       {{RootKey::LocalMachine, RegistryView::Wow64, kDword},
+        {RootKey::CurrentUser, RegistryView::Native, kGame}},
+       "C:\\Games\\UT"},
+      {"wrong type under HKCU is passed over", {{RootKey::CurrentUser, RegistryView::Native, kDword}}, ""},
+      {"gone everywhere",
+       {{RootKey::LocalMachine, RegistryView::Wow64, kGone},
+        {RootKey::CurrentUser, RegistryView::Native, kGone}},
+       ""},
+  };
+  InstallGame("C:\\Games\\UT");
+  InstallGame("D:\\Store\\UT");
+  sys.fileSystem.AddFolder("C:\\Start");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys.registry = fakes::MemoryRegistry();
+    SetPrograms({fakes::ValueType::String, "C:\\Users\\player\\Start Menu\\Programs"});
+    for (const Entry& e : c.entries) sys.registry.Set(e.root, kKey, "Folder", e.value, e.view);
+    form.reset();
+    sys.dialogs.shown.clear();
+    sys.fileSystem.SetWorkingFolder("C:\\Start");
+    Next();
+    EXPECT_TRUE(sys.dialogs.shown.empty());
+    std::string expected = *c.found ? c.found : "C:\\Start";
+    EXPECT_EQ(Form().GameDir, c.found);
+    EXPECT_EQ(Form().DirectoryListBox1.Directory(), expected);
+    EXPECT_EQ(Form().Label2.Caption(), expected);
+    if (*c.found) {
+      Next();  // accepted on page 3 without browsing
+      EXPECT_EQ(Form().Step, 3);
+      EXPECT_EQ(Form().SystemDir, std::string(c.found) + "\\system");
+    }
+    EXPECT_EQ(sys.registry.openKeys, 0);
+  }
 }
 
 TEST_F(WizardTest, WrongValueTypeIsAnInvalidDataTypeError) {

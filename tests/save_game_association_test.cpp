@@ -58,3 +58,46 @@ TEST_F(WizardTest, NoAssociationWithoutTournamentExeOrWhenUnchecked) {
   EXPECT_TRUE(sys.registry.writes.empty());
   EXPECT_FALSE(sys.registry.HasKey(platform::RootKey::ClassesRoot, "UTSave"));
 }
+
+// A standard account may not write the machine-wide classes.
+TEST_F(WizardTest, RefusedMachineClassesFallBackToThePerUserClasses) {
+  using platform::RootKey;
+  struct Case {
+    const char* name;
+    bool denyUser;
+    bool finished;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"per-user classes accept", false, true, {}},
+      {"per-user classes refuse too", true, false, {"Failed to set data for ''"}},
+  };
+  InstallGame("C:\\Games\\UT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys.registry = fakes::MemoryRegistry();
+    SetPrograms({fakes::ValueType::String, "C:\\Users\\player\\Start Menu\\Programs"});
+    sys.registry.DenyAccess(RootKey::ClassesRoot, "");
+    if (c.denyUser) sys.registry.DenyAccess(RootKey::CurrentUser, "Software\\Classes");
+    sys.dialogs.shown.clear();
+    form.reset();
+    ReachOptions();
+    Next();
+    EXPECT_EQ(sys.BoxTexts(), c.boxes);
+    EXPECT_EQ(Form().Finished, c.finished);
+    EXPECT_FALSE(sys.registry.HasKey(RootKey::ClassesRoot, "UTSave"));
+    const fakes::Value* command = sys.registry.Get(
+        RootKey::CurrentUser, "Software\\Classes\\UTSave\\shell\\open\\command", "");
+    const fakes::Value* usa = sys.registry.Get(RootKey::CurrentUser, "Software\\Classes\\.usa", "");
+    if (c.denyUser) {
+      EXPECT_EQ(command, nullptr);
+      EXPECT_EQ(usa, nullptr);
+    } else {
+      ASSERT_NE(command, nullptr);
+      EXPECT_EQ(command->data, "\"C:\\Games\\UT\\system\\UnrealTournament.exe\" \"%1\"");
+      ASSERT_NE(usa, nullptr);
+      EXPECT_EQ(usa->data, "UTSave");
+      EXPECT_TRUE(sys.log.Contains("per-user classes"));
+    }
+    EXPECT_EQ(sys.registry.openKeys, 0);
+  }
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "cli/command_line.h"
+
+namespace {
+
+cli::CommandLine Parse(const std::string& afterProgram) {
+  return cli::ParseCommandLine(cli::SplitArguments(afterProgram));
+}
+
+}  // namespace
+
+TEST(CommandLine, SplitsAsWindowsProgramsTakeIt) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    V arguments;
+  } cases[] = {
+      {"", V{}},
+      {"   ", V{}},
+      {"/silent", V{"/silent"}},
+      {"  /silent\t/remove ", V{"/silent", "/remove"}},
+      {"/dir=\"C:\\Program Files\\UT\"", V{"/dir=C:\\Program Files\\UT"}},
+      {"\"/dir=C:\\Program Files\\UT\"", V{"/dir=C:\\Program Files\\UT"}},
+      // A trailing backslash before the closing quote is no escape here.
+      {"/dir=\"C:\\Games\\\" /silent", V{"/dir=C:\\Games\\", "/silent"}},
+      {"/log=\"\"", V{"/log="}},
+      {"/dir=\"C:\\a b", V{"/dir=C:\\a b"}},  // an unclosed quote runs to the end
+  };
+  for (const Case& c : cases) EXPECT_EQ(cli::SplitArguments(c.text), c.arguments) << c.text;
+}
+
+TEST(CommandLine, SkipsTheProgramNameQuotedOrNot) {
+  EXPECT_EQ(cli::SkipProgramName("\"C:\\My Setup\\InstallOstvane.exe\" /silent"), " /silent");
+  EXPECT_EQ(cli::SkipProgramName("InstallOstvane.exe /silent"), " /silent");
+  EXPECT_EQ(cli::SkipProgramName("InstallOstvane.exe"), "");
+  EXPECT_EQ(cli::SkipProgramName("\"unclosed"), "");
+}
+
+TEST(CommandLine, ReadsSwitchesAndTheirValues) {
+  struct Case {
+    const char* text;
+    bool silent, remove, hasDir;
+    const char* dir;
+    unsigned tasks;
+    const char* log;
+  } cases[] = {
+      {"", false, false, false, "", cli::kAllTasks, ""},
+      {"/SILENT", true, false, false, "", cli::kAllTasks, ""},
+      {"-silent /Dir=\"D:\\Spiele\\Unreal Tournament\\\"", true, false, true,
+       "D:\\Spiele\\Unreal Tournament", cli::kAllTasks, ""},
+      {"/silent /dir=C:\\", true, false, true, "C:\\", cli::kAllTasks, ""},
+      {"/silent /tasks=desktop,SaveGames", true, false, false, "",
+       cli::kDesktop | cli::kSaveGames, ""},
+      {"/silent /tasks=startmenu,package /log=\"C:\\logs\\ostvane log.txt\"", true, false, false,
+       "", cli::kStartMenu | cli::kPackage, "C:\\logs\\ostvane log.txt"},
+      {"/remove /silent", true, true, false, "", cli::kAllTasks, ""},
+      {"/log=out.txt", false, false, false, "", cli::kAllTasks, "out.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    cli::CommandLine line = Parse(c.text);
+    EXPECT_EQ(line.error, "");
+    EXPECT_EQ(line.silent, c.silent);
+    EXPECT_EQ(line.remove, c.remove);
+    EXPECT_EQ(line.hasDir, c.hasDir);
+    EXPECT_EQ(line.dir, c.dir);
+    EXPECT_EQ(line.tasks, c.tasks);
+    EXPECT_EQ(line.logFile, c.log);
+  }
+}
+
+TEST(CommandLine, RefusesWhatItDoesNotKnow) {
+  const char* bad[] = {
+      "/quiet",                        // unknown switch
+      "/silent /verysilent",           // unknown switch after a good one
+      "setup.umod",                    // not a switch
+      "/",                             // a bare slash
+      "/silent /dir",                  // missing value
+      "/silent /dir=",                 // empty value
+      "/log=\"\"",                     // empty value in quotes
+      "/silent /tasks=",               // no tasks
+      "/silent /tasks=desktop,,package",  // an empty task name
+      "/silent /tasks=desktop,music",  // unknown task
+      "/silent=yes",                   // a value where none belongs
+      "/dir=C:\\Games\\UT",            // /dir without /silent
+      "/tasks=desktop",                // /tasks without /silent
+      "/silent /remove /tasks=desktop",
+  };
+  for (const char* text : bad) EXPECT_NE(Parse(text).error, "") << text;
+}
