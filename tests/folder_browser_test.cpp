@@ -140,3 +140,45 @@ TEST_F(WizardTest, DriveThatCannotBeEnteredKeepsTheFolder) {
   EXPECT_EQ(f.DirectoryListBox1.Directory(), "C:\\Start");
   EXPECT_EQ(f.Label2.Caption(), "C:\\Start");
 }
+
+TEST_F(WizardTest, NetworkStartFolderStaysInViewOnPageTwo) {
+  sys.fileSystem.AddFolder("\\\\server\\share\\games\\Sub");
+  sys.fileSystem.SetWorkingFolder("\\\\server\\share\\games");
+  Next();
+  auto& f = Form();
+  EXPECT_EQ(f.Step, 2);
+  EXPECT_TRUE(f.DirectoryListBox1.Visible());
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), "\\\\server\\share\\games");
+  EXPECT_EQ(f.Label2.Caption(), "\\\\server\\share\\games");
+  EXPECT_EQ(f.DriveComboBox1.Drive(), 0);
+  EXPECT_TRUE(sys.dialogs.shown.empty());
+  // Choosing a drive still moves there.
+  sys.application.Dispatch([&] { f.DriveComboBox1.SetDrive('C'); });
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), "C:\\");
+}
+
+// A platform error while page 2 is being set up leaves page 1 whole, with
+// Step back at 1; the next press sets page 2 up again, the drive box's first
+// change event included.
+TEST_F(WizardTest, FailedPreselectionKeepsPageOneAndIsRetried) {
+  InstallGame("D:\\Games\\UT");
+  RegisterGame("D:\\Games\\UT");
+  sys.fileSystem.AddFolder("C:\\Start");
+  sys.fileSystem.SetWorkingFolder("C:\\Start");
+  auto& f = Form();
+  sys.fileSystem.SetDriveReady('C', false);  // the drive box's own drive fails
+  Next();
+  EXPECT_EQ(sys.BoxTexts(), std::vector<std::string>{"I/O error 21."});
+  EXPECT_EQ(f.Step, 1);
+  EXPECT_TRUE(f.Memo1.Visible());
+  EXPECT_FALSE(f.DirectoryListBox1.Visible() || f.DriveComboBox1.Visible() || f.Label1.Visible());
+
+  sys.fileSystem.SetDriveReady('C', true);
+  Next();
+  EXPECT_EQ(f.Step, 2);
+  EXPECT_FALSE(f.Memo1.Visible());
+  EXPECT_TRUE(f.DirectoryListBox1.Visible() && f.DriveComboBox1.Visible() && f.Label1.Visible());
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), "D:\\Games\\UT");
+  EXPECT_EQ(f.DriveComboBox1.Drive(), 'D');
+  EXPECT_EQ(f.Label2.Caption(), "D:\\Games\\UT");
+}

@@ -25,6 +25,10 @@ class GameDirectoryTest : public WizardTest {
       ASSERT_GE(index, 0) << selected;
       Form().DirectoryListBox1.Select(index);
     }
+    // What a refusal must leave as it was.
+    Form().SystemDir = "unchanged";
+    Form().GameDir = "unchanged";
+    Form().HasTournamentExe = Form().HasUnrealExe = true;
     Next();
   }
 };
@@ -45,8 +49,6 @@ TEST_F(GameDirectoryTest, RecognisesTheGameByTheThreeRules) {
       {"C:\\Games", "Other", false},
   };
   for (const Case& c : cases) {
-    Form().SystemDir = "unchanged";
-    Form().GameDir = "unchanged";
     CheckFolder(c.folder, c.selected);
     SCOPED_TRACE(std::string(c.folder) + " / " + c.selected);
     if (c.found) {
@@ -58,6 +60,10 @@ TEST_F(GameDirectoryTest, RecognisesTheGameByTheThreeRules) {
     } else {
       EXPECT_EQ(Form().Step, 2);
       EXPECT_EQ(sys.BoxTexts(), std::vector<std::string>{"Wrong directory"});
+      EXPECT_EQ(Form().SystemDir, "unchanged");
+      EXPECT_EQ(Form().GameDir, "unchanged");
+      EXPECT_TRUE(Form().HasTournamentExe && Form().HasUnrealExe);
+      EXPECT_TRUE(Form().DirectoryListBox1.Visible());
     }
   }
 }

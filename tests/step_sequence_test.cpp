@@ -48,11 +48,25 @@ TEST_F(WizardTest, InitDialogSetsTheStartingState) {
   EXPECT_EQ(f.GameDir, "");
   EXPECT_TRUE(f.CheckBox1.Checked() && f.CheckBox2.Checked() && f.CheckBox3.Checked());
   EXPECT_EQ(f.Label2.Caption(), "");
-  ASSERT_EQ(f.Memo1.Lines().size(), 12u);
-  EXPECT_EQ(f.Memo1.Lines()[0], "Quellfront:Ostvane configuration program");
-  EXPECT_EQ(f.Memo1.Lines()[3], "desktop so that you can run the game.  ");
-  EXPECT_EQ(f.Memo1.Lines()[7], "  ");
-  EXPECT_EQ(f.Memo1.Lines()[11], "May 7th, 2000");
+  // Every line to the byte, trailing blanks included; line 11 is our credit.
+  std::vector<std::string> intro = f.Memo1.Lines();
+  ASSERT_EQ(intro.size(), 12u);
+  intro[10] = "<credit>";
+  EXPECT_EQ(intro, (std::vector<std::string>{
+                       "Quellfront:Ostvane configuration program",
+                       "",
+                       "This program will add a shortcut to your ",
+                       "desktop so that you can run the game.  ",
+                       "It will also enable you to use save ",
+                       "games since they don't work in Unreal ",
+                       "Tournament.",
+                       "  ",
+                       "For details see Ostvanereadme.htm",
+                       "",
+                       "<credit>",
+                       "May 7th, 2000",
+                   }));
+  EXPECT_FALSE(f.Memo1.Lines()[10].empty());
   EXPECT_EQ(f.bnNext.Caption(), "Next  >>");
   EXPECT_EQ(f.Label1.Caption(), "Please locate your Unreal Tournament directory");
 }

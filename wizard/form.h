@@ -65,6 +65,8 @@ class TForm1 {
   void CreateStartMenuShortcut();
   void RegisterSaveGames();
   void ShowStep();
+  // Exactly the controls of a page, for going back to it after a failure.
+  void ShowPageControls(int page);
   void ShowLocatePage();
   void ShowOptionsPage();
   void ApplyOptions();

@@ -14,7 +14,7 @@ std::vector<std::string> IntroLines() {
       "  ",
       "For details see Ostvanereadme.htm",
       "",
-      "Made by the Ostvane team, with thanks to all who played the early builds.",
+      "Made by the Ostvane team",
       "May 7th, 2000",
   };
 }

@@ -11,12 +11,27 @@ void TForm1::bnNextClick() {
   try {
     ShowStep();
   } catch (...) {
-    // A failed step 2 or 3 leaves the previous page in view; stepping back
-    // keeps Step in line with it, so the next press repeats the step and
-    // step 4 never runs without a checked game folder.
-    if (Step == 2 || Step == 3) --Step;
+    // A failed step 2 or 3 goes back to the page before it, whatever of the
+    // new page was already shown, so the page in view and Step agree: the
+    // next press repeats the step, and step 4 never runs without a checked
+    // game folder.
+    if (Step == 2 || Step == 3) {
+      --Step;
+      ShowPageControls(Step);
+    }
     throw;
   }
+}
+
+void TForm1::ShowPageControls(int page) {
+  Memo1.SetVisible(page == 1 || page == 4);
+  Label1.SetVisible(page == 2);
+  Label2.SetVisible(page <= 2);
+  DirectoryListBox1.SetVisible(page == 2);
+  DriveComboBox1.SetVisible(page == 2);
+  CheckBox1.SetVisible(page == 3);
+  CheckBox2.SetVisible(page == 3);
+  CheckBox3.SetVisible(page == 3 && HasTournamentExe);
 }
 
 void TForm1::ShowStep() {

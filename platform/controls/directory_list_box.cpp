@@ -37,7 +37,7 @@ char DirectoryListBox::Drive() const { return DriveLetter(directory_); }
 
 void DirectoryListBox::SetDrive(char drive) {
   drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
-  if (drive == Drive()) return;
+  if (!drive || drive == Drive()) return;
   SetDirectory(std::string(1, drive) + ":");
 }
 

@@ -26,7 +26,8 @@ class DirectoryListBox : public Control {
   // cannot) and raises OnChange when the current folder changed.
   void SetDirectory(const std::string& folder);
   char Drive() const;
-  // Moves to the drive's own current folder when the drive differs.
+  // Moves to the drive's own current folder when the drive differs; no drive
+  // (0) leaves the list where it is.
   void SetDrive(char drive);
 
   const std::vector<Entry>& Entries() const { return entries_; }

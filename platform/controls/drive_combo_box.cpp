@@ -8,9 +8,7 @@
 namespace platform {
 
 DriveComboBox::DriveComboBox(FileSystem& fs)
-    : fs_(fs), drives_(fs.Drives()), drive_(DriveLetter(fs.WorkingFolder())) {
-  if (!drive_ && !drives_.empty()) drive_ = drives_.front();
-}
+    : fs_(fs), drives_(fs.Drives()), drive_(DriveLetter(fs.WorkingFolder())) {}
 
 void DriveComboBox::SetDrive(char drive) {
   drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
@@ -36,7 +34,12 @@ void DriveComboBox::SelectAfreshOnce() {
   selectedAfresh_ = true;
   drives_ = fs_.Drives();
   Notify(Aspect::Items);
-  RaiseChange();
+  try {
+    RaiseChange();
+  } catch (...) {
+    selectedAfresh_ = false;  // a handler that failed hears of it again next time
+    throw;
+  }
 }
 
 void DriveComboBox::RaiseChange() {

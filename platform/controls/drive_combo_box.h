@@ -10,7 +10,8 @@ namespace platform {
 
 class DriveComboBox : public Control {
  public:
-  // Starts on the working folder's drive.
+  // Starts on the working folder's drive; on none (0) when the working folder
+  // is a network path, so that its first change event leaves the list there.
   explicit DriveComboBox(FileSystem& fs);
 
   const std::vector<char>& Drives() const { return drives_; }

@@ -36,6 +36,7 @@ std::string MemoryFileSystem::Resolve(const std::string& path) const {
     return path + "\\";
   }
   if (platform::DriveLetter(path) && path.size() > 2 && path[2] == '\\') return Normalize(path);
+  if (path.rfind("\\\\", 0) == 0) return Normalize(path);  // a network path
   if (!path.empty() && path[0] == '\\') return working_.substr(0, 2) + Normalize(path);
   return Normalize(platform::JoinPath(working_, path));
 }
@@ -68,7 +69,8 @@ bool MemoryFileSystem::FolderExists(const std::string& path) const {
   if (path.empty()) return false;
   std::string full = Resolve(path);
   auto drive = drives_.find(platform::DriveLetter(full));
-  if (drive == drives_.end() || !drive->second) return false;
+  bool network = full.rfind("\\\\", 0) == 0;
+  if (!network && (drive == drives_.end() || !drive->second)) return false;
   return folders_.count(Key(full)) > 0;
 }
 

@@ -5,71 +5,7 @@
 #include <thread>
 
 #include "platform/win32/unicode.h"
-#include "tests/windows/wizard_fixture.h"
-
-namespace {
-const char* kPackageClass = "OstvaneTestPackage";  // removed by OutputRun
-}
-
-class Journey : public OutputRun {
- protected:
-  void SetUp() override {
-    OutputRun::SetUp();
-    handler = handlerFolder / "umod-installer.exe";
-    driver::CopyTo(driver::RecorderExe(), handler);
-  }
-
-  void WithPackage() { driver::WriteTextFile(program / "OstvaneDemo.umod", "package"); }
-  void WithPackageHandler() {
-    driver::SetString(HKEY_CLASSES_ROOT, ".umod", "", kPackageClass);
-    driver::SetString(HKEY_CLASSES_ROOT, std::string(kPackageClass) + "\\shell\\open\\command", "",
-                      "\"" + handler + "\" \"%1\"");
-  }
-  std::string InstallGame(bool tournament = true, bool unreal = false) {
-    std::string root = games / "Unreal Tournament";
-    game = driver::InstallStandInGame(root, tournament, unreal);
-    return root;
-  }
-
-  // A registered game, the package beside the program and a program to open it.
-  std::string PrepareEverything() {
-    std::string root = InstallGame();
-    driver::RegisterGame(root);
-    WithPackage();
-    WithPackageHandler();
-    return root;
-  }
-  void ToPageFour() {
-    NextTo("DirectoryListBox1");
-    NextTo("CheckBox1");
-    NextTo("Memo1");
-  }
-
-  // Next, to the page whose control shows.
-  void NextTo(const char* shown) {
-    wizard->Next();
-    ASSERT_TRUE(wizard->WaitVisible(shown)) << shown;
-  }
-  void ExpectBox(const char* text, const char* caption, std::vector<std::string> buttons,
-                 int press) {
-    auto box = wizard->WaitForBox();
-    ASSERT_TRUE(box) << text;
-    EXPECT_EQ(box->text, text);
-    EXPECT_EQ(box->caption, caption);
-    EXPECT_EQ(box->buttons, buttons);
-    wizard->PressBoxButton(*box, press);
-  }
-  bool NothingWritten() {
-    return !driver::FileExists(driver::DesktopFolder() + "\\Ostvane.lnk") &&
-           !driver::FolderExists(programs + "\\Ostvane") &&
-           !driver::GetString(HKEY_CLASSES_ROOT, ".usa", "").has_value();
-  }
-
-  driver::TempFolder games{"games"};
-  driver::TempFolder handlerFolder{"handler"};
-  std::string handler;
-  driver::StandInGame game;
-};
+#include "tests/windows/journey_fixture.h"
 
 TEST_F(Journey, TheHappyRoad) {
   std::string root = PrepareEverything();

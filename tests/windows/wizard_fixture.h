@@ -54,8 +54,10 @@ class OutputRun : public WizardRun {
     driver::RemoveTree(DesktopLink());  // a folder some tests put in its place
     DeleteFileW(win32::Widen(DesktopLink()).c_str());
     driver::RemoveTree(programs + "\\Ostvane");
-    for (const char* key : {"UTSave", ".usa", ".umod", "OstvaneTestPackage"})
+    for (const char* key : {"UTSave", ".usa", ".umod", "OstvaneTestPackage"}) {
       RegDeleteTreeW(HKEY_CLASSES_ROOT, win32::Widen(key).c_str());
+      RegDeleteTreeW(HKEY_CURRENT_USER, win32::Widen(std::string("Software\\Classes\\") + key).c_str());
+    }
   }
   std::string DesktopLink() { return driver::DesktopFolder() + "\\Ostvane.lnk"; }
   std::string MenuLink() { return programs + "\\Ostvane\\Ostvane.lnk"; }

@@ -147,11 +147,15 @@ StandInGame InstallStandInGame(const std::string& root, bool tournament, bool un
   return game;
 }
 
-void RegisterGame(const std::string& folder) {
-  SetString(HKEY_LOCAL_MACHINE, kGameKey, "Folder", folder, KEY_WOW64_32KEY);
+void RegisterGame(const std::string& folder, HKEY root, REGSAM view) {
+  SetString(root, kGameKey, "Folder", folder, view);
 }
 
-void ForgetGame() { DeleteKeyTree(HKEY_LOCAL_MACHINE, kGameKey, KEY_WOW64_32KEY); }
+void ForgetGame() {
+  DeleteKeyTree(HKEY_LOCAL_MACHINE, kGameKey, KEY_WOW64_32KEY);
+  DeleteKeyTree(HKEY_LOCAL_MACHINE, kGameKey, KEY_WOW64_64KEY);
+  DeleteKeyTree(HKEY_CURRENT_USER, kGameKey);
+}
 
 std::vector<Start> Starts(const std::string& recorderCopy) {
   std::vector<Start> starts;

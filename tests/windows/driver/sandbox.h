@@ -60,7 +60,11 @@ struct StandInGame {
 };
 StandInGame InstallStandInGame(const std::string& root, bool tournament = true,
                                bool unreal = false);
-void RegisterGame(const std::string& folder);
+// Where the game's installer wrote its key: by default the original
+// installer's place, the 32-bit view of HKLM.
+void RegisterGame(const std::string& folder, HKEY root = HKEY_LOCAL_MACHINE,
+                  REGSAM view = KEY_WOW64_32KEY);
+// Removes the key from every place the wizard looks.
 void ForgetGame();
 
 // What a recorder copy was started with, one entry per start.

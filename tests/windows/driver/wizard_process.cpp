@@ -49,10 +49,12 @@ std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* windowClass) {
   return search.found;
 }
 
-WizardProcess::WizardProcess(const std::string& programFolder, const std::string& workingFolder) {
+WizardProcess::WizardProcess(const std::string& programFolder, const std::string& workingFolder,
+                             const std::string& arguments) {
   std::string exe = programFolder + "\\InstallOstvane.exe";
   CopyTo(WizardExe(), exe);
   std::wstring command = L"\"" + Widen(exe) + L"\"";
+  if (!arguments.empty()) command += L" " + Widen(arguments);
   std::wstring folder = Widen(workingFolder.empty() ? programFolder : workingFolder);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -65,7 +67,40 @@ WizardProcess::WizardProcess(const std::string& programFolder, const std::string
   CloseHandle(info.hThread);
   process_.reset(info.hProcess);
   processId_ = info.dwProcessId;
-  WaitForInputIdle(info.hProcess, 10000);
+  // A run with switches may show no window at all; its watchers poll instead.
+  if (arguments.empty()) WaitForInputIdle(info.hProcess, 10000);
+}
+
+CommandRun RunWizard(const std::string& programFolder, const std::string& arguments,
+                     DWORD timeoutMs) {
+  CommandRun run;
+  WizardProcess wizard(programFolder, "", arguments);
+  DWORD start = GetTickCount();
+  while (!(run.ended = !wizard.Running()) && GetTickCount() - start < timeoutMs) {
+    struct Search {
+      DWORD processId;
+      bool found;
+    } search{wizard.ProcessId(), false};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          if (owner == s->processId && IsWindowVisible(window)) s->found = true;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    run.windowShown |= search.found;
+    Sleep(20);
+  }
+  if (run.ended) run.exitCode = wizard.ExitCode();
+  return run;
+}
+
+DWORD WizardProcess::ExitCode() {
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(process_.get(), &code);
+  return code;
 }
 
 WizardProcess::~WizardProcess() {

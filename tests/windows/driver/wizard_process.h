@@ -34,7 +34,8 @@ class WizardProcess {
  public:
   // Copies the wizard into `programFolder` and starts it with `workingFolder`
   // as its working folder (the program's folder when empty).
-  explicit WizardProcess(const std::string& programFolder, const std::string& workingFolder = "");
+  explicit WizardProcess(const std::string& programFolder, const std::string& workingFolder = "",
+                         const std::string& arguments = "");
   ~WizardProcess();
   WizardProcess(const WizardProcess&) = delete;
   WizardProcess& operator=(const WizardProcess&) = delete;
@@ -75,6 +76,7 @@ class WizardProcess {
   void CloseWindow();  // the window's own close command
   bool WaitForExit(DWORD timeoutMs = 15000);
   bool Running();
+  DWORD ExitCode();  // STILL_ACTIVE while it runs
   DWORD ProcessId() const { return processId_; }
 
  private:
@@ -82,6 +84,17 @@ class WizardProcess {
   DWORD processId_ = 0;
   HWND form_ = nullptr;
 };
+
+// A run of the wizard with a command line, to its end.
+struct CommandRun {
+  DWORD exitCode = STILL_ACTIVE;
+  bool windowShown = false;  // any visible top-level window of the process
+  bool ended = false;
+};
+// Copies the wizard into `programFolder` and runs it with `arguments`, ending
+// it after `timeoutMs`, watching all the while for any window it shows.
+CommandRun RunWizard(const std::string& programFolder, const std::string& arguments,
+                     DWORD timeoutMs = 30000);
 
 // Finds the visible top-level windows of a process with a window class.
 std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* windowClass);
