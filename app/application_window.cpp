@@ -35,9 +35,15 @@ LRESULT CALLBACK ApplicationWindow::Proc(HWND window, UINT message, WPARAM wPara
         SetActiveWindow(form);
       }
       return 0;
+    case WM_CLOSE:
+      // The task-bar button's Close, or a polite end from outside: the same
+      // request as the form's own close command. While a box is up the form
+      // is disabled and the request starts nothing.
+      if (form && IsWindowEnabled(form)) PostMessageW(form, WM_CLOSE, 0, 0);
+      return 0;
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE && form) {
-        PostMessageW(form, WM_CLOSE, 0, 0);
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        if (form && IsWindowEnabled(form)) PostMessageW(form, WM_CLOSE, 0, 0);
         return 0;
       }
       if ((wParam & 0xFFF0) == SC_RESTORE && form) {

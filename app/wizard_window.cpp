@@ -57,14 +57,14 @@ WizardWindow::WizardWindow(wizard::TForm1& form, platform::Application& applicat
     SetWindowPos(window_, nullptr, 0, 0, Scale(layout.width), Scale(layout.height),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  MakeFont();
+  font_ = MakeFont();
   CreateViews();
   form_.OnClosed = [this] { PostMessageW(window_, kDestroyAfterClose, 0, 0); };
 }
 
-void WizardWindow::MakeFont() {
+win32::UniqueFont WizardWindow::MakeFont() const {
   const wizard::FormLayout& layout = wizard::kFormLayout;
-  font_.reset(CreateFontW(Scale(layout.fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  return win32::UniqueFont(CreateFontW(Scale(layout.fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                           DEFAULT_PITCH | FF_SWISS,
                           win32::Widen(std::string(layout.fontName)).c_str()));
@@ -87,9 +87,11 @@ void WizardWindow::ApplyDpi(int dpi, const RECT& frame) {
   dpi_ = dpi;
   SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left,
                frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  MakeFont();
+  // The controls take the new font before the old one is deleted.
+  win32::UniqueFont font = MakeFont();
   for (std::size_t i = 0; i < views_.size(); ++i)
-    views_[i]->Place(Bounds(rows_[i]), font_.get(), dpi_);
+    views_[i]->Place(Bounds(rows_[i]), font.get(), dpi_);
+  font_ = std::move(font);
   InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -172,7 +174,9 @@ LRESULT WizardWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   if (win32::RouteToView(message, wParam, lParam, result)) return result;
   switch (message) {
     case WM_CLOSE:
-      application_.Dispatch([this] { form_.Close(); });
+      // A request that arrives while a box is up (posted from outside) waits
+      // for nobody: the box is modal to the whole program.
+      if (IsWindowEnabled(window_)) application_.Dispatch([this] { form_.Close(); });
       return 0;
     case WM_QUERYENDSESSION:
       return application_.DispatchQuery([this] { return form_.QueryEndSession(); }, true);

@@ -25,7 +25,7 @@ class WizardWindow {
   void OnActivate(WPARAM wParam);
   void CreateViews();
   RECT Bounds(std::size_t row) const;
-  void MakeFont();
+  win32::UniqueFont MakeFont() const;
   // A new resolution: font, sizes and places from the 96-dpi layout again.
   void ApplyDpi(int dpi, const RECT& frame);
   int Scale(int value) const { return MulDiv(value, dpi_, 96); }

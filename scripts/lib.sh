@@ -20,7 +20,7 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686)
-WINE_PACKAGES=(wine wine64 xvfb xauth xdotool imagemagick liblnk-utils)
+WINE_PACKAGES=(wine wine64 fonts-wine xvfb xauth xdotool imagemagick liblnk-utils)
 
 configure_and_build() {
   for preset in "$@"; do
@@ -40,6 +40,17 @@ make_sandbox() {
   say "preparing a Wine prefix in $WINEPREFIX"
   wine wineboot -i >/dev/null 2>&1 || true
   wineserver -w
+  install_wine_fonts
+}
+
+# The prefix maps "MS Sans Serif", Tahoma and the other faces Windows has to
+# files in C:\windows\Fonts, but leaves that folder empty: Debian's Wine does
+# not find its own font folder, and every face falls back to DejaVu Sans.
+install_wine_fonts() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  mkdir -p "$fonts"
+  cp -n /usr/share/wine/fonts/* "$fonts/"
+  wineserver -k 2>/dev/null || true
 }
 
 # Uses the display there is, or starts Xvfb when there is none (or in CI).

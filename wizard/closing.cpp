@@ -28,7 +28,15 @@ void TForm1::FormClose() {
 }
 
 bool TForm1::Close() {
-  if (closed_ || !FormCloseQuery()) return false;
+  // One close at a time: a request that comes while the question or the
+  // closing's own box is up starts nothing.
+  if (closed_ || closing_) return false;
+  closing_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{closing_};
+  if (!FormCloseQuery()) return false;
   FormClose();
   closed_ = true;
   if (OnClosed) OnClosed();

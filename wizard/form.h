@@ -75,6 +75,7 @@ class TForm1 {
 
   platform::Services& services_;
   bool closed_ = false;
+  bool closing_ = false;
 };
 
 }  // namespace wizard

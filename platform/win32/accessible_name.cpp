@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <memory>
+
 #include "platform/win32/unicode.h"
 
 namespace win32 {
@@ -12,7 +14,8 @@ namespace {
 // The control's standard accessible object, with the name replaced.
 class NamedAccessible final : public IAccessible {
  public:
-  NamedAccessible(IAccessible* inner, const std::wstring& name) : inner_(inner), name_(name) {}
+  NamedAccessible(IAccessible* inner, const std::wstring& name, const ChildNames& childNames)
+      : inner_(inner), name_(name), childNames_(childNames) {}
   ~NamedAccessible() { inner_->Release(); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -32,12 +35,14 @@ class NamedAccessible final : public IAccessible {
   }
 
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    if (child.vt == VT_I4 && child.lVal == CHILDID_SELF) {
-      if (!name) return E_INVALIDARG;
-      *name = SysAllocString(name_.c_str());
-      return *name ? S_OK : E_OUTOFMEMORY;
-    }
-    return inner_->get_accName(child, name);
+    if (child.vt != VT_I4) return inner_->get_accName(child, name);
+    std::wstring text = child.lVal == CHILDID_SELF ? name_
+                        : childNames_                ? childNames_(child.lVal)
+                                                     : std::wstring();
+    if (text.empty()) return inner_->get_accName(child, name);
+    if (!name) return E_INVALIDARG;
+    *name = SysAllocString(text.c_str());
+    return *name ? S_OK : E_OUTOFMEMORY;
   }
 
   // Everything else is the standard object's.
@@ -121,11 +126,13 @@ class NamedAccessible final : public IAccessible {
  private:
   IAccessible* inner_;
   std::wstring name_;
+  ChildNames childNames_;
   LONG refs_ = 1;
 };
 
 struct NameData {
   std::wstring name;
+  ChildNames childNames;
 };
 
 LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -135,7 +142,7 @@ LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM
     IAccessible* standard = nullptr;
     if (SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
                                             reinterpret_cast<void**>(&standard)))) {
-      auto* wrapper = new NamedAccessible(standard, named->name);
+      auto* wrapper = new NamedAccessible(standard, named->name, named->childNames);
       LRESULT result = LresultFromObject(IID_IAccessible, wParam, wrapper);
       wrapper->Release();
       return result;
@@ -143,16 +150,17 @@ LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM
   }
   if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(window, AnswerWithName, 2);
-    delete named;
+    std::unique_ptr<NameData> owned(named);
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
 }  // namespace
 
-void GiveAccessibleName(HWND control, const std::string& name) {
-  SetWindowSubclass(control, AnswerWithName, 2,
-                    reinterpret_cast<DWORD_PTR>(new NameData{Widen(name)}));
+void GiveAccessibleName(HWND control, const std::string& name, ChildNames childNames) {
+  auto data = std::make_unique<NameData>(NameData{Widen(name), std::move(childNames)});
+  if (SetWindowSubclass(control, AnswerWithName, 2, reinterpret_cast<DWORD_PTR>(data.get())))
+    data.release();  // freed by the subclass at WM_NCDESTROY
 }
 
 }  // namespace win32

@@ -3,10 +3,15 @@
 // drop-down list's text is its selection): screen readers say this instead.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace win32 {
 
-void GiveAccessibleName(HWND control, const std::string& name);
+// The name of each entry of a list that draws its entries itself, by child
+// id (1 for the first entry); an empty text leaves the standard answer.
+using ChildNames = std::function<std::wstring(long child)>;
+
+void GiveAccessibleName(HWND control, const std::string& name, ChildNames childNames = nullptr);
 
 }  // namespace win32

@@ -1,5 +1,7 @@
 #include "platform/win32/browser_views.h"
 
+#include "platform/win32/accessible_name.h"
+
 #include <shellapi.h>
 
 #include <algorithm>
@@ -74,9 +76,10 @@ LRESULT CALLBACK FolderListKeys(HWND window, UINT message, WPARAM wParam, LPARAM
     return 0;
   }
   if (message == WM_CHAR && wParam == L'\r') return 0;
-  // The entries' texts, for screen readers and whoever else asks the list.
+  // The entries' texts, for whoever asks the list in this process.
   if (message == LB_GETTEXTLEN) return view->EntryText(wParam, nullptr);
   if (message == LB_GETTEXT) return view->EntryText(wParam, reinterpret_cast<wchar_t*>(lParam));
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, FolderListKeys, 1);
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
@@ -100,13 +103,16 @@ FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Appl
       WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT,
       WS_EX_CLIENTEDGE);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, MulDiv(itemHeight96_, WindowDpi(args.parent), 96));
-  // The list keeps the style it was made with; marking the window as holding
-  // strings afterwards tells screen readers, and the system when it carries
-  // LB_GETTEXT across processes, that the entries have texts to ask for.
-  SetWindowLongPtrW(hwnd_, GWL_STYLE, GetWindowLongPtrW(hwnd_, GWL_STYLE) | LBS_HASSTRINGS);
   SetWindowSubclass(hwnd_, FolderListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
   // A list has no caption of its own: its text is the name screen readers say.
   SetWindowTextW(hwnd_, Widen(accessibleName).c_str());
+  // A list without strings of its own cannot tell screen readers its
+  // entries' texts; its accessible object does, from the model.
+  GiveAccessibleName(hwnd_, accessibleName, [this](long child) {
+    const auto& entries = list_.Entries();
+    if (child < 1 || static_cast<std::size_t>(child) > entries.size()) return std::wstring();
+    return Widen(entries[static_cast<std::size_t>(child) - 1].text);
+  });
   FillEntries();
 }
 

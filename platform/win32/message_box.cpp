@@ -148,6 +148,36 @@ std::vector<WORD> EmptyTemplate(const std::wstring& caption) {
   return words;
 }
 
+// While a box is up, no other window of the program takes input: the
+// dialog disables its owner, this the rest (the task-bar window above all,
+// whose Close would otherwise start a second action under the box).
+class OtherWindowsDisabled {
+ public:
+  explicit OtherWindowsDisabled(HWND owner) : owner_(owner) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* self = reinterpret_cast<OtherWindowsDisabled*>(data);
+          if (window != self->owner_ && IsWindowEnabled(window)) {
+            EnableWindow(window, FALSE);
+            self->disabled_.push_back(window);
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(this));
+  }
+  ~OtherWindowsDisabled() {
+    for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it)
+      if (IsWindow(*it)) EnableWindow(*it, TRUE);
+  }
+  OtherWindowsDisabled(const OtherWindowsDisabled&) = delete;
+  OtherWindowsDisabled& operator=(const OtherWindowsDisabled&) = delete;
+
+ private:
+  HWND owner_;
+  std::vector<HWND> disabled_;
+};
+
 }  // namespace
 
 BoxAnswer Win32Dialogs::Show(const platform::MessageBoxRequest& request) {
@@ -155,6 +185,7 @@ BoxAnswer Win32Dialogs::Show(const platform::MessageBoxRequest& request) {
   std::vector<WORD> dialog = EmptyTemplate(Widen(request.caption));
   MessageBeep(request.kind == platform::BoxKind::Error ? MB_ICONHAND : MB_ICONQUESTION);
   HWND owner = owner_ && IsWindow(owner_) ? owner_ : nullptr;
+  OtherWindowsDisabled others(owner);
   INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                                            reinterpret_cast<DLGTEMPLATE*>(dialog.data()), owner,
                                            BoxProc, reinterpret_cast<LPARAM>(&state));

@@ -26,7 +26,7 @@ TEST_F(Unattended, SilentRunWritesEverythingAndOpensThePackageWithoutAWindow) {
        {"Folder = \"" + root + "\": the installed game",
         "game folder \"" + root + "\", system folder \"" + root + "\\system\"",
         "write shortcut \"" + DesktopLink() + "\": done",
-        "write HKCR\\.usa (default) = \"UTSave\": done",
+        std::string("write HKCR\\.usa (default) = \"UTSave\": done"),
         "shell open \"" + program / "OstvaneDemo.umod" + "\": done"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
 }
@@ -42,6 +42,9 @@ TEST_F(Unattended, SilentRunOnAFolderWithoutTheGameWritesNothing) {
       {"/SILENT /Tasks=savegames /dir=\"" + games / "Unreal Tournament" + "\"", cli::kNoShortcut},
       {"/silent /bogus", cli::kBadCommandLine},
   };
+  // The watch that finds no window does see one where there is one.
+  auto wizardRun = driver::RunWizard(program.path(), "/log=\"" + program / "wizard.log" + "\"", 3000);
+  EXPECT_TRUE(wizardRun.windowShown);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     auto run = driver::RunWizard(program.path(), c.arguments);

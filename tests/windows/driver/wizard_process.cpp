@@ -1,5 +1,7 @@
 #include "tests/windows/driver/wizard_process.h"
 
+#include <oleacc.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/win32/message_box.h"
@@ -165,17 +167,31 @@ bool WizardProcess::WaitVisible(std::string_view name, bool visible) {
   return WaitUntil([&] { return Visible(name) == visible; });
 }
 
+// Read as a screen reader reads them: the list keeps no strings of its own.
 std::vector<std::string> WizardProcess::FolderEntries() {
   HWND list = Control("DirectoryListBox1");
   LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
   std::vector<std::string> entries;
-  for (LRESULT i = 0; i < count; ++i) {
-    wchar_t text[MAX_PATH + 1] = L"";
-    LRESULT length = SendMessageW(list, LB_GETTEXTLEN, i, 0);
-    if (length >= 0 && length <= MAX_PATH)
-      SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-    entries.push_back(Narrow(std::wstring(text)));
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IAccessible* accessible = nullptr;
+  if (SUCCEEDED(AccessibleObjectFromWindow(list, OBJID_CLIENT, IID_IAccessible,
+                                           reinterpret_cast<void**>(&accessible)))) {
+    for (LRESULT i = 0; i < count; ++i) {
+      VARIANT child;
+      VariantInit(&child);
+      child.vt = VT_I4;
+      child.lVal = static_cast<LONG>(i + 1);
+      BSTR name = nullptr;
+      std::string text;
+      if (SUCCEEDED(accessible->get_accName(child, &name)) && name) {
+        text = Narrow(std::wstring(name, SysStringLen(name)));
+        SysFreeString(name);
+      }
+      entries.push_back(text);
+    }
+    accessible->Release();
   }
+  if (SUCCEEDED(com)) CoUninitialize();
   return entries;
 }
 
