@@ -1,5 +1,7 @@
 #include "app/wizard_window.h"
 
+#include "app/form_font.h"
+
 #include <algorithm>
 
 #include "platform/win32/accessible_name.h"
@@ -7,6 +9,7 @@
 #include "platform/win32/simple_views.h"
 #include "platform/win32/unicode.h"
 #include "resources/resource_ids.h"
+#include "wizard/intro_text.h"
 #include "wizard/layout.h"
 
 namespace app {
@@ -63,11 +66,7 @@ WizardWindow::WizardWindow(wizard::TForm1& form, platform::Application& applicat
 }
 
 win32::UniqueFont WizardWindow::MakeFont() const {
-  const wizard::FormLayout& layout = wizard::kFormLayout;
-  return win32::UniqueFont(CreateFontW(Scale(layout.fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH | FF_SWISS,
-                          win32::Widen(std::string(layout.fontName)).c_str()));
+  return MakeFormFont(dpi_, wizard::IntroLines(), wizard::ClosingLines());
 }
 
 RECT WizardWindow::Bounds(std::size_t row) const {

@@ -28,12 +28,12 @@ class WizardWindow {
   win32::UniqueFont MakeFont() const;
   // A new resolution: font, sizes and places from the 96-dpi layout again.
   void ApplyDpi(int dpi, const RECT& frame);
-  int Scale(int value) const { return MulDiv(value, dpi_, 96); }
+  int Scale(int value) const { return win32::ScaleForDpi(value, dpi_); }
 
   wizard::TForm1& form_;
   platform::Application& application_;
   ApplicationWindow& owner_;
-  int dpi_ = 96;
+  int dpi_ = USER_DEFAULT_SCREEN_DPI;
   HWND window_ = nullptr;  // destroyed by the close, ends the loop
   win32::UniqueFont font_;
   std::vector<std::unique_ptr<win32::View>> views_;

@@ -47,6 +47,15 @@ def ridge(x, seed, base, amp):
     return y
 
 
+# Where the labels and check boxes lie (left, top, right, bottom), with a
+# margin for the smoothing of the picture at higher resolutions.
+CONTROLS = [(240, 16, 500, 60), (264, 88, 450, 216)]
+
+
+def behind_controls(x, y):
+    return any(x0 <= x < x1 and y0 <= y < y1 for x0, y0, x1, y1 in CONTROLS)
+
+
 def castle(x, y):
     """True where the fortress on the near ridge stands."""
     towers = [(58, 78, 168), (86, 104, 150), (112, 126, 120), (134, 152, 146), (160, 176, 172)]
@@ -91,10 +100,11 @@ def scene():
                 # windows lit in the fortress
                 if castle(x, y) and (x % 14 in (5, 6)) and (y % 22 in range(8, 12)) and 150 < y < 262:
                     sky = (255, 170, 60)
-            # the right part stays dark behind the white texts
-            dark = 1.0 - 0.93 * smooth(175, 255, x)
+            # the right part is black, the black the labels and check boxes
+            # are drawn on, so no edge shows around them
+            dark = 1.0 - smooth(175, 245, x)
             c = tuple(v * dark for v in sky)
-            if s is not None and x > 250 and s > 0.75:
+            if s is not None and x > 250 and s > 0.75 and not behind_controls(x, y):
                 c = lerp(c, (120, 120, 150), (s - 0.75) * 2)
             row.append(c)
         px.append(row)

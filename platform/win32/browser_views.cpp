@@ -102,7 +102,7 @@ FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Appl
       args, L"LISTBOX",
       WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT,
       WS_EX_CLIENTEDGE);
-  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, MulDiv(itemHeight96_, WindowDpi(args.parent), 96));
+  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, ScaleForDpi(itemHeight96_, WindowDpi(args.parent)));
   SetWindowSubclass(hwnd_, FolderListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
   // A list has no caption of its own: its text is the name screen readers say.
   SetWindowTextW(hwnd_, Widen(accessibleName).c_str());
@@ -142,7 +142,7 @@ void FolderListView::ModelChanged(platform::Aspect aspect) {
 
 void FolderListView::Place(const RECT& bounds, HFONT font, int dpi) {
   View::Place(bounds, font, dpi);
-  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, MulDiv(itemHeight96_, dpi, 96));
+  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, ScaleForDpi(itemHeight96_, dpi));
 }
 
 void FolderListView::OnCommand(WORD code) {

@@ -19,7 +19,7 @@ struct BoxState {
   UniqueFont font;
 };
 
-int Scale(int value, int dpi) { return MulDiv(value, dpi, 96); }
+
 
 UniqueFont MessageFont() {
   NONCLIENTMETRICSW metrics{};
@@ -63,20 +63,20 @@ void LayOut(HWND box, BoxState& state) {
   // Measure the text in the box's font.
   HDC dc = GetDC(box);
   HGDIOBJ old = SelectObject(dc, font);
-  RECT textRect{0, 0, Scale(420, dpi), 0};
+  RECT textRect{0, 0, ScaleForDpi(420, dpi), 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
             DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   SelectObject(dc, old);
   ReleaseDC(box, dc);
 
-  const int margin = Scale(12, dpi), gap = Scale(10, dpi), iconSize = GetSystemMetrics(SM_CXICON);
-  const int buttonW = Scale(75, dpi), buttonH = Scale(23, dpi), buttonGap = Scale(6, dpi);
+  const int margin = ScaleForDpi(12, dpi), gap = ScaleForDpi(10, dpi), iconSize = GetSystemMetrics(SM_CXICON);
+  const int buttonW = ScaleForDpi(75, dpi), buttonH = ScaleForDpi(23, dpi), buttonGap = ScaleForDpi(6, dpi);
   int textW = textRect.right, textH = textRect.bottom;
   int buttonsW = static_cast<int>(buttons.size()) * buttonW +
                  (static_cast<int>(buttons.size()) - 1) * buttonGap;
   int contentH = std::max(iconSize, textH);
   int clientW = std::max(margin + iconSize + gap + textW + margin, margin + buttonsW + margin);
-  clientW = std::max(clientW, Scale(180, dpi));
+  clientW = std::max(clientW, ScaleForDpi(180, dpi));
   int clientH = margin + contentH + margin + buttonH + margin;
 
   MoveWindow(icon, margin, margin, iconSize, iconSize, FALSE);
@@ -154,17 +154,7 @@ std::vector<WORD> EmptyTemplate(const std::wstring& caption) {
 class OtherWindowsDisabled {
  public:
   explicit OtherWindowsDisabled(HWND owner) : owner_(owner) {
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* self = reinterpret_cast<OtherWindowsDisabled*>(data);
-          if (window != self->owner_ && IsWindowEnabled(window)) {
-            EnableWindow(window, FALSE);
-            self->disabled_.push_back(window);
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(this));
+    EnumThreadWindows(GetCurrentThreadId(), Disable, reinterpret_cast<LPARAM>(this));
   }
   ~OtherWindowsDisabled() {
     for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it)
@@ -174,6 +164,16 @@ class OtherWindowsDisabled {
   OtherWindowsDisabled& operator=(const OtherWindowsDisabled&) = delete;
 
  private:
+  // A plain function: the 32-bit build's callbacks must be stdcall.
+  static BOOL CALLBACK Disable(HWND window, LPARAM data) {
+    auto* self = reinterpret_cast<OtherWindowsDisabled*>(data);
+    if (window != self->owner_ && IsWindowEnabled(window)) {
+      EnableWindow(window, FALSE);
+      self->disabled_.push_back(window);
+    }
+    return TRUE;
+  }
+
   HWND owner_;
   std::vector<HWND> disabled_;
 };

@@ -21,7 +21,7 @@ std::wstring JoinLines(const std::vector<std::string>& lines) {
 
 LabelView::LabelView(platform::Label& model, platform::Application& app, const ViewArgs& args)
     : View(model, app), minimumWidth_(args.bounds.right - args.bounds.left) {
-  Create(args, L"STATIC", SS_LEFT | SS_NOPREFIX);
+  Create(args, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS);
   FitText();
 }
 
@@ -39,15 +39,21 @@ void LabelView::Place(const RECT& bounds, HFONT font, int dpi) {
 void LabelView::FitText() {
   std::wstring text = Widen(model_.Caption());
   if (text.empty()) return;
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
   SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
-  RECT r;
-  GetClientRect(hwnd_, &r);
-  SetWindowPos(hwnd_, nullptr, 0, 0, size.cx > 0 ? size.cx : minimumWidth_, r.bottom,
+  {
+    ScopedWindowDC dc(hwnd_);
+    ScopedSelect font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+  }
+  // As wide as its text, but never past the parent's edge: a long folder
+  // path is shortened in the middle instead.
+  RECT r, parent;
+  GetWindowRect(hwnd_, &r);
+  MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+  GetClientRect(GetParent(hwnd_), &parent);
+  LONG width = size.cx > 0 ? size.cx : minimumWidth_;
+  if (r.left + width > parent.right) width = parent.right - r.left;
+  SetWindowPos(hwnd_, nullptr, 0, 0, width, r.bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -87,12 +93,37 @@ void CheckBoxView::OnCommand(WORD code) {
 MemoView::MemoView(platform::Memo& model, platform::Application& app, const ViewArgs& args)
     : View(model, app), memo_(model) {
   Create(args, L"EDIT", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE);
+  SetText();
+}
+
+void MemoView::SetText() {
   SetWindowTextW(hwnd_, JoinLines(memo_.Lines()).c_str());
+  ShowScrollBarIfNeeded();
+}
+
+void MemoView::ShowScrollBarIfNeeded() {
+  // Only when the lines truly cannot all be shown: a bar also takes width.
+  ShowScrollBar(hwnd_, SB_VERT, FALSE);
+  LRESULT lines = SendMessageW(hwnd_, EM_GETLINECOUNT, 0, 0);
+  if (lines < 2) return;
+  LRESULT last = SendMessageW(hwnd_, EM_LINEINDEX, lines - 1, 0);
+  LRESULT first = SendMessageW(hwnd_, EM_POSFROMCHAR, 0, 0);
+  LRESULT next = SendMessageW(hwnd_, EM_POSFROMCHAR, SendMessageW(hwnd_, EM_LINEINDEX, 1, 0), 0);
+  int lineHeight = static_cast<short>(HIWORD(next)) - static_cast<short>(HIWORD(first));
+  int bottom = static_cast<short>(HIWORD(SendMessageW(hwnd_, EM_POSFROMCHAR, last, 0))) + lineHeight;
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  if (lineHeight > 0 && bottom > client.bottom) ShowScrollBar(hwnd_, SB_VERT, TRUE);
 }
 
 void MemoView::ModelChanged(platform::Aspect aspect) {
   View::ModelChanged(aspect);
-  if (aspect == platform::Aspect::Lines) SetWindowTextW(hwnd_, JoinLines(memo_.Lines()).c_str());
+  if (aspect == platform::Aspect::Lines) SetText();
+}
+
+void MemoView::Place(const RECT& bounds, HFONT font, int dpi) {
+  View::Place(bounds, font, dpi);
+  ShowScrollBarIfNeeded();
 }
 
 HBRUSH MemoView::OnCtlColor(HDC dc) {
@@ -155,21 +186,19 @@ void ImageView::Paint(HDC dc) {
   if (!bitmap_) return;
   BITMAP info{};
   GetObjectW(bitmap_.get(), sizeof info, &info);
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, bitmap_.get());
+  UniqueMemoryDC memory(CreateCompatibleDC(dc));
+  ScopedSelect picture(memory.get(), bitmap_.get());
   // The window is as wide as the picture at 96 dpi; it scales with the resolution.
   RECT client;
   GetClientRect(hwnd_, &client);
   if (client.right == info.bmWidth) {
-    BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
   } else {
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchBlt(dc, 0, 0, client.right, MulDiv(info.bmHeight, client.right, info.bmWidth), memory, 0,
-               0, info.bmWidth, info.bmHeight, SRCCOPY);
+    StretchBlt(dc, 0, 0, client.right, MulDiv(info.bmHeight, client.right, info.bmWidth),
+               memory.get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
   }
-  SelectObject(memory, old);
-  DeleteDC(memory);
 }
 
 }  // namespace win32

@@ -43,9 +43,12 @@ class MemoView : public View {
  public:
   MemoView(platform::Memo& model, platform::Application& app, const ViewArgs& args);
   void ModelChanged(platform::Aspect aspect) override;
+  void Place(const RECT& bounds, HFONT font, int dpi) override;
   HBRUSH OnCtlColor(HDC dc) override;
 
  private:
+  void SetText();
+  void ShowScrollBarIfNeeded();
   platform::Memo& memo_;
 };
 

@@ -49,6 +49,9 @@ class View : public platform::ControlView {
 // true with `result` set when a view handled it.
 bool RouteToView(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+// A length of the 96-dpi layout at another resolution.
+inline int ScaleForDpi(int value, int dpi) { return MulDiv(value, dpi, USER_DEFAULT_SCREEN_DPI); }
+
 // The resolution a window is shown at: its monitor's where Windows tells
 // (Windows 10 and later), the system's otherwise.
 int WindowDpi(HWND window);
