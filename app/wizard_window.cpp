@@ -60,13 +60,23 @@ WizardWindow::WizardWindow(wizard::TForm1& form, platform::Application& applicat
     SetWindowPos(window_, nullptr, 0, 0, Scale(layout.width), Scale(layout.height),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  font_ = MakeFont();
+  SetFont(MakeFont());
   CreateViews();
   form_.OnClosed = [this] { PostMessageW(window_, kDestroyAfterClose, 0, 0); };
 }
 
 win32::UniqueFont WizardWindow::MakeFont() const {
   return MakeFormFont(dpi_, wizard::IntroLines(), wizard::ClosingLines());
+}
+
+void WizardWindow::SetFont(win32::UniqueFont font) {
+  font_ = std::move(font);
+  // The size chosen, for whoever checks from outside that the texts fit
+  // (a font handle does not cross processes).
+  LOGFONTW info{};
+  GetObjectW(font_.get(), sizeof info, &info);
+  SetPropW(window_, kFontHeightProperty,
+           reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-info.lfHeight)));
 }
 
 RECT WizardWindow::Bounds(std::size_t row) const {
@@ -90,7 +100,7 @@ void WizardWindow::ApplyDpi(int dpi, const RECT& frame) {
   win32::UniqueFont font = MakeFont();
   for (std::size_t i = 0; i < views_.size(); ++i)
     views_[i]->Place(Bounds(rows_[i]), font.get(), dpi_);
-  font_ = std::move(font);
+  SetFont(std::move(font));
   InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -185,6 +195,9 @@ LRESULT WizardWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
+    case WM_NCDESTROY:
+      RemovePropW(window_, kFontHeightProperty);
+      break;
     case DM_GETDEFID:
       return MAKELRESULT(wizard::ControlId(wizard::LayoutRow("bnNext")), DC_HASDEFID);
     case WM_ACTIVATE:

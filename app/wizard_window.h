@@ -13,6 +13,9 @@
 
 namespace app {
 
+// The form's property that holds its font's pixel height.
+inline constexpr const wchar_t* kFontHeightProperty = L"OstvaneFontHeight";
+
 class WizardWindow {
  public:
   WizardWindow(wizard::TForm1& form, platform::Application& application, ApplicationWindow& owner);
@@ -26,6 +29,7 @@ class WizardWindow {
   void CreateViews();
   RECT Bounds(std::size_t row) const;
   win32::UniqueFont MakeFont() const;
+  void SetFont(win32::UniqueFont font);
   // A new resolution: font, sizes and places from the 96-dpi layout again.
   void ApplyDpi(int dpi, const RECT& frame);
   int Scale(int value) const { return win32::ScaleForDpi(value, dpi_); }

@@ -141,12 +141,13 @@ def quantise(px):
             krow.append(k)
         keyed.append(krow)
     palette = [k for k, _ in sorted(counts.items(), key=lambda kv: -kv[1])[:256]]
-    palette_rgb = [tuple(v * 8 + 4 for v in k) for k in palette]
+    # Level 0 is true black, the black of the controls drawn over the picture.
+    palette_rgb = [tuple(v * 8 + 4 if v else 0 for v in k) for k in palette]
     cache = {}
 
     def nearest(k):
         if k not in cache:
-            r, g, b = (v * 8 + 4 for v in k)
+            r, g, b = (v * 8 + 4 if v else 0 for v in k)
             cache[k] = min(range(len(palette_rgb)), key=lambda i: (palette_rgb[i][0] - r) ** 2 + (palette_rgb[i][1] - g) ** 2 + (palette_rgb[i][2] - b) ** 2)
         return cache[k]
 

@@ -2,6 +2,8 @@
 
 #include <uxtheme.h>
 
+#include <algorithm>
+
 #include "platform/win32/unicode.h"
 
 namespace win32 {
@@ -21,7 +23,7 @@ std::wstring JoinLines(const std::vector<std::string>& lines) {
 
 LabelView::LabelView(platform::Label& model, platform::Application& app, const ViewArgs& args)
     : View(model, app), minimumWidth_(args.bounds.right - args.bounds.left) {
-  Create(args, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS);
+  Create(args, L"STATIC", SS_OWNERDRAW);
   FitText();
 }
 
@@ -36,26 +38,62 @@ void LabelView::Place(const RECT& bounds, HFONT font, int dpi) {
   FitText();
 }
 
+namespace {
+
+int TextWidth(HDC dc, const std::wstring& text) {
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  return size.cx;
+}
+
+// A path too long for `room` keeps its drive and its last folders, with
+// "..." between; other text keeps its start.
+std::wstring Shortened(HDC dc, const std::wstring& text, int room) {
+  if (TextWidth(dc, text) <= room) return text;
+  std::size_t slash = text.find(L'\\');
+  std::size_t cut = slash == std::wstring::npos ? 0 : slash + 1;
+  std::wstring head = text.substr(0, cut) + L"...";
+  std::wstring tail = text.substr(cut);
+  while (!tail.empty() && TextWidth(dc, head + tail) > room) {
+    std::size_t next = tail.find(L'\\', 1);
+    tail.erase(0, next == std::wstring::npos ? 1 : next);
+  }
+  return head + tail;
+}
+
+}  // namespace
+
 void LabelView::FitText() {
   std::wstring text = Widen(model_.Caption());
   if (text.empty()) return;
-  SIZE size{};
-  {
-    ScopedWindowDC dc(hwnd_);
-    ScopedSelect font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
-    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
-  }
-  // As wide as its text, but never past the parent's edge: a long folder
-  // path is shortened in the middle instead.
+  // As wide as its text, but never past the parent's edge.
   RECT r, parent;
   GetWindowRect(hwnd_, &r);
   MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
   GetClientRect(GetParent(hwnd_), &parent);
-  LONG width = size.cx > 0 ? size.cx : minimumWidth_;
-  if (r.left + width > parent.right) width = parent.right - r.left;
-  SetWindowPos(hwnd_, nullptr, 0, 0, width, r.bottom - r.top,
+  LONG width;
+  {
+    ScopedWindowDC dc(hwnd_);
+    ScopedSelect font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+    width = TextWidth(dc.get(), text);
+  }
+  LONG fitted = width > 0 ? std::min<LONG>(width, parent.right - r.left) : minimumWidth_;
+  SetWindowPos(hwnd_, nullptr, 0, 0, fitted, r.bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+bool LabelView::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  // Drawn here so that the window keeps its whole text for screen readers
+  // while a long path is shown shortened.
+  HDC dc = item.hDC;
+  RECT r = item.rcItem;
+  FillRect(dc, &r, WhiteOnBlack(dc));
+  ScopedSelect font(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+  std::wstring text = Shortened(dc, Widen(model_.Caption()), r.right - r.left);
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
+  return true;
 }
 
 ButtonView::ButtonView(platform::Button& model, platform::Application& app, const ViewArgs& args,

@@ -12,6 +12,7 @@ class LabelView : public View {
   void ModelChanged(platform::Aspect aspect) override;
   void Place(const RECT& bounds, HFONT font, int dpi) override;
   HBRUSH OnCtlColor(HDC dc) override { return WhiteOnBlack(dc); }
+  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
  private:
   void FitText();

@@ -30,6 +30,7 @@ TEST_F(FindGame, RegisteredGameIsPreselected) {
   ASSERT_GE(current, 0);
   EXPECT_EQ(w.SelectedFolderEntry(), current);
   EXPECT_EQ(entries[current + 1], "Help");  // its subfolders follow, sorted
+  driver::SaveScreenshot(w.Form(), "page2-long-path");  // the path shortened to fit
   EXPECT_TRUE(ReachesOptions());
   EXPECT_TRUE(w.Visible("CheckBox3"));
 }
@@ -126,7 +127,7 @@ TEST_F(FindGame, DriveThatCannotBeEnteredIsReported) {
   HWND box = w.Control("DriveComboBox1");
   if (SendMessageW(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                    reinterpret_cast<LPARAM>(L"q:")) < 0)
-    GTEST_SKIP() << "no drive Q: without a target here";
+    FAIL() << "no drive Q: here: the test command makes it";
   w.SelectDrive('Q');
   auto error = w.WaitForBox();
   ASSERT_TRUE(error);
@@ -138,4 +139,26 @@ TEST_F(FindGame, DriveThatCannotBeEnteredIsReported) {
   w.PressBoxButton(*error, IDOK);
   EXPECT_EQ(w.Text("DriveComboBox1"), "q:");
   EXPECT_EQ(w.Text("Label2"), games.path());
+}
+
+// The game on another drive than the start folder's: a Windows process keeps
+// no current folder per drive, so the drive box's change events must not
+// leave the list on that drive's root.
+TEST_F(FindGame, RegisteredGameOnAnotherDriveIsPreselected) {
+  // scripts/test maps G: to a folder of the sandbox.
+  if (!(GetLogicalDrives() & (1u << ('G' - 'A'))))
+    FAIL() << "no drive G: here: the test command makes it";
+  std::string gameRoot = "G:\\Spiele\\Unreal Tournament";
+  driver::RemoveTree("G:\\Spiele");
+  driver::InstallStandInGame(gameRoot);
+  driver::RegisterGame(gameRoot);
+  auto& w = Start(games.path());  // started on C:
+  ToPageTwo();
+  EXPECT_EQ(w.Text("DriveComboBox1"), "g:");
+  EXPECT_EQ(w.Text("Label2"), gameRoot);
+  int current = w.FolderEntry("Unreal Tournament");
+  ASSERT_GE(current, 0);
+  EXPECT_EQ(w.SelectedFolderEntry(), current);
+  EXPECT_TRUE(ReachesOptions());
+  driver::RemoveTree("G:\\Spiele");
 }

@@ -3,7 +3,7 @@
 #include <oleacc.h>
 
 #include "platform/win32/unicode.h"
-#include "tests/windows/wizard_fixture.h"
+#include "tests/windows/high_dpi_fixture.h"
 
 namespace {
 
@@ -81,28 +81,11 @@ TEST_F(WizardRun, DriveBoxAndFolderListAreNamedAfterTheirLabel) {
   CoUninitialize();
 }
 
-// The display's resolution as Wine reads it at a program's start.
-class HighDpi : public WizardRun {
- protected:
-  void SetUp() override {
-    WizardRun::SetUp();
-    DWORD dpi = 144;
-    driver::SetValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels", REG_DWORD, &dpi,
-                     sizeof dpi);
-  }
-  void TearDown() override {
-    WizardRun::TearDown();
-    win32::UniqueKey key;
-    RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KEY_ALL_ACCESS, key.put());
-    RegDeleteValueW(key.get(), L"LogPixels");
-  }
-};
-
 TEST_F(HighDpi, LayoutScalesFromThe96DpiNumbers) {
   auto& w = Start(program.path());
   RECT frame;
   GetWindowRect(w.Form(), &frame);
-  if (frame.right - frame.left == 508) GTEST_SKIP() << "this Wine keeps 96 dpi for new programs";
+  ASSERT_NE(frame.right - frame.left, 508) << "the program did not start at 144 dpi";
   auto scaled = [](int value) { return MulDiv(value, 144, 96); };
   EXPECT_EQ(frame.right - frame.left, scaled(508));
   EXPECT_EQ(frame.bottom - frame.top, scaled(377));
