@@ -26,6 +26,18 @@ namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
+// The standard library's own failures (out of memory, a string past its
+// maximum size) end the program here: the library's versions build their
+// exception texts with its printf and old string class, a third of the exe.
+namespace std {
+void __throw_bad_alloc() { std::abort(); }
+void __throw_bad_array_new_length() { std::abort(); }
+void __throw_bad_function_call() { std::abort(); }
+void __throw_length_error(const char*) { std::abort(); }
+void __throw_logic_error(const char*) { std::abort(); }
+void __throw_out_of_range_fmt(const char*, ...) { std::abort(); }
+}  // namespace std
+
 namespace {
 
 int RunMessageLoop(HWND form) {

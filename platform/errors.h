@@ -2,14 +2,21 @@
 // Failures of platform services. Each carries the system's own text, which the
 // application object shows in its default error box.
 #include <cstdint>
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace platform {
 
-class Error : public std::runtime_error {
+// Derived from std::exception with a string of its own: std::runtime_error
+// keeps its text in the library's old reference-counted string, which costs
+// the 32-bit exe a second compiled string class.
+class Error : public std::exception {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Error(std::string text) : text_(std::move(text)) {}
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  std::string text_;
 };
 
 // A folder that cannot be made the working folder, a drive that cannot be entered.

@@ -84,7 +84,8 @@ class Integration : public OutputRun {
       w.PressBoxButton(*box, IDOK);
     }
     EXPECT_TRUE(w.Visible("Memo1"));
-    EXPECT_FALSE(w.Enabled("Button1"));
+    // The memo shows a moment before Quit is disabled, in the same step.
+    EXPECT_TRUE(driver::WaitUntil([&] { return !w.Enabled("Button1"); }, 2000));
     return boxes;
   }
 

@@ -18,7 +18,7 @@ TEST_F(Journey, TheHappyRoad) {
   NextTo("Memo1");
   EXPECT_EQ(w.Text("Memo1"),
             "Press Next to activate the UMOD\r\ninstaller. It will take a few seconds\r\nto load.");
-  EXPECT_FALSE(w.Enabled("Button1"));
+  EXPECT_TRUE(driver::WaitUntil([&] { return !w.Enabled("Button1"); }, 2000));
   driver::SaveScreenshot(w.Form(), "page4");
   w.Next();
   ASSERT_TRUE(w.WaitForExit());

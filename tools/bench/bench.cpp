@@ -108,8 +108,18 @@ void BenchFolderList(const std::string& folder, const char* figure) {
 
 struct Launch {
   double shownMs = 0;
+  double paintedMs = 0;  // the first pixels of the window on the screen
   std::size_t peakBytes = 0;
 };
+
+// The screen's colour at a point of the window's client area.
+COLORREF ScreenPixel(HWND window, POINT point) {
+  ClientToScreen(window, &point);
+  HDC screen = GetDC(nullptr);
+  COLORREF colour = GetPixel(screen, point.x, point.y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
 
 // From process start until its window of `windowClass` is shown and the
 // process idle; `afterShown` then drives it before its peak memory is read.
@@ -119,21 +129,25 @@ Launch Start(const std::string& exe, const std::string& folder, const wchar_t* w
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
+  // Where the memo lies on the wizard's first page: the window colour once
+  // painted (the minimal window shows its button-face background there).
+  const POINT probe{300, 100};
+  const COLORREF painted = GetSysColor(wcscmp(windowClass, L"TForm1") == 0 ? COLOR_WINDOW
+                                                                           : COLOR_BTNFACE);
   auto start = Clock::now();
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       win32::Widen(folder).c_str(), &startup, &info))
     return {};
-  WaitForInputIdle(info.hProcess, 20000);
   HWND window = nullptr;
-  driver::WaitUntil(
-      [&] {
-        auto windows = driver::TopLevelWindows(info.dwProcessId, windowClass);
-        window = windows.empty() ? nullptr : windows.front();
-        return window != nullptr;
-      },
-      20000);
-  WaitForInputIdle(info.hProcess, 20000);
   Launch launch;
+  for (int spin = 0; spin < 200000 && !window; ++spin) {
+    auto windows = driver::TopLevelWindows(info.dwProcessId, windowClass);
+    window = windows.empty() ? nullptr : windows.front();
+    if (!window) Sleep(1);
+  }
+  while (window && ScreenPixel(window, probe) != painted && Milliseconds(start) < 20000) Sleep(1);
+  launch.paintedMs = Milliseconds(start);
+  WaitForInputIdle(info.hProcess, 20000);
   launch.shownMs = Milliseconds(start);
   if (afterShown) afterShown(info.dwProcessId, window);
   PROCESS_MEMORY_COUNTERS memory{};
@@ -162,12 +176,17 @@ int main() {
   BenchFolderList(small, "folder list, 200 subfolders");
   BenchFolderList(big, "folder list, 20,000 subfolders");
 
-  std::vector<double> wizardStart, minimalStart;
+  std::vector<double> wizardStart, minimalStart, wizardPaint, minimalPaint;
   for (int run = 0; run < kRuns; ++run) {
-    wizardStart.push_back(Start(program + "\\InstallOstvane.exe", program, L"TForm1").shownMs);
-    minimalStart.push_back(Start(minimal, program, L"MinimalWindow").shownMs);
+    Launch wizard = Start(program + "\\InstallOstvane.exe", program, L"TForm1");
+    Launch floor = Start(minimal, program, L"MinimalWindow");
+    wizardStart.push_back(wizard.shownMs);
+    wizardPaint.push_back(wizard.paintedMs);
+    minimalStart.push_back(floor.shownMs);
+    minimalPaint.push_back(floor.paintedMs);
   }
   Row("start-up until shown and idle", Median(wizardStart), Median(minimalStart), "ms", 1.2);
+  Row("start-up until first painted", Median(wizardPaint), Median(minimalPaint), "ms", 1.2);
 
   // The wizard on page 2 at the 20,000-folder folder.
   Launch onPageTwo = Start(program + "\\InstallOstvane.exe", big, L"TForm1", [](DWORD, HWND form) {
