@@ -11,22 +11,20 @@ ApplicationWindow::ApplicationWindow(const std::string& title) {
   const wchar_t* windowClass = win32::RegisterWindowClass(
       L"OstvaneApplication", Proc, LoadIconW(instance, MAKEINTRESOURCEW(IDI_OSTVANE)));
   int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
-  window_.reset(
-      CreateWindowExW(0, windowClass, win32::Widen(title).c_str(),
-                      WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
-                      0, 0, nullptr, nullptr, instance, nullptr));
-  SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  ShowWindow(window_.get(), SW_SHOWNOACTIVATE);
+  CreateWindowExW(0, windowClass, win32::Widen(title).c_str(),
+                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
+                  nullptr, nullptr, instance, this);
+  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
 }
 
 void ApplicationWindow::Minimize() {
   if (mainForm_) ShowWindow(mainForm_, SW_HIDE);
-  ShowWindow(window_.get(), SW_MINIMIZE);
+  ShowWindow(hwnd_, SW_MINIMIZE);
 }
 
-LRESULT CALLBACK ApplicationWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<ApplicationWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  HWND form = self ? self->mainForm_ : nullptr;
+LRESULT ApplicationWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND window = hwnd_;
+  HWND form = mainForm_;
   switch (message) {
     case WM_ACTIVATE:
       // The task-bar button stands for the form: activating it activates the form.

@@ -5,21 +5,20 @@
 
 #include <string>
 
-#include "platform/win32/handles.h"
+#include "platform/win32/base_window.h"
 
 namespace app {
 
-class ApplicationWindow {
+class ApplicationWindow : public win32::BaseWindow<ApplicationWindow> {
  public:
   explicit ApplicationWindow(const std::string& title);
-  HWND hwnd() const { return window_.get(); }
   // The form that the task-bar button activates and restores.
   void SetMainForm(HWND form) { mainForm_ = form; }
   void Minimize();
 
  private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  win32::UniqueWindow window_;
+  friend class win32::BaseWindow<ApplicationWindow>;
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   HWND mainForm_ = nullptr;
 };
 

@@ -48,21 +48,21 @@ WizardWindow::WizardWindow(wizard::TForm1& form, platform::Application& applicat
       GetSysColorBrush(COLOR_BTNFACE));
 
   const wizard::FormLayout& layout = wizard::kFormLayout;
-  window_ = CreateWindowExW(
-      WS_EX_CONTROLPARENT, windowClass, win32::Widen(std::string(layout.caption)).c_str(),
-      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, layout.left, layout.top, Scale(layout.width),
-      Scale(layout.height), owner.hwnd(), nullptr, instance, this);
-  owner_.SetMainForm(window_);
+  CreateWindowExW(WS_EX_CONTROLPARENT, windowClass,
+                  win32::Widen(std::string(layout.caption)).c_str(),
+                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, layout.left, layout.top,
+                  Scale(layout.width), Scale(layout.height), owner.hwnd(), nullptr, instance, this);
+  owner_.SetMainForm(hwnd_);
   // The monitor the form opens on may have its own resolution.
-  int dpi = win32::WindowDpi(window_);
+  int dpi = win32::WindowDpi(hwnd_);
   if (dpi != dpi_) {
     dpi_ = dpi;
-    SetWindowPos(window_, nullptr, 0, 0, Scale(layout.width), Scale(layout.height),
+    SetWindowPos(hwnd_, nullptr, 0, 0, Scale(layout.width), Scale(layout.height),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   SetFont(MakeFont());
   CreateViews();
-  form_.OnClosed = [this] { PostMessageW(window_, kDestroyAfterClose, 0, 0); };
+  form_.OnClosed = [this] { PostMessageW(hwnd_, kDestroyAfterClose, 0, 0); };
 }
 
 win32::UniqueFont WizardWindow::MakeFont() const {
@@ -75,7 +75,7 @@ void WizardWindow::SetFont(win32::UniqueFont font) {
   // (a font handle does not cross processes).
   LOGFONTW info{};
   GetObjectW(font_.get(), sizeof info, &info);
-  SetPropW(window_, kFontHeightProperty,
+  SetPropW(hwnd_, kFontHeightProperty,
            reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-info.lfHeight)));
 }
 
@@ -86,7 +86,7 @@ RECT WizardWindow::Bounds(std::size_t row) const {
   if (layout.kind == wizard::ControlKind::Panel) {
     // Aligned to the form's left edge: as high as the client area.
     RECT client;
-    GetClientRect(window_, &client);
+    GetClientRect(hwnd_, &client);
     bounds.bottom = std::max<LONG>(bounds.bottom, client.bottom);
   }
   return bounds;
@@ -94,14 +94,14 @@ RECT WizardWindow::Bounds(std::size_t row) const {
 
 void WizardWindow::ApplyDpi(int dpi, const RECT& frame) {
   dpi_ = dpi;
-  SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left,
+  SetWindowPos(hwnd_, nullptr, frame.left, frame.top, frame.right - frame.left,
                frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
   // The controls take the new font before the old one is deleted.
   win32::UniqueFont font = MakeFont();
   for (std::size_t i = 0; i < views_.size(); ++i)
     views_[i]->Place(Bounds(rows_[i]), font.get(), dpi_);
   SetFont(std::move(font));
-  InvalidateRect(window_, nullptr, TRUE);
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void WizardWindow::CreateViews() {
@@ -109,50 +109,46 @@ void WizardWindow::CreateViews() {
   for (std::size_t row : SiblingOrder()) {
     const wizard::ControlLayout& layout = wizard::kControlLayout[row];
     win32::ViewArgs args;
-    args.parent = layout.parent == wizard::Parent::Form ? window_ : panel;
+    args.parent = layout.parent == wizard::Parent::Form ? hwnd_ : panel;
     args.bounds = Bounds(row);
     args.font = font_.get();
     args.id = wizard::ControlId(row);
     std::unique_ptr<win32::View> view;
     auto& app = application_;
+    platform::Control& control = form_.ControlAt(row);
+    // The row's kind says what its control is.
     switch (layout.kind) {
-      case wizard::ControlKind::Panel: {
-        view = std::make_unique<win32::PanelView>(form_.Panel1, app, args);
+      case wizard::ControlKind::Panel:
+        view = std::make_unique<win32::PanelView>(control, app, args);
         panel = view->hwnd();
         break;
-      }
       case wizard::ControlKind::Image:
-        view = std::make_unique<win32::ImageView>(form_.Image1, app, args, IDB_ARTWORK);
+        view = std::make_unique<win32::ImageView>(control, app, args, IDB_ARTWORK);
         break;
       case wizard::ControlKind::Label:
-        view = std::make_unique<win32::LabelView>(
-            layout.name == "Label1" ? form_.Label1 : form_.Label2, app, args);
+        view = std::make_unique<win32::LabelView>(control, app, args);
         break;
       case wizard::ControlKind::Memo:
-        view = std::make_unique<win32::MemoView>(form_.Memo1, app, args);
+        view = std::make_unique<win32::MemoView>(static_cast<platform::Memo&>(control), app, args);
         break;
-      case wizard::ControlKind::CheckBox: {
-        platform::CheckBox& box = layout.name == "CheckBox1"   ? form_.CheckBox1
-                                  : layout.name == "CheckBox2" ? form_.CheckBox2
-                                                               : form_.CheckBox3;
-        view = std::make_unique<win32::CheckBoxView>(box, app, args);
+      case wizard::ControlKind::CheckBox:
+        view = std::make_unique<win32::CheckBoxView>(static_cast<platform::CheckBox&>(control), app,
+                                                     args);
         break;
-      }
-      case wizard::ControlKind::Button: {
-        bool next = layout.name == "bnNext";
-        view = std::make_unique<win32::ButtonView>(next ? form_.bnNext : form_.Button1, app, args,
-                                                   next);
+      case wizard::ControlKind::Button:
+        view = std::make_unique<win32::ButtonView>(static_cast<platform::Button&>(control), app,
+                                                   args, &control == &form_.bnNext);
         break;
-      }
       case wizard::ControlKind::DriveBox:
-        view = std::make_unique<win32::DriveComboView>(form_.DriveComboBox1, app, args);
+        view = std::make_unique<win32::DriveComboView>(
+            static_cast<platform::DriveComboBox&>(control), app, args);
         // Named after the label above it: its own text is the drive chosen.
         win32::GiveAccessibleName(view->hwnd(), form_.Label1.Caption());
         break;
       case wizard::ControlKind::FolderList:
-        view = std::make_unique<win32::FolderListView>(form_.DirectoryListBox1, app, args,
-                                                       wizard::kFolderListItemHeight,
-                                                       form_.Label1.Caption());
+        view = std::make_unique<win32::FolderListView>(
+            static_cast<platform::DirectoryListBox&>(control), app, args,
+            wizard::kFolderListItemHeight, form_.Label1.Caption());
         break;
     }
     views_.push_back(std::move(view));
@@ -161,21 +157,11 @@ void WizardWindow::CreateViews() {
 }
 
 void WizardWindow::Show() {
-  ShowWindow(window_, SW_SHOWNORMAL);
-  UpdateWindow(window_);
-  SetForegroundWindow(window_);
-  HWND first = GetNextDlgTabItem(window_, nullptr, FALSE);
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  UpdateWindow(hwnd_);
+  SetForegroundWindow(hwnd_);
+  HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
   if (first) SetFocus(first);
-}
-
-LRESULT CALLBACK WizardWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<WizardWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self || !self->window_) return DefWindowProcW(window, message, wParam, lParam);
-  return self->Handle(message, wParam, lParam);
 }
 
 LRESULT WizardWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -185,18 +171,18 @@ LRESULT WizardWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // A request that arrives while a box is up (posted from outside) waits
       // for nobody: the box is modal to the whole program.
-      if (IsWindowEnabled(window_)) application_.Dispatch([this] { form_.Close(); });
+      if (IsWindowEnabled(hwnd_)) application_.Dispatch([this] { form_.Close(); });
       return 0;
     case WM_QUERYENDSESSION:
       return application_.DispatchQuery([this] { return form_.QueryEndSession(); }, true);
     case kDestroyAfterClose:
-      DestroyWindow(window_);
+      DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
-      RemovePropW(window_, kFontHeightProperty);
+      RemovePropW(hwnd_, kFontHeightProperty);
       break;
     case DM_GETDEFID:
       return MAKELRESULT(wizard::ControlId(wizard::LayoutRow("bnNext")), DC_HASDEFID);
@@ -213,19 +199,19 @@ LRESULT WizardWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
 void WizardWindow::OnActivate(WPARAM wParam) {
   // Keep the focus where it was across message boxes and task switches.
   if (LOWORD(wParam) == WA_INACTIVE) {
     HWND focus = GetFocus();
-    if (focus && IsChild(window_, focus)) focus_ = focus;
+    if (focus && IsChild(hwnd_, focus)) focus_ = focus;
     return;
   }
   HWND target = focus_ && IsWindow(focus_) && IsWindowVisible(focus_) && IsWindowEnabled(focus_)
                     ? focus_
-                    : GetNextDlgTabItem(window_, nullptr, FALSE);
+                    : GetNextDlgTabItem(hwnd_, nullptr, FALSE);
   if (target) SetFocus(target);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/application_window.h"
+#include "platform/win32/base_window.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/view.h"
 #include "wizard/form.h"
@@ -16,14 +17,13 @@ namespace app {
 // The form's property that holds its font's pixel height.
 inline constexpr const wchar_t* kFontHeightProperty = L"OstvaneFontHeight";
 
-class WizardWindow {
+class WizardWindow : public win32::BaseWindow<WizardWindow> {
  public:
   WizardWindow(wizard::TForm1& form, platform::Application& application, ApplicationWindow& owner);
-  HWND hwnd() const { return window_; }
   void Show();
 
  private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend class win32::BaseWindow<WizardWindow>;
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void OnActivate(WPARAM wParam);
   void CreateViews();
@@ -38,7 +38,6 @@ class WizardWindow {
   platform::Application& application_;
   ApplicationWindow& owner_;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
-  HWND window_ = nullptr;  // destroyed by the close, ends the loop
   win32::UniqueFont font_;
   std::vector<std::unique_ptr<win32::View>> views_;
   std::vector<std::size_t> rows_;  // the layout row of each view

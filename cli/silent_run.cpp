@@ -36,8 +36,7 @@ std::optional<gamefolder::GameLocation> FindGame(const CommandLine& line,
     log.Write("game folder from /dir: \"" + folder + "\"");
   } else {
     try {
-      auto found =
-          gamefolder::FindInstalledGameFolder(services.registry, services.fileSystem, log);
+      auto found = gamefolder::FindInstalledGameFolder(services.registry, services.fileSystem, log);
       if (!found) return std::nullopt;
       folder = *found;
     } catch (const std::exception& e) {
@@ -67,7 +66,8 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
     log.Write("game not found: nothing written");
     return kGameNotFound;
   }
-  const integration::Shortcut shortcut = integration::GameShortcut(*game, integration::kShortcutArguments);
+  const integration::Shortcut shortcut =
+      integration::GameShortcut(*game, integration::kShortcutArguments);
   using integration::ShortcutResult;
   bool ok = true;
   if (line.tasks & kDesktop)
@@ -90,8 +90,8 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
     });
   if (line.tasks & kPackage)
     ok &= Attempt("package", log, [&] {
-      auto result = integration::HandOnPackage(services.fileSystem, services.shell,
-                                               game->systemDir, log);
+      auto result =
+          integration::HandOnPackage(services.fileSystem, services.shell, game->systemDir, log);
       if (!result.message.empty()) log.Write(result.message);
       return result.outcome == integration::PackageOutcome::Opened ||
              result.outcome == integration::PackageOutcome::SetupStarted;
@@ -103,9 +103,9 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
 int RunRemoval(platform::Services& services, bool silent) {
   using platform::BoxKind;
   if (!silent &&
-      platform::ShowMessage(services.dialogs,
-                            "Remove the Ostvane shortcuts and the saved game registration ? ",
-                            BoxKind::Confirm, platform::BoxButtons::YesNo) != platform::BoxAnswer::Yes) {
+      platform::ShowMessage(
+          services.dialogs, "Remove the Ostvane shortcuts and the saved game registration ? ",
+          BoxKind::Confirm, platform::BoxButtons::YesNo) != platform::BoxAnswer::Yes) {
     services.log.Write("removal: the player answered No");
     return kCancelled;
   }
@@ -119,8 +119,8 @@ int RunRemoval(platform::Services& services, bool silent) {
     report.failed.push_back(e.what());
   }
   if (!silent) {
-    std::string text = report.removed.empty() ? "Nothing of Ostvane was found to remove"
-                                              : "Removed:";
+    std::string text =
+        report.removed.empty() ? "Nothing of Ostvane was found to remove" : "Removed:";
     for (const std::string& item : report.removed) text += "\r\n" + item;
     if (!report.failed.empty()) text += "\r\n\r\nCould not remove:";
     for (const std::string& item : report.failed) text += "\r\n" + item;

@@ -4,7 +4,8 @@ namespace integration {
 
 namespace {
 constexpr const char* kPackage = "OstvaneDemo.umod";
-constexpr const char* kNoHandler = "Cant open OstvaneDemo.umod: no program is registered to open it";
+constexpr const char* kNoHandler =
+    "Cant open OstvaneDemo.umod: no program is registered to open it";
 
 std::string Outcome(const platform::ShellResult& result) {
   switch (result.status) {
@@ -33,7 +34,8 @@ PackageResult HandOnPackage(platform::FileSystem& fs, platform::Shell& shell,
   log.Write("shell open \"" + package + "\": " + Outcome(opened));
   if (opened.ok()) return {PackageOutcome::Opened, ""};
   if (opened.status == platform::ShellResult::Status::Failed)
-    return {PackageOutcome::Failed, std::string("Cant open ") + kPackage + ": " + opened.systemText};
+    return {PackageOutcome::Failed,
+            std::string("Cant open ") + kPackage + ": " + opened.systemText};
 
   std::string setup = systemDir + "\\Setup.exe";
   if (systemDir.empty() || !fs.FileExists(setup)) {

@@ -64,8 +64,8 @@ void RemoveAssociation(platform::Registry& registry, platform::RootKey root,
         continue;
       }
       bool removed = key->DeleteValue("");
-      log.Write("remove " + where + " (default) = \"" + value + "\": " +
-                (removed ? "done" : "failed"));
+      log.Write("remove " + where + " (default) = \"" + value +
+                "\": " + (removed ? "done" : "failed"));
       (removed ? report.removed : report.failed).push_back(where + " (default)");
     }
     if (registry.DeleteKeyIfEmpty(root, path)) log.Write("remove empty key " + where + ": done");

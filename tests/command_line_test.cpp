@@ -50,8 +50,8 @@ TEST(CommandLine, ReadsSwitchesAndTheirValues) {
       {"-silent /Dir=\"D:\\Spiele\\Unreal Tournament\\\"", true, false, true,
        "D:\\Spiele\\Unreal Tournament", cli::kAllTasks, ""},
       {"/silent /dir=C:\\", true, false, true, "C:\\", cli::kAllTasks, ""},
-      {"/silent /tasks=desktop,SaveGames", true, false, false, "",
-       cli::kDesktop | cli::kSaveGames, ""},
+      {"/silent /tasks=desktop,SaveGames", true, false, false, "", cli::kDesktop | cli::kSaveGames,
+       ""},
       {"/silent /tasks=startmenu,package /log=\"C:\\logs\\ostvane log.txt\"", true, false, false,
        "", cli::kStartMenu | cli::kPackage, "C:\\logs\\ostvane log.txt"},
       {"/remove /silent", true, true, false, "", cli::kAllTasks, ""},
@@ -72,19 +72,19 @@ TEST(CommandLine, ReadsSwitchesAndTheirValues) {
 
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
   const char* bad[] = {
-      "/quiet",                        // unknown switch
-      "/silent /verysilent",           // unknown switch after a good one
-      "setup.umod",                    // not a switch
-      "/",                             // a bare slash
-      "/silent /dir",                  // missing value
-      "/silent /dir=",                 // empty value
-      "/log=\"\"",                     // empty value in quotes
-      "/silent /tasks=",               // no tasks
+      "/quiet",                           // unknown switch
+      "/silent /verysilent",              // unknown switch after a good one
+      "setup.umod",                       // not a switch
+      "/",                                // a bare slash
+      "/silent /dir",                     // missing value
+      "/silent /dir=",                    // empty value
+      "/log=\"\"",                        // empty value in quotes
+      "/silent /tasks=",                  // no tasks
       "/silent /tasks=desktop,,package",  // an empty task name
-      "/silent /tasks=desktop,music",  // unknown task
-      "/silent=yes",                   // a value where none belongs
-      "/dir=C:\\Games\\UT",            // /dir without /silent
-      "/tasks=desktop",                // /tasks without /silent
+      "/silent /tasks=desktop,music",     // unknown task
+      "/silent=yes",                      // a value where none belongs
+      "/dir=C:\\Games\\UT",               // /dir without /silent
+      "/tasks=desktop",                   // /tasks without /silent
       "/silent /remove /tasks=desktop",
   };
   for (const char* text : bad) EXPECT_NE(Parse(text).error, "") << text;

@@ -42,7 +42,7 @@ TEST(MemoryFileSystem, ResolvesBareRootedAndDriveRelativeNames) {
   EXPECT_TRUE(fs.FileExists("UNREAL.EXE"));
   EXPECT_FALSE(fs.FileExists("C:\\System"));
   EXPECT_TRUE(fs.FolderExists("\\system"));  // a folder without drive: the working drive's
-  fs.SetWorkingFolder("D:");  // no current folder kept per drive: its root
+  fs.SetWorkingFolder("D:");                 // no current folder kept per drive: its root
   EXPECT_EQ(fs.WorkingFolder(), "D:\\");
   fs.SetWorkingFolder("D:\\Data");
   fs.SetWorkingFolder("D:");  // the working folder's own drive stays where it is

@@ -1,6 +1,6 @@
 // The unattended run and the removal, on the in-memory platform.
-#include "cli/exit_codes.h"
 #include "cli/silent_run.h"
+#include "cli/exit_codes.h"
 #include "tests/wizard_fixture.h"
 
 namespace {
@@ -55,9 +55,9 @@ TEST_F(SilentRunTest, WritesEverythingTheWizardWouldWithoutABox) {
 TEST_F(SilentRunTest, DirAcceptsAnyFolderTheRulesAccept) {
   InstallGame("D:\\Spiele\\Unreal Tournament");
   RegisterGame("C:\\Elsewhere");  // /dir wins over the registry
-  for (const char* dir : {"D:\\Spiele\\Unreal Tournament", "D:\\Spiele\\Unreal Tournament\\",
-                          "D:\\Spiele\\Unreal Tournament\\System",
-                          "D:\\Spiele\\Unreal Tournament\\Maps"}) {
+  for (const char* dir :
+       {"D:\\Spiele\\Unreal Tournament", "D:\\Spiele\\Unreal Tournament\\",
+        "D:\\Spiele\\Unreal Tournament\\System", "D:\\Spiele\\Unreal Tournament\\Maps"}) {
     SCOPED_TRACE(dir);
     sys.shell.links.clear();
     EXPECT_EQ(Run(std::string("/silent /tasks=desktop /dir=\"") + dir + "\""), cli::kDone);
@@ -177,8 +177,9 @@ TEST_F(SilentRunTest, RemovalKeepsAnotherProgramsAssociation) {
                      {fakes::ValueType::String, row.value});
     EXPECT_EQ(Run("/remove /silent"), cli::kDone);
     EXPECT_EQ(sys.registry.HasKey(RootKey::ClassesRoot, row.key), !row.ours);
-    EXPECT_EQ(sys.registry.HasKey(RootKey::CurrentUser, std::string("Software\\Classes\\") + row.key),
-              !row.ours);
+    EXPECT_EQ(
+        sys.registry.HasKey(RootKey::CurrentUser, std::string("Software\\Classes\\") + row.key),
+        !row.ours);
   }
 }
 

@@ -19,8 +19,8 @@ bool TForm1::FormCloseQuery() {
 
 void TForm1::FormClose() {
   if (!Finished) return;
-  auto result = integration::HandOnPackage(services_.fileSystem, services_.shell, SystemDir,
-                                           services_.log);
+  auto result =
+      integration::HandOnPackage(services_.fileSystem, services_.shell, SystemDir, services_.log);
   if (result.outcome == integration::PackageOutcome::Missing)
     platform::ShowMessage(services_.dialogs, result.message, BoxKind::Confirm);
   else if (result.outcome == integration::PackageOutcome::Failed)

@@ -40,6 +40,9 @@ class TForm1 {
   bool HasTournamentExe = false;
   bool HasUnrealExe = false;
 
+  // The control of a row of the layout table.
+  platform::Control& ControlAt(std::size_t row);
+
   // Event handlers.
   void InitDialog();
   void bnNextClick();

@@ -6,8 +6,8 @@
 namespace wizard {
 
 bool TForm1::FindInstalledGame() {
-  auto folder = gamefolder::FindInstalledGameFolder(services_.registry, services_.fileSystem,
-                                                    services_.log);
+  auto folder =
+      gamefolder::FindInstalledGameFolder(services_.registry, services_.fileSystem, services_.log);
   if (!folder) return false;
   GameDir = *folder;
   return true;

@@ -5,35 +5,30 @@
 
 namespace wizard {
 
-namespace {
-
-platform::Control* FindControl(TForm1& form, std::string_view name) {
-  platform::Control* controls[] = {&form.Panel1,
-                                   &form.Image1,
-                                   &form.Label1,
-                                   &form.Label2,
-                                   &form.Memo1,
-                                   &form.CheckBox1,
-                                   &form.CheckBox2,
-                                   &form.CheckBox3,
-                                   &form.Button1,
-                                   &form.DriveComboBox1,
-                                   &form.DirectoryListBox1,
-                                   &form.bnNext};
+platform::Control& TForm1::ControlAt(std::size_t row) {
+  // In the layout table's order; the table's kind says which type each is.
+  platform::Control* controls[] = {&Panel1,
+                                   &Image1,
+                                   &Label1,
+                                   &Label2,
+                                   &Memo1,
+                                   &CheckBox1,
+                                   &CheckBox2,
+                                   &CheckBox3,
+                                   &Button1,
+                                   &DriveComboBox1,
+                                   &DirectoryListBox1,
+                                   &bnNext};
   static_assert(sizeof controls / sizeof controls[0] == kControlLayout.size());
-  for (std::size_t i = 0; i < kControlLayout.size(); ++i)
-    if (kControlLayout[i].name == name) return controls[i];
-  return nullptr;
+  return *controls[row];
 }
-
-}  // namespace
 
 TForm1::TForm1(platform::Services& services)
     : DirectoryListBox1(services.fileSystem),
       DriveComboBox1(services.fileSystem),
       services_(services) {
-  for (const ControlLayout& row : kControlLayout)
-    FindControl(*this, row.name)->SetCaption(std::string(row.caption));
+  for (std::size_t row = 0; row < kControlLayout.size(); ++row)
+    ControlAt(row).SetCaption(std::string(kControlLayout[row].caption));
   CheckBox1.SetChecked(true);
   CheckBox2.SetChecked(true);
   CheckBox3.SetChecked(true);

@@ -56,6 +56,8 @@ void TForm1::ShowStep() {
 void TForm1::ShowLocatePage() {
   if (FindInstalledGame()) {
     DirectoryListBox1.SetDirectory(GameDir);
+    // The drive box's change events (it first reports its own start drive)
+    // move the list away; pointing it at the game again undoes that.
     DriveComboBox1.SetDrive(DirectoryListBox1.Drive());
     DirectoryListBox1.SetDirectory(GameDir);
     Label2.SetCaption(GameDir);

@@ -37,8 +37,8 @@ class NamedAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
     if (child.vt != VT_I4) return inner_->get_accName(child, name);
     std::wstring text = child.lVal == CHILDID_SELF ? name_
-                        : childNames_                ? childNames_(child.lVal)
-                                                     : std::wstring();
+                        : childNames_              ? childNames_(child.lVal)
+                                                   : std::wstring();
     if (text.empty()) return inner_->get_accName(child, name);
     if (!name) return E_INVALIDARG;
     *name = SysAllocString(text.c_str());
@@ -135,8 +135,8 @@ struct NameData {
   ChildNames childNames;
 };
 
-LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR data) {
   auto* named = reinterpret_cast<NameData*>(data);
   if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
     IAccessible* standard = nullptr;

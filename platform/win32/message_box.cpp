@@ -19,8 +19,6 @@ struct BoxState {
   UniqueFont font;
 };
 
-
-
 UniqueFont MessageFont() {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
@@ -69,8 +67,10 @@ void LayOut(HWND box, BoxState& state) {
   SelectObject(dc, old);
   ReleaseDC(box, dc);
 
-  const int margin = ScaleForDpi(12, dpi), gap = ScaleForDpi(10, dpi), iconSize = GetSystemMetrics(SM_CXICON);
-  const int buttonW = ScaleForDpi(75, dpi), buttonH = ScaleForDpi(23, dpi), buttonGap = ScaleForDpi(6, dpi);
+  const int margin = ScaleForDpi(12, dpi), gap = ScaleForDpi(10, dpi),
+            iconSize = GetSystemMetrics(SM_CXICON);
+  const int buttonW = ScaleForDpi(75, dpi), buttonH = ScaleForDpi(23, dpi),
+            buttonGap = ScaleForDpi(6, dpi);
   int textW = textRect.right, textH = textRect.bottom;
   int buttonsW = static_cast<int>(buttons.size()) * buttonW +
                  (static_cast<int>(buttons.size()) - 1) * buttonGap;

@@ -92,7 +92,8 @@ bool LabelView::OnDrawItem(const DRAWITEMSTRUCT& item) {
   ScopedSelect font(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
   std::wstring text = Shortened(dc, Widen(model_.Caption()), r.right - r.left);
   SetBkMode(dc, TRANSPARENT);
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+            DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
   return true;
 }
 
@@ -148,7 +149,8 @@ void MemoView::ShowScrollBarIfNeeded() {
   LRESULT first = SendMessageW(hwnd_, EM_POSFROMCHAR, 0, 0);
   LRESULT next = SendMessageW(hwnd_, EM_POSFROMCHAR, SendMessageW(hwnd_, EM_LINEINDEX, 1, 0), 0);
   int lineHeight = static_cast<short>(HIWORD(next)) - static_cast<short>(HIWORD(first));
-  int bottom = static_cast<short>(HIWORD(SendMessageW(hwnd_, EM_POSFROMCHAR, last, 0))) + lineHeight;
+  int bottom =
+      static_cast<short>(HIWORD(SendMessageW(hwnd_, EM_POSFROMCHAR, last, 0))) + lineHeight;
   RECT client;
   GetClientRect(hwnd_, &client);
   if (lineHeight > 0 && bottom > client.bottom) ShowScrollBar(hwnd_, SB_VERT, TRUE);

@@ -11,9 +11,7 @@
 
 namespace win32 {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool Win32FileSystem::FolderExists(const std::string& path) const {
   if (path.empty()) return false;

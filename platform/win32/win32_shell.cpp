@@ -108,8 +108,7 @@ platform::ShellResult Execute(HWND owner, const std::string& file, const std::st
 
 }  // namespace
 
-platform::ShellResult Win32Shell::OpenDocument(const std::string& file,
-                                               const std::string& folder) {
+platform::ShellResult Win32Shell::OpenDocument(const std::string& file, const std::string& folder) {
   return Execute(owner_, file, "", folder);
 }
 

@@ -48,8 +48,7 @@ class MemoryKey : public platform::RegistryKey {
 
   bool DeleteValue(const std::string& name) override {
     auto key = registry_.keys_.find(id_);
-    if (!open_ || !writable_ || key == registry_.keys_.end() || registry_.Denied(id_))
-      return false;
+    if (!open_ || !writable_ || key == registry_.keys_.end() || registry_.Denied(id_)) return false;
     return key->second.erase(Lower(name)) > 0;
   }
 
@@ -140,8 +139,8 @@ void MemoryRegistry::DenyAccess(RootKey root, const std::string& prefix) {
 
 bool MemoryRegistry::Denied(const KeyId& id) const {
   for (const KeyId& d : denied_)
-    if (d.root == id.root && (d.path.empty() || id.path == d.path ||
-                              id.path.rfind(d.path + "\\", 0) == 0))
+    if (d.root == id.root &&
+        (d.path.empty() || id.path == d.path || id.path.rfind(d.path + "\\", 0) == 0))
       return true;
   return false;
 }

@@ -28,8 +28,7 @@ class RecordingShell : public platform::Shell {
  public:
   std::unique_ptr<platform::ShellLink> CreateLink() override;
   std::string DesktopFolder() override { return desktop; }
-  platform::ShellResult OpenDocument(const std::string& file,
-                                     const std::string& folder) override {
+  platform::ShellResult OpenDocument(const std::string& file, const std::string& folder) override {
     opened.push_back({file, "", folder});
     return openResult;
   }

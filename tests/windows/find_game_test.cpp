@@ -29,7 +29,7 @@ TEST_F(FindGame, RegisteredGameIsPreselected) {
   int current = w.FolderEntry("Unreal Tournament Игра 游戏");
   ASSERT_GE(current, 0);
   EXPECT_EQ(w.SelectedFolderEntry(), current);
-  EXPECT_EQ(entries[current + 1], "Help");  // its subfolders follow, sorted
+  EXPECT_EQ(entries[current + 1], "Help");              // its subfolders follow, sorted
   driver::SaveScreenshot(w.Form(), "page2-long-path");  // the path shortened to fit
   EXPECT_TRUE(ReachesOptions());
   EXPECT_TRUE(w.Visible("CheckBox3"));

@@ -19,13 +19,13 @@ struct LinkFields {
 // Reads a shortcut back through the shell's own link object.
 LinkFields ReadLink(const std::string& file) {
   LinkFields fields;
-  IShellLinkW* link = nullptr;
+  win32::ComPtr<IShellLinkW> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              reinterpret_cast<void**>(&link))))
+                              link.put_void())))
     return fields;
-  IPersistFile* persist = nullptr;
-  link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist));
-  if (persist && SUCCEEDED(persist->Load(win32::Widen(file).c_str(), STGM_READ))) {
+  win32::ComPtr<IPersistFile> persist;
+  link->QueryInterface(IID_IPersistFile, persist.put_void());
+  if (persist.get() && SUCCEEDED(persist->Load(win32::Widen(file).c_str(), STGM_READ))) {
     wchar_t text[MAX_PATH * 2] = L"";
     link->GetPath(text, MAX_PATH * 2, nullptr, SLGP_RAWPATH);
     fields.path = win32::Narrow(std::wstring(text));
@@ -34,8 +34,6 @@ LinkFields ReadLink(const std::string& file) {
     link->GetArguments(text, MAX_PATH * 2);
     fields.arguments = win32::Narrow(std::wstring(text));
   }
-  if (persist) persist->Release();
-  link->Release();
   return fields;
 }
 
@@ -58,14 +56,7 @@ void KeepForLnkinfo(const std::string& link, const std::string& name, const Link
 
 class Integration : public OutputRun {
  protected:
-  void SetUp() override {
-    OutputRun::SetUp();
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  }
-  void TearDown() override {
-    OutputRun::TearDown();
-    CoUninitialize();
-  }
+  win32::ComApartment com;
 
   // Walks from page 1 to page 4 with all options; the boxes met on the way
   // are answered OK and returned.

@@ -69,4 +69,3 @@ class Journey : public OutputRun {
   std::string handler;
   driver::StandInGame game;
 };
-

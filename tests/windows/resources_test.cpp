@@ -48,28 +48,8 @@ TEST(BuiltExe, CarriesManifestVersionAndIcon) {
   EXPECT_EQ(VersionString(exe, "FileVersion"), "1.0.0.0");
 }
 
-// The name a screen reader says for a control, through the accessibility interface.
-std::string AccessibleName(HWND control) {
-  IAccessible* accessible = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(control, OBJID_CLIENT, IID_IAccessible,
-                                        reinterpret_cast<void**>(&accessible))))
-    return "<no accessible object>";
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  BSTR name = nullptr;
-  std::string result = "<no name>";
-  if (SUCCEEDED(accessible->get_accName(self, &name)) && name) {
-    result = win32::Narrow(std::wstring(name, SysStringLen(name)));
-    SysFreeString(name);
-  }
-  accessible->Release();
-  return result;
-}
-
 TEST_F(WizardRun, DriveBoxAndFolderListAreNamedAfterTheirLabel) {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  using driver::AccessibleName;
   auto& w = Start();
   w.Next();
   ASSERT_TRUE(w.WaitVisible("DriveComboBox1"));
@@ -78,7 +58,6 @@ TEST_F(WizardRun, DriveBoxAndFolderListAreNamedAfterTheirLabel) {
   EXPECT_EQ(AccessibleName(w.Control("DriveComboBox1")),
             "Please locate your Unreal Tournament directory");
   EXPECT_EQ(AccessibleName(w.Control("bnNext")), "Next  >>");
-  CoUninitialize();
 }
 
 TEST_F(HighDpi, LayoutScalesFromThe96DpiNumbers) {

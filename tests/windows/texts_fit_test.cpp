@@ -47,7 +47,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 std::string CutTexts(driver::WizardProcess& w) {
   std::ostringstream faults;
   HWND form = w.Form();
-  int height = static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(form, app::kFontHeightProperty)));
+  int height =
+      static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(form, app::kFontHeightProperty)));
   if (height <= 0) return "the form tells no font height";
   win32::UniqueFont font(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -83,7 +84,8 @@ std::string CutTexts(driver::WizardProcess& w) {
     switch (row.kind) {
       case wizard::ControlKind::Label:
         // A label that had to shorten its text shows "..." in it.
-        if (!row.caption.empty() && text != row.caption) faults << name << " shows \"" << text << "\"; ";
+        if (!row.caption.empty() && text != row.caption)
+          faults << name << " shows \"" << text << "\"; ";
         if (text.find("...") != std::string::npos) faults << name << " shortens its text; ";
         if (width(text) > room) faults << name << " cuts \"" << text << "\"; ";
         break;

@@ -43,7 +43,8 @@ TEST_F(Unattended, SilentRunOnAFolderWithoutTheGameWritesNothing) {
       {"/silent /bogus", cli::kBadCommandLine},
   };
   // The watch that finds no window does see one where there is one.
-  auto wizardRun = driver::RunWizard(program.path(), "/log=\"" + program / "wizard.log" + "\"", 3000);
+  auto wizardRun =
+      driver::RunWizard(program.path(), "/log=\"" + program / "wizard.log" + "\"", 3000);
   EXPECT_TRUE(wizardRun.windowShown);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -69,7 +70,8 @@ TEST_F(Unattended, RemoveTakesBackWhatTheRunWroteAndKeepsOthersValues) {
   EXPECT_FALSE(driver::FileExists(DesktopLink()));
   EXPECT_FALSE(driver::FolderExists(programs + "\\Ostvane"));
   EXPECT_FALSE(driver::GetString(HKEY_CLASSES_ROOT, ".usa", "").has_value());
-  EXPECT_FALSE(driver::GetString(HKEY_CLASSES_ROOT, "UTSave\\shell\\open\\command", "").has_value());
+  EXPECT_FALSE(
+      driver::GetString(HKEY_CLASSES_ROOT, "UTSave\\shell\\open\\command", "").has_value());
   EXPECT_EQ(driver::GetString(HKEY_CLASSES_ROOT, "UTSave", "EditFlags"), "another program's");
   EXPECT_NE(Log().find("remove HKCR\\.usa (default) = \"UTSave\": done"), std::string::npos)
       << Log();
@@ -103,8 +105,8 @@ TEST_F(Unattended, UnknownSwitchInTheWizardListsTheSwitches) {
   auto box = w.WaitForBox();
   ASSERT_TRUE(box);
   EXPECT_EQ(box->caption, "Error");
-  for (const char* part : {"/silent", "/dir=", "/tasks=desktop,startmenu,savegames,package",
-                           "/log=", "/remove"})
+  for (const char* part :
+       {"/silent", "/dir=", "/tasks=desktop,startmenu,savegames,package", "/log=", "/remove"})
     EXPECT_NE(box->text.find(part), std::string::npos) << part;
   w.PressBoxButton(*box, IDOK);
   ASSERT_TRUE(w.WaitForExit());

@@ -56,7 +56,8 @@ class OutputRun : public WizardRun {
     driver::RemoveTree(programs + "\\Ostvane");
     for (const char* key : {"UTSave", ".usa", ".umod", "OstvaneTestPackage"}) {
       RegDeleteTreeW(HKEY_CLASSES_ROOT, win32::Widen(key).c_str());
-      RegDeleteTreeW(HKEY_CURRENT_USER, win32::Widen(std::string("Software\\Classes\\") + key).c_str());
+      RegDeleteTreeW(HKEY_CURRENT_USER,
+                     win32::Widen(std::string("Software\\Classes\\") + key).c_str());
     }
   }
   std::string DesktopLink() { return driver::DesktopFolder() + "\\Ostvane.lnk"; }

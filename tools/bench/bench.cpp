@@ -132,8 +132,8 @@ Launch Start(const std::string& exe, const std::string& folder, const wchar_t* w
   // Where the memo lies on the wizard's first page: the window colour once
   // painted (the minimal window shows its button-face background there).
   const POINT probe{300, 100};
-  const COLORREF painted = GetSysColor(wcscmp(windowClass, L"TForm1") == 0 ? COLOR_WINDOW
-                                                                           : COLOR_BTNFACE);
+  const COLORREF painted =
+      GetSysColor(wcscmp(windowClass, L"TForm1") == 0 ? COLOR_WINDOW : COLOR_BTNFACE);
   auto start = Clock::now();
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       win32::Widen(folder).c_str(), &startup, &info))

@@ -167,31 +167,32 @@ bool WizardProcess::WaitVisible(std::string_view name, bool visible) {
   return WaitUntil([&] { return Visible(name) == visible; });
 }
 
+std::string AccessibleName(HWND control, long child) {
+  win32::ComApartment com;
+  win32::ComPtr<IAccessible> accessible;
+  if (FAILED(AccessibleObjectFromWindow(control, OBJID_CLIENT, IID_IAccessible,
+                                        accessible.put_void())))
+    return "<no accessible object>";
+  VARIANT which;
+  VariantInit(&which);
+  which.vt = VT_I4;
+  which.lVal = child;
+  BSTR name = nullptr;
+  std::string result = "<no name>";
+  if (SUCCEEDED(accessible->get_accName(which, &name)) && name) {
+    result = Narrow(std::wstring(name, SysStringLen(name)));
+    SysFreeString(name);
+  }
+  return result;
+}
+
 // Read as a screen reader reads them: the list keeps no strings of its own.
 std::vector<std::string> WizardProcess::FolderEntries() {
   HWND list = Control("DirectoryListBox1");
   LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
   std::vector<std::string> entries;
-  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  IAccessible* accessible = nullptr;
-  if (SUCCEEDED(AccessibleObjectFromWindow(list, OBJID_CLIENT, IID_IAccessible,
-                                           reinterpret_cast<void**>(&accessible)))) {
-    for (LRESULT i = 0; i < count; ++i) {
-      VARIANT child;
-      VariantInit(&child);
-      child.vt = VT_I4;
-      child.lVal = static_cast<LONG>(i + 1);
-      BSTR name = nullptr;
-      std::string text;
-      if (SUCCEEDED(accessible->get_accName(child, &name)) && name) {
-        text = Narrow(std::wstring(name, SysStringLen(name)));
-        SysFreeString(name);
-      }
-      entries.push_back(text);
-    }
-    accessible->Release();
-  }
-  if (SUCCEEDED(com)) CoUninitialize();
+  for (LRESULT i = 0; i < count; ++i)
+    entries.push_back(AccessibleName(list, static_cast<long>(i + 1)));
   return entries;
 }
 

@@ -96,6 +96,10 @@ struct CommandRun {
 CommandRun RunWizard(const std::string& programFolder, const std::string& arguments,
                      DWORD timeoutMs = 30000);
 
+// What a screen reader says for a control (CHILDID_SELF, 0) or one of its
+// entries (1 for the first), through the accessibility interface.
+std::string AccessibleName(HWND control, long child = 0);
+
 // Finds the visible top-level windows of a process with a window class.
 std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* windowClass);
 std::string WindowText(HWND window);
