@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/win32/late_bound.h"
 #include "platform/win32/unicode.h"
 
 namespace win32 {
@@ -41,7 +42,7 @@ class NamedAccessible final : public IAccessible {
                                                    : std::wstring();
     if (text.empty()) return inner_->get_accName(child, name);
     if (!name) return E_INVALIDARG;
-    *name = SysAllocString(text.c_str());
+    *name = late::SysAllocString(text.c_str());
     return *name ? S_OK : E_OUTOFMEMORY;
   }
 
@@ -140,10 +141,10 @@ LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM
   auto* named = reinterpret_cast<NameData*>(data);
   if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
     IAccessible* standard = nullptr;
-    if (SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
+    if (SUCCEEDED(late::CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
                                             reinterpret_cast<void**>(&standard)))) {
       auto* wrapper = new NamedAccessible(standard, named->name, named->childNames);
-      LRESULT result = LresultFromObject(IID_IAccessible, wParam, wrapper);
+      LRESULT result = late::LresultFromObject(IID_IAccessible, wParam, wrapper);
       wrapper->Release();
       return result;
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/late_bound.h"
 #include "platform/win32/unicode.h"
 
 namespace win32 {
@@ -86,7 +87,7 @@ LRESULT CALLBACK FolderListKeys(HWND window, UINT message, WPARAM wParam, LPARAM
 int SystemIcon(const wchar_t* name, UINT extra, HIMAGELIST& list) {
   SHFILEINFOW info{};
   list = reinterpret_cast<HIMAGELIST>(
-      SHGetFileInfoW(name, FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
+      late::SHGetFileInfoW(name, FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
                      SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | extra));
   return info.iIcon;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/late_bound.h"
 #include "platform/win32/unicode.h"
 
 namespace win32 {
@@ -69,10 +70,10 @@ std::unique_ptr<platform::ShellLink> Win32Shell::CreateLink() {
 
 std::string Win32Shell::DesktopFolder() {
   LPITEMIDLIST items = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOPDIRECTORY, &items)) || !items)
+  if (FAILED(late::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOPDIRECTORY, &items)) || !items)
     return std::string();
   wchar_t path[MAX_PATH + 1] = L"";
-  BOOL found = SHGetPathFromIDListW(items, path);
+  BOOL found = late::SHGetPathFromIDListW(items, path);
   CoTaskMemFree(items);
   return found ? Narrow(std::wstring(path)) : std::string();
 }
@@ -93,7 +94,7 @@ platform::ShellResult Execute(HWND owner, const std::string& file, const std::st
   info.lpParameters = parameters.empty() ? nullptr : wideParameters.c_str();
   info.lpDirectory = wideFolder.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (ShellExecuteExW(&info)) return {};
+  if (late::ShellExecuteExW(&info)) return {};
   DWORD error = GetLastError();
   auto code = static_cast<DWORD>(reinterpret_cast<INT_PTR>(info.hInstApp));
   if (error == ERROR_NO_ASSOCIATION || code == SE_ERR_NOASSOC)
@@ -118,7 +119,7 @@ platform::ShellResult Win32Shell::Run(const std::string& program, const std::str
 }
 
 void Win32Shell::NotifyAssociationsChanged() {
-  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+  late::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
 
 }  // namespace win32
