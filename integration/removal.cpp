@@ -75,7 +75,7 @@ void RemoveAssociation(platform::Registry& registry, platform::RootKey root,
 }  // namespace
 
 bool IsOurAssociationValue(const std::string& key, const std::string& value) {
-  std::string k = key;
+  const std::string& k = key;
   if (k == "UTSave") return value == "UT Savegame File";
   if (k == ".usa") return value == "UTSave";
   if (k == "UTSave\\DefaultIcon") return EndsWithNoCase(value, "\\Help\\Unreal.ico");

@@ -32,6 +32,52 @@ TEST(NaturalOrder, SortsAsExplorer) {
   EXPECT_EQ(names, (std::vector<std::string>{"alpha", "map1", "Map2", "map02b", "map10", "Zeta"}));
 }
 
+// One rule for plain and other names alike: a strict weak ordering (in fact
+// total) over a mix of cases, digits, leading zeros and non-ASCII letters.
+TEST(NaturalOrder, IsAStrictOrderingOverMixedNames) {
+  const std::vector<std::string> names{"map1",
+                                       "Map1",
+                                       "map01",
+                                       "map001",
+                                       "map2",
+                                       "map10",
+                                       "a",
+                                       "A",
+                                       "",
+                                       "1",
+                                       "01",
+                                       "10",
+                                       "9a",
+                                       "z",
+                                       "Z",
+                                       "\xC3\x84rger",
+                                       "\xC3\xA4rger",
+                                       "apfel",
+                                       "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0",
+                                       "\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0",
+                                       "\xE6\xB8\xB8",
+                                       "\xFF\xFE"};
+  using platform::NaturalLess;
+  for (const auto& a : names) {
+    EXPECT_FALSE(NaturalLess(a, a)) << a;
+    for (const auto& b : names) {
+      if (a != b) {
+        EXPECT_NE(NaturalLess(a, b), NaturalLess(b, a)) << a << " / " << b;
+      }
+      for (const auto& c : names) {
+        if (NaturalLess(a, b) && NaturalLess(b, c)) {
+          EXPECT_TRUE(NaturalLess(a, c)) << a << " / " << b << " / " << c;
+        }
+      }
+    }
+  }
+  // Case and leading zeros only break ties: the letters and values decide.
+  EXPECT_TRUE(NaturalLess("Map1", "map2"));
+  EXPECT_TRUE(NaturalLess("map02", "map10"));
+  EXPECT_TRUE(NaturalLess("\xC3\x84rger", "\xC3\xA4rgerlich"));  // \xC3\x84 folds to \xC3\xA4
+  EXPECT_TRUE(NaturalLess("\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0", "\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B"));
+}
+
 TEST(MemoryFileSystem, ResolvesBareRootedAndDriveRelativeNames) {
   fakes::MemoryFileSystem fs;
   fs.AddFile("C:\\System\\Unreal.exe");
