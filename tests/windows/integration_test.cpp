@@ -1,55 +1,21 @@
 // What finishing page 3 leaves on the system: shortcuts the shell can start
 // and a saved-game association, checked on real files and the real registry.
-#include <objbase.h>
-#include <shellapi.h>
-#include <shlobj.h>
-#include <shobjidl.h>
+#include <windows.h>
 
-#include <cstdlib>
+#include <shellapi.h>
 
 #include "platform/win32/unicode.h"
+#include "tests/windows/driver/links.h"
 #include "tests/windows/wizard_fixture.h"
 
 namespace {
 
-struct LinkFields {
-  std::string path, workingDirectory, arguments;
-};
-
-// Reads a shortcut back through the shell's own link object.
-LinkFields ReadLink(const std::string& file) {
-  LinkFields fields;
-  win32::ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              link.put_void())))
-    return fields;
-  win32::ComPtr<IPersistFile> persist;
-  link->QueryInterface(IID_IPersistFile, persist.put_void());
-  if (persist.get() && SUCCEEDED(persist->Load(win32::Widen(file).c_str(), STGM_READ))) {
-    wchar_t text[MAX_PATH * 2] = L"";
-    link->GetPath(text, MAX_PATH * 2, nullptr, SLGP_RAWPATH);
-    fields.path = win32::Narrow(std::wstring(text));
-    link->GetWorkingDirectory(text, MAX_PATH * 2);
-    fields.workingDirectory = win32::Narrow(std::wstring(text));
-    link->GetArguments(text, MAX_PATH * 2);
-    fields.arguments = win32::Narrow(std::wstring(text));
-  }
-  return fields;
-}
+using driver::KeepForLnkinfo;
+using driver::LinkFields;
+using driver::ReadLink;
 
 void ShellOpen(const std::string& file) {
   ShellExecuteW(nullptr, L"open", win32::Widen(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-// Leaves a copy of a shortcut and what it should hold for scripts/check-shortcuts.
-void KeepForLnkinfo(const std::string& link, const std::string& name, const LinkFields& expected) {
-  const char* folder = std::getenv("OSTVANE_ARTIFACTS");
-  if (!folder || !*folder) return;
-  driver::CopyTo(link, std::string(folder) + "\\" + name + ".lnk");
-  std::string list = driver::ReadTextFile(std::string(folder) + "\\shortcuts.tsv");
-  list += name + ".lnk\t" + expected.path + "\t" + expected.workingDirectory + "\t" +
-          expected.arguments + "\n";
-  driver::WriteTextFile(std::string(folder) + "\\shortcuts.tsv", list);
 }
 
 }  // namespace

@@ -30,24 +30,31 @@ std::string WindowText(HWND window) {
   return Narrow(std::wstring(text, length));
 }
 
+namespace {
+
+struct WindowSearch {
+  DWORD processId;
+  const wchar_t* windowClass;  // any class when null
+  std::vector<HWND> found;
+};
+
+// A named function, not a lambda: the 32-bit build needs the stdcall convention.
+BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
+  auto* s = reinterpret_cast<WindowSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != s->processId || !IsWindowVisible(window)) return TRUE;
+  wchar_t name[64] = L"";
+  GetClassNameW(window, name, 64);
+  if (!s->windowClass || wcscmp(name, s->windowClass) == 0) s->found.push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
 std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* windowClass) {
-  struct Search {
-    DWORD processId;
-    const wchar_t* windowClass;
-    std::vector<HWND> found;
-  } search{processId, windowClass, {}};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t name[64] = L"";
-        GetClassNameW(window, name, 64);
-        if (owner == s->processId && wcscmp(name, s->windowClass) == 0 && IsWindowVisible(window))
-          s->found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{processId, windowClass, {}};
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -79,20 +86,7 @@ CommandRun RunWizard(const std::string& programFolder, const std::string& argume
   WizardProcess wizard(programFolder, "", arguments);
   DWORD start = GetTickCount();
   while (!(run.ended = !wizard.Running()) && GetTickCount() - start < timeoutMs) {
-    struct Search {
-      DWORD processId;
-      bool found;
-    } search{wizard.ProcessId(), false};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(window, &owner);
-          if (owner == s->processId && IsWindowVisible(window)) s->found = true;
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    run.windowShown |= search.found;
+    run.windowShown |= !TopLevelWindows(wizard.ProcessId(), nullptr).empty();
     Sleep(20);
   }
   if (run.ended) run.exitCode = wizard.ExitCode();
