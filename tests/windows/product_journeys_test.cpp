@@ -96,3 +96,26 @@ TEST_F(Product, QuitAsksBeforeLeaving) {
   EXPECT_TRUE(NothingWritten());
   EXPECT_TRUE(driver::Starts(handler).empty());
 }
+
+// An exception thrown deep in the registry wrapper, unwound through the
+// handler to the application's default error box: the 32-bit unwinder at work.
+TEST_F(Product, APlatformErrorIsShownAndTheWizardGoesOn) {
+  std::string root = InstallGame();
+  driver::RegisterGame(root);
+  // A volatile key cannot take the lasting subkeys the association needs.
+  win32::UniqueKey key;
+  RegCreateKeyExW(HKEY_CLASSES_ROOT, L"UTSave", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                  nullptr, key.put(), nullptr);
+  key.reset();
+  auto& w = Start();
+  NextTo("DirectoryListBox1");
+  NextTo("CheckBox1");
+  w.Next();
+  ExpectBox("Failed to set data for ''", "Ostvane Configuration", {"OK"}, IDOK);
+  EXPECT_TRUE(w.Visible("CheckBox1"));
+  EXPECT_TRUE(w.Enabled("Button1"));
+  w.Click("Button1");
+  ExpectBox("Configuration not finished. Do you still want to exit ? ", "Confirm", {"&Yes", "&No"},
+            IDYES);
+  EXPECT_TRUE(w.WaitForExit());
+}
