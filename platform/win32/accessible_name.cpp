@@ -21,8 +21,7 @@ class NamedAccessible final : public IAccessible {
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) ||
-        riid == __uuidof(IAccessible)) {
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IAccessible) {
       *object = static_cast<IAccessible*>(this);
       AddRef();
       return S_OK;
@@ -142,10 +141,10 @@ LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM
   auto* named = reinterpret_cast<NameData*>(data);
   if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
     IAccessible* standard = nullptr;
-    if (SUCCEEDED(late::CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
-                                                  reinterpret_cast<void**>(&standard)))) {
+    if (SUCCEEDED(late::CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
+                                            reinterpret_cast<void**>(&standard)))) {
       auto* wrapper = new NamedAccessible(standard, named->name, named->childNames);
-      LRESULT result = late::LresultFromObject(__uuidof(IAccessible), wParam, wrapper);
+      LRESULT result = late::LresultFromObject(IID_IAccessible, wParam, wrapper);
       wrapper->Release();
       return result;
     }

@@ -54,20 +54,16 @@ platform::OleError ErrorFor(HRESULT hr) {
                                       SystemErrorText(static_cast<DWORD>(hr)));
 }
 
-// Our own copy: naming CLSID_ShellLink would link all of libuuid's GUIDs (35 KB).
-constexpr CLSID kShellLinkClass = {
-    0x00021401, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
 }  // namespace
 
 std::unique_ptr<platform::ShellLink> Win32Shell::CreateLink() {
   ComPtr<IShellLinkW> link;
   HRESULT hr =
-      CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                       __uuidof(IShellLinkW), link.put_void());
+      CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                       IID_IShellLinkW, link.put_void());
   if (FAILED(hr)) throw ErrorFor(hr);
   ComPtr<IPersistFile> file;
-  hr = link->QueryInterface(__uuidof(IPersistFile), file.put_void());
+  hr = link->QueryInterface(IID_IPersistFile, file.put_void());
   if (FAILED(hr)) throw ErrorFor(hr);
   return std::make_unique<Win32Link>(std::move(link), std::move(file));
 }
