@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the wizard's artwork: the 500x350 background (8-bit palette BMP,
-run-length encoded) and
-the application icon (16, 24, 32 and 48 pixels). Deterministic, standard
+"""Draws the wizard's artwork: the 500x350 background (an 8-bit palette
+device-independent bitmap, deflated) and the application icon (16, 24, 32 and 48 pixels). Deterministic, standard
 library only. Run from anywhere: writes into resources/."""
 import math
 import os
@@ -154,41 +153,17 @@ def quantise(px):
     return palette_rgb, [[nearest(k) for k in row] for row in keyed]
 
 
-def rle8_row(row):
-    """One row in BI_RLE8: runs as (count, index), other stretches in absolute mode."""
-    out = bytearray()
-    i, n = 0, len(row)
-    while i < n:
-        run = 1
-        while i + run < n and run < 255 and row[i + run] == row[i]:
-            run += 1
-        if run >= 2:
-            out += bytes((run, row[i]))
-            i += run
-            continue
-        j = i
-        while j < n and j - i < 255 and not (j + 2 < n and row[j] == row[j + 1] == row[j + 2]):
-            j += 1
-        literal = row[i:j]
-        if len(literal) >= 3:
-            out += bytes((0, len(literal))) + bytes(literal) + (b"\0" if len(literal) % 2 else b"")
-        else:
-            for v in literal:
-                out += bytes((1, v))
-        i = j
-    return bytes(out) + b"\0\0"
-
-
-def write_bmp8(path, palette, indices):
-    # Run-length encoded: the dark right half costs next to nothing in the exe.
-    pixels = b"".join(rle8_row(row) for row in reversed(indices))[:-2] + b"\0\1"
+def write_packed_dib(path, palette, indices):
+    # Header, palette and bottom-up rows (500 wide: no row padding) as one raw
+    # deflate stream; the program inflates it. A third of a run-length bitmap.
+    import zlib
+    pixels = b"".join(bytes(row) for row in reversed(indices))
     pal = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in palette)
     pal += b"\0" * (1024 - len(pal))
-    header = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 8, 1, len(pixels), 2835, 2835, 256, 0)
-    offset = 14 + len(header) + len(pal)
+    header = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 8, 0, len(pixels), 2835, 2835, 256, 0)
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
     with open(path, "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset))
-        f.write(header + pal + pixels)
+        f.write(packer.compress(header + pal + pixels) + packer.flush())
 
 
 def icon_pixel(u, v):
@@ -264,7 +239,7 @@ def write_png_preview(path, palette, indices):
 if __name__ == "__main__":
     import sys
     palette, indices = quantise(scene())
-    write_bmp8(os.path.join(OUT, "artwork.bmp"), palette, indices)
+    write_packed_dib(os.path.join(OUT, "artwork.dib.deflate"), palette, indices)
     write_ico(os.path.join(OUT, "ostvane.ico"), [16, 24, 32, 48])
     if len(sys.argv) > 1:
         write_png_preview(sys.argv[1], palette, indices)

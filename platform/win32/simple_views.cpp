@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/packed_bitmap.h"
 #include "platform/win32/unicode.h"
 
 namespace win32 {
@@ -214,11 +215,7 @@ PanelView::PanelView(platform::Panel& model, platform::Application& app, const V
 ImageView::ImageView(platform::Image& model, platform::Application& app, const ViewArgs& args,
                      int bitmapResource)
     : View(model, app) {
-  // A device bitmap: the stored picture is run-length encoded, which DIB
-  // sections do not take.
-  bitmap_.reset(
-      static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmapResource),
-                                      IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+  bitmap_ = LoadPackedBitmap(bitmapResource);
   Create(args, RegisterWindowClass(L"OstvaneImage", ImageProc), 0);
 }
 

@@ -2,6 +2,7 @@
 // the layout at a higher display resolution.
 #include <oleacc.h>
 
+#include "platform/inflate.h"
 #include "platform/win32/unicode.h"
 #include "tests/windows/high_dpi_fixture.h"
 
@@ -77,4 +78,46 @@ TEST_F(HighDpi, LayoutScalesFromThe96DpiNumbers) {
   ASSERT_TRUE(w.WaitVisible("DirectoryListBox1"));
   EXPECT_EQ(SendMessageW(w.Control("DirectoryListBox1"), LB_GETITEMHEIGHT, 0, 0), 24);
   driver::SaveScreenshot(w.Form(), "page2-144dpi");
+}
+
+// The picture on screen is the artwork the exe carries, pixel for pixel at
+// 96 dpi: the packed resource, its decoding and the device bitmap together.
+TEST_F(WizardRun, ThePictureShownIsTheArtworkTheExeCarries) {
+  std::string exe = driver::WizardExe();
+  HMODULE module = LoadLibraryExW(win32::Widen(exe).c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(101), MAKEINTRESOURCEW(10));
+  ASSERT_NE(found, nullptr);
+  auto* packed = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
+  std::vector<std::uint8_t> dib;
+  ASSERT_TRUE(platform::Inflate(packed, SizeofResource(module, found), dib, 1u << 24));
+  FreeLibrary(module);
+  const int width = 500, height = 350;
+  ASSERT_EQ(dib.size(), 40u + 1024u + width * height);
+  auto colour = [&](int x, int y) {  // rows are stored bottom-up
+    const std::uint8_t* quad = &dib[40 + 4 * dib[40 + 1024 + (height - 1 - y) * width + x]];
+    return RGB(quad[2], quad[1], quad[0]);
+  };
+
+  auto& w = Start();
+  HWND image = w.Control("Image1");
+  ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowVisible(image) != FALSE; }));
+  Sleep(300);  // let the paint land
+  POINT origin{0, 0};
+  ClientToScreen(image, &origin);
+  HDC screen = GetDC(nullptr);
+  int differing = 0, sampled = 0;
+  for (int y = 5; y < height; y += 23) {
+    for (int x = 3; x < width; x += 19) {
+      // Controls over the picture cover parts of it; sample where it shows.
+      POINT at{origin.x + x, origin.y + y};
+      if (WindowFromPoint(at) != image) continue;
+      ++sampled;
+      if (GetPixel(screen, at.x, at.y) != colour(x, y)) ++differing;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  EXPECT_GT(sampled, 100);
+  EXPECT_EQ(differing, 0) << "of " << sampled;
 }
