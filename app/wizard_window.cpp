@@ -3,6 +3,7 @@
 #include "app/form_font.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/win32/accessible_name.h"
 #include "platform/win32/browser_views.h"
@@ -35,6 +36,23 @@ std::vector<std::size_t> SiblingOrder() {
   });
   return rows;
 }
+
+// Stands in for a hidden control's view until the control is first shown.
+class Placeholder final : public platform::ControlView {
+ public:
+  Placeholder(platform::Control& model, std::function<void()> onShown)
+      : model_(model), onShown_(std::move(onShown)) {
+    model_.AttachView(this);
+  }
+  ~Placeholder() override { model_.DetachView(this); }
+  void ModelChanged(platform::Aspect aspect) override {
+    if (aspect == platform::Aspect::Visible && model_.Visible()) onShown_();
+  }
+
+ private:
+  platform::Control& model_;
+  std::function<void()> onShown_;
+};
 
 }  // namespace
 
@@ -105,55 +123,81 @@ void WizardWindow::ApplyDpi(int dpi, const RECT& frame) {
 }
 
 void WizardWindow::CreateViews() {
-  HWND panel = nullptr;
+  // Hidden controls cost start-up time (a drop-down list is a window of its
+  // own): they are made when page 2 first shows one.
   for (std::size_t row : SiblingOrder()) {
-    const wizard::ControlLayout& layout = wizard::kControlLayout[row];
-    win32::ViewArgs args;
-    args.parent = layout.parent == wizard::Parent::Form ? hwnd_ : panel;
-    args.bounds = Bounds(row);
-    args.font = font_.get();
-    args.id = wizard::ControlId(row);
-    std::unique_ptr<win32::View> view;
-    auto& app = application_;
     platform::Control& control = form_.ControlAt(row);
-    // The row's kind says what its control is.
-    switch (layout.kind) {
-      case wizard::ControlKind::Panel:
-        view = std::make_unique<win32::PanelView>(control, app, args);
-        panel = view->hwnd();
-        break;
-      case wizard::ControlKind::Image:
-        view = std::make_unique<win32::ImageView>(control, app, args, IDB_ARTWORK);
-        break;
-      case wizard::ControlKind::Label:
-        view = std::make_unique<win32::LabelView>(control, app, args);
-        break;
-      case wizard::ControlKind::Memo:
-        view = std::make_unique<win32::MemoView>(static_cast<platform::Memo&>(control), app, args);
-        break;
-      case wizard::ControlKind::CheckBox:
-        view = std::make_unique<win32::CheckBoxView>(static_cast<platform::CheckBox&>(control), app,
-                                                     args);
-        break;
-      case wizard::ControlKind::Button:
-        view = std::make_unique<win32::ButtonView>(static_cast<platform::Button&>(control), app,
-                                                   args, &control == &form_.bnNext);
-        break;
-      case wizard::ControlKind::DriveBox:
-        view = std::make_unique<win32::DriveComboView>(
-            static_cast<platform::DriveComboBox&>(control), app, args);
-        // Named after the label above it: its own text is the drive chosen.
-        win32::GiveAccessibleName(view->hwnd(), form_.Label1.Caption());
-        break;
-      case wizard::ControlKind::FolderList:
-        view = std::make_unique<win32::FolderListView>(
-            static_cast<platform::DirectoryListBox&>(control), app, args,
-            wizard::kFolderListItemHeight, form_.Label1.Caption());
-        break;
+    if (!control.Visible() && wizard::kControlLayout[row].kind != wizard::ControlKind::Panel) {
+      placeholders_.push_back(
+          std::make_unique<Placeholder>(control, [this] { CreateDeferredViews(); }));
+      deferredRows_.push_back(row);
+      continue;
     }
-    views_.push_back(std::move(view));
+    views_.push_back(MakeView(row));
+    rows_.push_back(row);
+    if (wizard::kControlLayout[row].kind == wizard::ControlKind::Panel)
+      panel_ = views_.back()->hwnd();
+  }
+}
+
+void WizardWindow::CreateDeferredViews() {
+  if (deferredRows_.empty()) return;
+  std::vector<std::size_t> rows;
+  rows.swap(deferredRows_);
+  for (std::size_t row : rows) {
+    views_.push_back(MakeView(row));
     rows_.push_back(row);
   }
+  // Tab order is z-order: each window goes back to its place among its siblings.
+  HWND previous[2] = {HWND_TOP, HWND_TOP};  // on the form, on the panel
+  for (std::size_t row : SiblingOrder()) {
+    auto at = std::find(rows_.begin(), rows_.end(), row);
+    if (at == rows_.end()) continue;
+    HWND window = views_[static_cast<std::size_t>(at - rows_.begin())]->hwnd();
+    HWND& after = previous[wizard::kControlLayout[row].parent == wizard::Parent::Form ? 0 : 1];
+    SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = window;
+  }
+}
+
+std::unique_ptr<win32::View> WizardWindow::MakeView(std::size_t row) {
+  const wizard::ControlLayout& layout = wizard::kControlLayout[row];
+  win32::ViewArgs args;
+  args.parent = layout.parent == wizard::Parent::Form ? hwnd_ : panel_;
+  args.bounds = Bounds(row);
+  args.font = font_.get();
+  args.id = wizard::ControlId(row);
+  auto& app = application_;
+  platform::Control& control = form_.ControlAt(row);
+  // The row's kind says what its control is.
+  switch (layout.kind) {
+    case wizard::ControlKind::Panel:
+      return std::make_unique<win32::PanelView>(control, app, args);
+    case wizard::ControlKind::Image:
+      return std::make_unique<win32::ImageView>(control, app, args, IDB_ARTWORK);
+    case wizard::ControlKind::Label:
+      return std::make_unique<win32::LabelView>(control, app, args);
+    case wizard::ControlKind::Memo:
+      return std::make_unique<win32::MemoView>(static_cast<platform::Memo&>(control), app, args);
+    case wizard::ControlKind::CheckBox:
+      return std::make_unique<win32::CheckBoxView>(static_cast<platform::CheckBox&>(control), app,
+                                                   args);
+    case wizard::ControlKind::Button:
+      return std::make_unique<win32::ButtonView>(static_cast<platform::Button&>(control), app, args,
+                                                 &control == &form_.bnNext);
+    case wizard::ControlKind::DriveBox: {
+      auto view = std::make_unique<win32::DriveComboView>(
+          static_cast<platform::DriveComboBox&>(control), app, args);
+      // Named after the label above it: its own text is the drive chosen.
+      win32::GiveAccessibleName(view->hwnd(), form_.Label1.Caption());
+      return view;
+    }
+    case wizard::ControlKind::FolderList:
+      return std::make_unique<win32::FolderListView>(
+          static_cast<platform::DirectoryListBox&>(control), app, args,
+          wizard::kFolderListItemHeight, form_.Label1.Caption());
+  }
+  return nullptr;
 }
 
 void WizardWindow::Show() {

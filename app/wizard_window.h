@@ -27,6 +27,9 @@ class WizardWindow : public win32::BaseWindow<WizardWindow> {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void OnActivate(WPARAM wParam);
   void CreateViews();
+  std::unique_ptr<win32::View> MakeView(std::size_t row);
+  // The controls page 1 does not show come to life when one is first shown.
+  void CreateDeferredViews();
   RECT Bounds(std::size_t row) const;
   win32::UniqueFont MakeFont() const;
   void SetFont(win32::UniqueFont font);
@@ -41,6 +44,9 @@ class WizardWindow : public win32::BaseWindow<WizardWindow> {
   win32::UniqueFont font_;
   std::vector<std::unique_ptr<win32::View>> views_;
   std::vector<std::size_t> rows_;  // the layout row of each view
+  HWND panel_ = nullptr;
+  std::vector<std::unique_ptr<platform::ControlView>> placeholders_;
+  std::vector<std::size_t> deferredRows_;
   HWND focus_ = nullptr;
 };
 

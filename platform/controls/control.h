@@ -31,6 +31,10 @@ class Control {
   void SetCaption(const std::string& caption);
 
   void AttachView(ControlView* view) { view_ = view; }
+  // Leaves a view that has been replaced in the meantime attached.
+  void DetachView(ControlView* view) {
+    if (view_ == view) view_ = nullptr;
+  }
 
  protected:
   void Notify(Aspect aspect) {

@@ -29,10 +29,26 @@ UniqueBitmap LoadPackedBitmap(int resource) {
   if (dib.size() != bits + stride * static_cast<std::size_t>(header.biHeight))
     return UniqueBitmap();
 
-  ScopedWindowDC screen(nullptr);
-  return UniqueBitmap(CreateDIBitmap(screen.get(), &header, CBM_INIT, dib.data() + bits,
-                                     reinterpret_cast<const BITMAPINFO*>(dib.data()),
-                                     DIB_RGB_COLORS));
+  // Straight to 32 bits a pixel, top row first: the form to paint fastest,
+  // and cheaper than letting GDI convert the palette picture.
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = header.biWidth;
+  format.bmiHeader.biHeight = -header.biHeight;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  void* pixels = nullptr;
+  UniqueBitmap bitmap(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &pixels, nullptr, 0));
+  if (!bitmap || !pixels) return UniqueBitmap();
+  std::uint32_t palette[256] = {};
+  std::memcpy(palette, dib.data() + sizeof header, colors * sizeof(RGBQUAD));
+  auto* out = static_cast<std::uint32_t*>(pixels);
+  for (LONG y = header.biHeight - 1; y >= 0; --y) {
+    const std::uint8_t* row = dib.data() + bits + stride * static_cast<std::size_t>(y);
+    for (LONG x = 0; x < header.biWidth; ++x) *out++ = palette[row[x]];
+  }
+  return bitmap;
 }
 
 }  // namespace win32

@@ -122,7 +122,7 @@ HBRUSH WhiteOnBlack(HDC dc) {
 namespace win32 {
 
 View::~View() {
-  model_.AttachView(nullptr);
+  model_.DetachView(this);
   if (hwnd_ && IsWindow(hwnd_)) RemovePropW(hwnd_, kViewProperty);
 }
 

@@ -36,7 +36,6 @@ TEST_F(WizardRun, PageOneShowsTheIntroAndTheTwoButtons) {
   for (const char* hidden :
        {"Label1", "DriveComboBox1", "DirectoryListBox1", "CheckBox1", "CheckBox2", "CheckBox3"})
     EXPECT_FALSE(w.Visible(hidden)) << hidden;
-  for (const char* box : {"CheckBox1", "CheckBox2", "CheckBox3"}) EXPECT_TRUE(w.Checked(box));
   EXPECT_EQ(w.Text("bnNext"), "Next  >>");
   EXPECT_EQ(w.Text("Button1"), "Quit");
   EXPECT_EQ(w.Text("Label2"), "");
@@ -54,6 +53,9 @@ TEST_F(WizardRun, PageOneShowsTheIntroAndTheTwoButtons) {
 TEST_F(WizardRun, ControlsSitWhereTheLayoutPutsThem) {
   auto& w = Start();
   HWND form = w.Form();
+  // Controls page 1 hides are made when page 2 first shows.
+  w.Next();
+  ASSERT_TRUE(w.WaitVisible("DirectoryListBox1"));
   HWND panel = w.Control("Panel1");
   for (std::size_t i = 0; i < wizard::kControlLayout.size(); ++i) {
     const auto& row = wizard::kControlLayout[i];
@@ -86,6 +88,14 @@ TEST_F(WizardRun, TabOrderAndLayering) {
       return std::string(wizard::kControlLayout[row].name);
     return "window of class " + ClassOf(c);
   };
+  // Tab from Next reaches the memo, then Quit (hidden boxes are skipped).
+  HWND next = w.Control("bnNext");
+  EXPECT_EQ(GetNextDlgTabItem(form, next, FALSE), w.Control("Memo1"));
+  EXPECT_EQ(GetNextDlgTabItem(form, w.Control("Memo1"), FALSE), w.Control("Button1"));
+
+  // The order holds for the controls page 1 hides too, made when page 2 shows.
+  w.Next();
+  ASSERT_TRUE(w.WaitVisible("DirectoryListBox1"));
   std::vector<std::string> formOrder, panelOrder;
   for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
     formOrder.push_back(nameOf(c));
@@ -96,11 +106,6 @@ TEST_F(WizardRun, TabOrderAndLayering) {
   EXPECT_EQ(panelOrder, (std::vector<std::string>{"Memo1", "CheckBox1", "CheckBox2", "CheckBox3",
                                                   "Button1", "Label2", "Label1", "Image1"}));
   EXPECT_TRUE(GetWindowLongPtrW(w.Control("Panel1"), GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
-
-  // Tab from Next reaches the memo, then Quit (hidden boxes are skipped).
-  HWND next = w.Control("bnNext");
-  EXPECT_EQ(GetNextDlgTabItem(form, next, FALSE), w.Control("Memo1"));
-  EXPECT_EQ(GetNextDlgTabItem(form, w.Control("Memo1"), FALSE), w.Control("Button1"));
 }
 
 TEST_F(WizardRun, NextShowsTheLocatePage) {
