@@ -13,18 +13,26 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Deflate(const Bytes& in, int level, int strategy) {
+// Runs a whole buffer through zlib's deflate (`level` >= 0) or inflate.
+Bytes Zlib(const Bytes& in, std::size_t room, int level = -1, int strategy = 0) {
   z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -15, 9, strategy), Z_OK);
-  Bytes out(deflateBound(&z, in.size()) + in.size() / 100 + 1024);  // roomy for stored blocks too
+  bool packing = level >= 0;
+  EXPECT_EQ(packing ? deflateInit2(&z, level, Z_DEFLATED, -15, 9, strategy) : inflateInit2(&z, -15),
+            Z_OK);
+  Bytes out(room);
   z.next_in = const_cast<Bytes::value_type*>(in.data());
   z.avail_in = static_cast<uInt>(in.size());
   z.next_out = out.data();
   z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  EXPECT_EQ(packing ? deflate(&z, Z_FINISH) : inflate(&z, Z_FINISH), Z_STREAM_END);
   out.resize(z.total_out);
-  deflateEnd(&z);
+  packing ? deflateEnd(&z) : inflateEnd(&z);
   return out;
+}
+
+Bytes Deflate(const Bytes& in, int level, int strategy) {
+  // Roomy enough for stored blocks too.
+  return Zlib(in, compressBound(in.size()) + in.size() / 100 + 1024, level, strategy);
 }
 
 Bytes Inflated(const Bytes& packed, std::size_t limit = 1u << 24) {
@@ -126,16 +134,7 @@ TEST(Inflate, ThePackedArtworkIsAn8BitPictureOf500By350) {
   Bytes dib = Inflated(packed);
 
   // zlib's reading of the same stream.
-  Bytes expected(dib.size() + 1);
-  z_stream z{};
-  ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
-  z.next_in = packed.data();
-  z.avail_in = static_cast<uInt>(packed.size());
-  z.next_out = expected.data();
-  z.avail_out = static_cast<uInt>(expected.size());
-  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-  expected.resize(z.total_out);
-  inflateEnd(&z);
+  Bytes expected = Zlib(packed, dib.size() + 1);
   EXPECT_EQ(dib, expected);
 
   auto word = [&](std::size_t at) {

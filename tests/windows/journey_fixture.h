@@ -1,6 +1,7 @@
 #pragma once
 // A whole journey's setting: a stand-in game, the package beside the program,
 // a stand-in package installer, and what the run leaves on the system.
+#include "platform/win32/handles.h"
 #include "tests/windows/wizard_fixture.h"
 
 inline constexpr const char* kPackageClass = "OstvaneTestPackage";  // removed by OutputRun
@@ -32,6 +33,24 @@ class Journey : public OutputRun {
     WithPackage();
     WithPackageHandler();
     return root;
+  }
+  // A volatile key cannot take the lasting subkeys the association needs:
+  // writing them fails in the registry wrapper, mid-step.
+  void BlockTheAssociation() {
+    win32::UniqueKey key;
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, L"UTSave", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                    nullptr, key.put(), nullptr);
+  }
+  // Page 3's Next with the association blocked: the default error box, answered.
+  driver::WizardProcess& ToAPlatformErrorOnPageThree() {
+    driver::RegisterGame(InstallGame());
+    BlockTheAssociation();
+    auto& w = Start();
+    NextTo("DirectoryListBox1");
+    NextTo("CheckBox1");
+    w.Next();
+    ExpectBox("Failed to set data for ''", "Ostvane Configuration", {"OK"}, IDOK);
+    return w;
   }
   void ToPageFour() {
     NextTo("DirectoryListBox1");

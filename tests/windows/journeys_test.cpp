@@ -192,18 +192,7 @@ TEST_F(Journey, MissingPackageOrNoProgramToOpenIt) {
 }
 
 TEST_F(Journey, PlatformErrorMidStepIsReportedAndTheWizardGoesOn) {
-  std::string root = InstallGame();
-  driver::RegisterGame(root);
-  // A volatile key cannot take the lasting subkeys the association needs.
-  win32::UniqueKey key;
-  RegCreateKeyExW(HKEY_CLASSES_ROOT, L"UTSave", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
-                  nullptr, key.put(), nullptr);
-  key.reset();
-  auto& w = Start();
-  NextTo("DirectoryListBox1");
-  NextTo("CheckBox1");
-  w.Next();
-  ExpectBox("Failed to set data for ''", "Ostvane Configuration", {"OK"}, IDOK);
+  auto& w = ToAPlatformErrorOnPageThree();
   EXPECT_TRUE(w.Visible("CheckBox1"));  // page 3 stays, unfinished
   EXPECT_TRUE(w.Enabled("Button1"));
   EXPECT_EQ(driver::GetString(HKEY_CLASSES_ROOT, "UTSave", ""), "UT Savegame File");

@@ -100,18 +100,7 @@ TEST_F(Product, QuitAsksBeforeLeaving) {
 // An exception thrown deep in the registry wrapper, unwound through the
 // handler to the application's default error box: the 32-bit unwinder at work.
 TEST_F(Product, APlatformErrorIsShownAndTheWizardGoesOn) {
-  std::string root = InstallGame();
-  driver::RegisterGame(root);
-  // A volatile key cannot take the lasting subkeys the association needs.
-  win32::UniqueKey key;
-  RegCreateKeyExW(HKEY_CLASSES_ROOT, L"UTSave", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
-                  nullptr, key.put(), nullptr);
-  key.reset();
-  auto& w = Start();
-  NextTo("DirectoryListBox1");
-  NextTo("CheckBox1");
-  w.Next();
-  ExpectBox("Failed to set data for ''", "Ostvane Configuration", {"OK"}, IDOK);
+  auto& w = ToAPlatformErrorOnPageThree();
   EXPECT_TRUE(w.Visible("CheckBox1"));
   EXPECT_TRUE(w.Enabled("Button1"));
   w.Click("Button1");
