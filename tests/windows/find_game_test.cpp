@@ -32,7 +32,7 @@ TEST_F(FindGame, RegisteredGameIsPreselected) {
   EXPECT_EQ(entries[current + 1], "Help");              // its subfolders follow, sorted
   driver::SaveScreenshot(w.Form(), "page2-long-path");  // the path shortened to fit
   EXPECT_TRUE(ReachesOptions());
-  EXPECT_TRUE(w.Visible("CheckBox3"));
+  EXPECT_TRUE(w.WaitVisible("CheckBox3"));
 }
 
 TEST_F(FindGame, RegistryValueOfAnotherTypeIsReported) {
@@ -79,7 +79,7 @@ TEST_F(FindGame, EachWayOfPointingAtTheGameIsRecognised) {
       EXPECT_EQ(w.Text("Label2"), c.startIn);  // selecting changes nothing else
     }
     EXPECT_TRUE(ReachesOptions());
-    EXPECT_TRUE(w.Visible("CheckBox3"));
+    EXPECT_TRUE(w.WaitVisible("CheckBox3"));
     EXPECT_FALSE(w.Visible("DirectoryListBox1"));
   }
 }

@@ -13,7 +13,7 @@ TEST_F(Journey, TheHappyRoad) {
   NextTo("DirectoryListBox1");
   EXPECT_EQ(w.Text("Label2"), root);
   NextTo("CheckBox1");
-  EXPECT_TRUE(w.Visible("CheckBox3"));
+  EXPECT_TRUE(w.WaitVisible("CheckBox3"));  // the page shows its boxes one by one
   for (const char* box : {"CheckBox1", "CheckBox2", "CheckBox3"}) EXPECT_TRUE(w.Checked(box));
   driver::SaveScreenshot(w.Form(), "page3");
   NextTo("Memo1");

@@ -20,7 +20,7 @@ TEST_F(Journey, GameRegisteredOnlyUnderHkcuOrInThe64BitViewIsPreselected) {
     NextTo("DirectoryListBox1");
     EXPECT_EQ(w.Text("Label2"), root);
     NextTo("CheckBox1");  // accepted without browsing
-    EXPECT_TRUE(w.Visible("CheckBox3"));
+    EXPECT_TRUE(w.WaitVisible("CheckBox3"));
     w.CloseWindow();
     ExpectBox("Configuration not finished. Do you still want to exit ? ", "Confirm",
               {"&Yes", "&No"}, IDYES);

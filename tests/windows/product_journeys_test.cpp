@@ -35,9 +35,9 @@ TEST_F(Product, FromTheGamesRegistryEntryToThePackageOpened) {
   std::string root = PrepareEverything();  // the game's key written by this 32-bit process
   auto& w = Start();
   NextTo("DirectoryListBox1");
-  EXPECT_EQ(w.Text("Label2"), root);
+  EXPECT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == root; })) << w.Text("Label2");
   NextTo("CheckBox1");
-  EXPECT_TRUE(w.Visible("CheckBox3"));
+  EXPECT_TRUE(w.WaitVisible("CheckBox3"));  // the page shows its boxes one by one
   NextTo("Memo1");
   EXPECT_TRUE(driver::WaitUntil([&] { return !w.Enabled("Button1"); }, 5000));
   driver::SaveScreenshot(w.Form(), "page4-32bit");
