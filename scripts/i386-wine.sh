@@ -73,6 +73,12 @@ i386_register() {
   [ -x /usr/sbin/chroot ] && [ -x /usr/bin/unshare ] || i386_unavailable "chroot or unshare is missing"
 }
 
+# For an EXIT trap: the emulator's registration and our own Xvfb go.
+i386_cleanup() {
+  i386_unregister
+  [ -z "${XVFB_PID:-}" ] || kill "$XVFB_PID" 2>/dev/null || true
+}
+
 i386_unregister() {
   [ -e "$BINFMT_ENTRY" ] && { echo -1 | $SUDO tee "$BINFMT_ENTRY" >/dev/null; } || true
 }
