@@ -61,9 +61,8 @@ WizardWindow::WizardWindow(wizard::TForm1& form, platform::Application& applicat
     : form_(form), application_(application), owner_(owner) {
   dpi_ = win32::WindowDpi(nullptr);
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  const wchar_t* windowClass = win32::RegisterWindowClass(
-      L"TForm1", Proc, LoadIconW(instance, MAKEINTRESOURCEW(IDI_OSTVANE)),
-      GetSysColorBrush(COLOR_BTNFACE));
+  const wchar_t* windowClass =
+      win32::RegisterWindowClass(L"TForm1", Proc, IDI_OSTVANE, GetSysColorBrush(COLOR_BTNFACE));
 
   const wizard::FormLayout& layout = wizard::kFormLayout;
   CreateWindowExW(WS_EX_CONTROLPARENT, windowClass,

@@ -95,7 +95,7 @@ bool RouteToView(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   return false;
 }
 
-const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, HICON icon,
+const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, int iconResource,
                                    HBRUSH background) {
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof cls;
@@ -103,7 +103,15 @@ const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, HICON icon
   cls.cbSize = sizeof cls;
   cls.lpfnWndProc = proc;
   cls.hInstance = GetModuleHandleW(nullptr);
-  cls.hIcon = icon;
+  if (iconResource) {
+    // The small icon from the file's own small image: left empty, the system
+    // scales the large one down, which costs start-up time and looks worse.
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(iconResource));
+    cls.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconResource),
+                                                IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  }
   cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   cls.hbrBackground = background;
   cls.lpszClassName = name;

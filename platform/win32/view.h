@@ -57,7 +57,7 @@ inline int ScaleForDpi(int value, int dpi) { return MulDiv(value, dpi, USER_DEFA
 int WindowDpi(HWND window);
 
 // Registers a window class of this program once; returns its name.
-const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, HICON icon = nullptr,
+const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, int iconResource = 0,
                                    HBRUSH background = nullptr);
 
 // White text on black, as the options and labels over the artwork have it.
