@@ -6,6 +6,9 @@ namespace platform {
 namespace {
 
 constexpr int kMaxBits = 15;
+// Codes this long or shorter are found in one table look-up; longer ones
+// (rare) bit by bit.
+constexpr int kFastBits = 9;
 
 class BitReader {
  public:
@@ -22,6 +25,21 @@ class BitReader {
     buffer_ >>= n;
     count_ -= n;
     return value;
+  }
+
+  // Makes at least `n` bits ready where the data has them; how many are.
+  int Fill(int n) {
+    while (count_ < n && pos_ < size_) {
+      buffer_ |= static_cast<std::uint32_t>(data_[pos_++]) << count_;
+      count_ += 8;
+    }
+    return count_;
+  }
+  // The ready bits, zeros beyond them.
+  std::uint32_t Peek() const { return buffer_; }
+  void Drop(int n) {
+    buffer_ >>= n;
+    count_ -= n;
   }
 
   // Stored blocks start on a byte boundary.
@@ -45,10 +63,12 @@ class BitReader {
 };
 
 // Canonical Huffman code: how many codes of each length, and the symbols in
-// code order.
+// code order; `fast` maps the next kFastBits bits to length << 9 | symbol
+// for the short codes, 0 for the rest.
 struct Huffman {
   std::uint16_t count[kMaxBits + 1];
   std::uint16_t symbol[288];
+  std::uint16_t fast[1 << kFastBits];
 };
 
 bool Build(Huffman& h, const std::uint8_t* lengths, int n) {
@@ -65,10 +85,30 @@ bool Build(Huffman& h, const std::uint8_t* lengths, int n) {
   for (int len = 1; len < kMaxBits; ++len) offset[len + 1] = offset[len] + h.count[len];
   for (int s = 0; s < n; ++s)
     if (lengths[s]) h.symbol[offset[lengths[s]]++] = static_cast<std::uint16_t>(s);
+
+  // Codes are sent first bit first, so a short code's table slots are its
+  // bits reversed, followed by every value of the bits after it.
+  std::fill(std::begin(h.fast), std::end(h.fast), 0);
+  int code = 0, index = 0;
+  for (int len = 1; len <= kFastBits; ++len) {
+    for (int i = 0; i < h.count[len]; ++i, ++code, ++index) {
+      int reversed = 0;
+      for (int b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
+      auto entry = static_cast<std::uint16_t>(len << 9 | h.symbol[index]);
+      for (int slot = reversed; slot < (1 << kFastBits); slot += 1 << len) h.fast[slot] = entry;
+    }
+    code <<= 1;
+  }
   return true;
 }
 
 int Decode(BitReader& bits, const Huffman& h) {
+  int ready = bits.Fill(kFastBits);
+  unsigned entry = h.fast[bits.Peek() & ((1u << kFastBits) - 1)];
+  if (entry && static_cast<int>(entry >> 9) <= ready) {
+    bits.Drop(static_cast<int>(entry >> 9));
+    return static_cast<int>(entry & 511);
+  }
   int code = 0, first = 0, index = 0;
   for (int len = 1; len <= kMaxBits; ++len) {
     int bit = bits.Get(1);
@@ -116,8 +156,12 @@ bool Codes(BitReader& bits, const Huffman& literals, const Huffman& distances,
     if (extra < 0) return false;
     std::size_t distance = kDistanceBase[symbol] + extra;
     if (distance > out.size() || length > limit - out.size()) return false;
+    std::size_t at = out.size();
+    out.resize(at + length);
     // Byte by byte: a copy may overlap what it writes.
-    for (std::size_t from = out.size() - distance; length--; ++from) out.push_back(out[from]);
+    std::uint8_t* to = out.data() + at;
+    const std::uint8_t* from = to - distance;
+    for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
   }
 }
 

@@ -51,8 +51,11 @@ Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 // Inputs that lead the encoder into each kind of block and copy.
 std::vector<std::pair<const char*, Bytes>> Inputs() {
   std::mt19937 random(7);
-  Bytes noise(70000), picture, words;
+  Bytes noise(70000), picture, words, skewed(60000);
   for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+  // Byte k about half as often as k - 1: codes up to the longest deflate has,
+  // past the decoder's one-look-up table.
+  for (auto& b : skewed) b = static_cast<std::uint8_t>(__builtin_ctz(random() | 0x80000000u));
   for (int row = 0; row < 350; ++row)  // long runs with some texture, as the artwork has
     for (int x = 0; x < 500; ++x)
       picture.push_back(static_cast<std::uint8_t>(x < 250 ? (row / 7 + (x * row) % 5) : 0));
@@ -66,6 +69,7 @@ std::vector<std::pair<const char*, Bytes>> Inputs() {
           {"a byte repeated (overlapping copies)", Bytes(100000, 0xab)},
           {"picture rows", picture},
           {"words", words},
+          {"skewed bytes (long codes)", skewed},
           {"noise (stored blocks)", noise}};
 }
 

@@ -13,6 +13,9 @@ UniqueBitmap LoadPackedBitmap(int resource) {
   if (!found) return UniqueBitmap();
   auto* packed = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
   std::vector<std::uint8_t> dib;
+  // Room for the picture in one piece: growing the buffer on the way cost
+  // more than decoding. Pages are only touched as they are written.
+  dib.reserve(1u << 20);
   if (!packed || !platform::Inflate(packed, SizeofResource(module, found), dib, 16u << 20))
     return UniqueBitmap();
 
