@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/win32/packed_bitmap.h"
 #include "platform/win32/unicode.h"
 
 namespace win32 {
@@ -214,28 +213,16 @@ PanelView::PanelView(platform::Panel& model, platform::Application& app, const V
 
 ImageView::ImageView(platform::Image& model, platform::Application& app, const ViewArgs& args,
                      int bitmapResource)
-    : View(model, app) {
-  bitmap_ = LoadPackedBitmap(bitmapResource);
+    : View(model, app), picture_(bitmapResource) {
   Create(args, RegisterWindowClass(L"OstvaneImage", ImageProc), 0);
 }
 
 void ImageView::Paint(HDC dc) {
-  if (!bitmap_) return;
-  BITMAP info{};
-  GetObjectW(bitmap_.get(), sizeof info, &info);
-  UniqueMemoryDC memory(CreateCompatibleDC(dc));
-  ScopedSelect picture(memory.get(), bitmap_.get());
+  if (picture_.empty()) return;
   // The window is as wide as the picture at 96 dpi; it scales with the resolution.
   RECT client;
   GetClientRect(hwnd_, &client);
-  if (client.right == info.bmWidth) {
-    BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
-  } else {
-    SetStretchBltMode(dc, HALFTONE);
-    SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchBlt(dc, 0, 0, client.right, MulDiv(info.bmHeight, client.right, info.bmWidth),
-               memory.get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-  }
+  picture_.Paint(dc, 0, 0, client.right, MulDiv(picture_.height(), client.right, picture_.width()));
 }
 
 }  // namespace win32

@@ -1,6 +1,7 @@
 #pragma once
 // Views of the plain controls: label, button, check box, memo, panel, picture.
 #include "platform/win32/handles.h"
+#include "platform/win32/packed_bitmap.h"
 #include "platform/win32/view.h"
 
 namespace win32 {
@@ -68,7 +69,7 @@ class ImageView : public View {
   void Paint(HDC dc);
 
  private:
-  UniqueBitmap bitmap_;
+  PackedBitmap picture_;
 };
 
 }  // namespace win32
