@@ -171,22 +171,31 @@ int main() {
   driver::MakeFolders(program);
   driver::CopyTo(driver::WizardExe(), program + "\\InstallOstvane.exe");
   std::string minimal = driver::TestProgramFolder() + "\\minimal_window.exe";
+  std::string themed = driver::TestProgramFolder() + "\\minimal_themed_window.exe";
 
   std::printf("%-34s %14s %14s %6s   %s\n", "figure", "wizard", "floor", "ratio", "goal");
   BenchFolderList(small, "folder list, 200 subfolders");
   BenchFolderList(big, "folder list, 20,000 subfolders");
 
-  std::vector<double> wizardStart, minimalStart, wizardPaint, minimalPaint;
+  std::vector<double> wizardStart, minimalStart, wizardPaint, minimalPaint, themedStart;
   for (int run = 0; run < kRuns; ++run) {
     Launch wizard = Start(program + "\\InstallOstvane.exe", program, L"TForm1");
     Launch floor = Start(minimal, program, L"MinimalWindow");
+    Launch themedFloor = Start(themed, program, L"MinimalWindow");
     wizardStart.push_back(wizard.shownMs);
     wizardPaint.push_back(wizard.paintedMs);
     minimalStart.push_back(floor.shownMs);
     minimalPaint.push_back(floor.paintedMs);
+    themedStart.push_back(themedFloor.shownMs);
   }
   Row("start-up until shown and idle", Median(wizardStart), Median(minimalStart), "ms", 1.2);
   Row("start-up until first painted", Median(wizardPaint), Median(minimalPaint), "ms", 1.2);
+  // What of the gap any program pays that starts as the wizard must.
+  std::printf(
+      "  the minimal window with the wizard's manifest, common controls and COM: "
+      "%.1f ms (%.2f of the floor); the wizard is %.2f of it\n",
+      Median(themedStart), Median(themedStart) / Median(minimalStart),
+      Median(wizardStart) / Median(themedStart));
 
   // The wizard on page 2 at the 20,000-folder folder.
   Launch onPageTwo = Start(program + "\\InstallOstvane.exe", big, L"TForm1", [](DWORD, HWND form) {

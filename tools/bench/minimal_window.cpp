@@ -1,6 +1,11 @@
 // The floor for start-up and memory: a Win32 program that opens one empty
 // window of the wizard's size and runs its message loop, built as the wizard is.
+// Built THEMED, it also starts as the wizard must: common controls, COM.
 #include <windows.h>
+#ifdef THEMED
+#include <commctrl.h>
+#include <objbase.h>
+#endif
 
 static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) {
@@ -11,6 +16,11 @@ static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+#ifdef THEMED
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+#endif
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof cls;
   cls.lpfnWndProc = Proc;
