@@ -74,6 +74,7 @@ TEST(FolderList, ReadsALargeFolderOnce) {
   fs.SetWorkingFolder("C:\\Big");
   fs.subfolderReads = 0;
   platform::DirectoryListBox list(fs);
+  EXPECT_EQ(fs.subfolderReads, 0);  // not before it is asked for
   EXPECT_EQ(list.Entries().size(), 2002u);
   EXPECT_EQ(list.Entries()[2].text, "f0");
   EXPECT_EQ(list.Entries()[2001].text, "f1999");
@@ -103,6 +104,25 @@ TEST(DriveBox, ReportsItsDriveAfreshOnceThenOnlyChanges) {
   shownFirst.Show();
   shownFirst.SetDrive('C');
   EXPECT_EQ(reported, (std::vector<char>{'C'}));
+}
+
+// The first page shows neither: a large working folder must not slow the start.
+TEST_F(WizardTest, FolderAndDrivesAreReadWhenPageTwoShowsThem) {
+  for (int i = 0; i < 50; ++i) sys.fileSystem.AddFolder("C:\\Start\\f" + std::to_string(i));
+  sys.fileSystem.SetWorkingFolder("C:\\Start");
+  sys.fileSystem.subfolderReads = sys.fileSystem.driveReads = 0;
+  Form();
+  EXPECT_EQ(sys.fileSystem.subfolderReads, 0);
+  EXPECT_EQ(sys.fileSystem.driveReads, 0);
+
+  Next();
+  auto& list = Form().DirectoryListBox1;
+  ASSERT_EQ(list.Entries().size(), 52u);
+  EXPECT_EQ(list.Entries()[1].text, "Start");
+  EXPECT_EQ(list.Entries()[2].text, "f0");
+  EXPECT_EQ(list.Selected(), 1);
+  EXPECT_EQ(Form().DriveComboBox1.Drives(), std::vector<char>{'C'});
+  EXPECT_EQ(Form().DriveComboBox1.Drive(), 'C');
 }
 
 TEST_F(WizardTest, DriveBoxFolderListAndLabelFollowEachOther) {

@@ -18,7 +18,8 @@ class DirectoryListBox : public Control {
     bool open;         // an ancestor or the current folder
   };
 
-  // Starts on the working folder.
+  // Starts on the working folder; reads it when its entries are first asked
+  // for (the list starts hidden, and the folder may be large).
   explicit DirectoryListBox(FileSystem& fs);
 
   const std::string& Directory() const { return directory_; }
@@ -30,10 +31,10 @@ class DirectoryListBox : public Control {
   // (0) leaves the list where it is.
   void SetDrive(char drive);
 
-  const std::vector<Entry>& Entries() const { return entries_; }
-  int CurrentIndex() const { return currentIndex_; }
-  int Selected() const { return selected_; }
-  bool IsSelected(int index) const { return index == selected_; }
+  const std::vector<Entry>& Entries() const { return Read().entries_; }
+  int CurrentIndex() const { return Read().currentIndex_; }
+  int Selected() const { return Read().selected_; }
+  bool IsSelected(int index) const { return index == Read().selected_; }
   std::string EntryPath(int index) const;
 
   // A single click: only selects.
@@ -45,10 +46,13 @@ class DirectoryListBox : public Control {
   std::function<void()> OnChange;
 
  private:
+  // The entries as they are, read first if they have not been.
+  DirectoryListBox& Read() const;
   void ReadEntries();
 
   FileSystem& fs_;
   std::string directory_;
+  bool read_ = false;
   std::vector<Entry> entries_;
   int currentIndex_ = -1;
   int selected_ = -1;

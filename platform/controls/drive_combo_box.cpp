@@ -7,15 +7,22 @@
 
 namespace platform {
 
-DriveComboBox::DriveComboBox(FileSystem& fs)
-    : fs_(fs), drives_(fs.Drives()), drive_(DriveLetter(fs.WorkingFolder())) {}
+DriveComboBox::DriveComboBox(FileSystem& fs) : fs_(fs), drive_(DriveLetter(fs.WorkingFolder())) {}
+
+const std::vector<char>& DriveComboBox::Drives() const {
+  if (!drivesRead_) {
+    drives_ = fs_.Drives();
+    drivesRead_ = true;
+  }
+  return drives_;
+}
 
 void DriveComboBox::SetDrive(char drive) {
   drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
   SelectAfreshOnce();
   if (drive == drive_) return;
   drive_ = drive;
-  if (std::find(drives_.begin(), drives_.end(), drive) == drives_.end()) {
+  if (std::find(Drives().begin(), Drives().end(), drive) == Drives().end()) {
     drives_ = fs_.Drives();
     Notify(Aspect::Items);
   }
@@ -33,6 +40,7 @@ void DriveComboBox::SelectAfreshOnce() {
   if (selectedAfresh_) return;
   selectedAfresh_ = true;
   drives_ = fs_.Drives();
+  drivesRead_ = true;
   Notify(Aspect::Items);
   try {
     RaiseChange();

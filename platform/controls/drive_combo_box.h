@@ -12,9 +12,10 @@ class DriveComboBox : public Control {
  public:
   // Starts on the working folder's drive; on none (0) when the working folder
   // is a network path, so that its first change event leaves the list there.
+  // The drives are read when first asked for (the box starts hidden).
   explicit DriveComboBox(FileSystem& fs);
 
-  const std::vector<char>& Drives() const { return drives_; }
+  const std::vector<char>& Drives() const;
   char Drive() const { return drive_; }
   // Raises OnChange when the drive changes. The first time the box is given a
   // drive (or first shown) it selects its own drive afresh and reports that too.
@@ -28,7 +29,8 @@ class DriveComboBox : public Control {
   void RaiseChange();
 
   FileSystem& fs_;
-  std::vector<char> drives_;
+  mutable std::vector<char> drives_;
+  mutable bool drivesRead_ = false;
   char drive_ = 0;
   bool selectedAfresh_ = false;
 };

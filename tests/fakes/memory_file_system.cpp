@@ -112,6 +112,7 @@ bool MemoryFileSystem::CreateFolder(const std::string& path) {
 }
 
 std::vector<char> MemoryFileSystem::Drives() const {
+  ++const_cast<MemoryFileSystem*>(this)->driveReads;
   std::vector<char> letters;
   for (const auto& [letter, ready] : drives_) letters.push_back(letter);
   return letters;

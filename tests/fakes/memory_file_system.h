@@ -42,6 +42,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::vector<std::string> Subfolders(const std::string& folder) const override;
 
   int subfolderReads = 0;
+  int driveReads = 0;
 
  private:
   std::string Resolve(const std::string& path) const;

@@ -158,7 +158,12 @@ void WizardProcess::SetChecked(std::string_view name, bool checked) {
 }
 
 bool WizardProcess::WaitVisible(std::string_view name, bool visible) {
-  return WaitUntil([&] { return Visible(name) == visible; });
+  if (!WaitUntil([&] { return Visible(name) == visible; })) return false;
+  // The wizard's one thread takes a sent message only between handlers (or
+  // in a box's loop, which is also a page at rest).
+  DWORD_PTR ignored;
+  SendMessageTimeoutW(Form(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+  return true;
 }
 
 std::string AccessibleName(HWND control, long child) {

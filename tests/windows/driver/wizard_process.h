@@ -54,7 +54,8 @@ class WizardProcess {
   void Click(std::string_view name);
   void SetChecked(std::string_view name, bool checked);
   void Next() { Click("bnNext"); }
-  // Waits for a page: the named control shown (or hidden).
+  // Waits for a page: the named control shown (or hidden), then for the
+  // handler that shows it to return (a page shows its controls one by one).
   bool WaitVisible(std::string_view name, bool visible = true);
 
   // Folder list and drive box, by their entries' texts.
