@@ -24,6 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 7;
+// Start-ups vary by tens of milliseconds from one to the next on a busy
+// machine: more rounds, each launching the three programs in turn.
+constexpr int kStartRuns = 21;
 
 double Milliseconds(Clock::time_point from) {
   return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
@@ -178,7 +181,7 @@ int main() {
   BenchFolderList(big, "folder list, 20,000 subfolders");
 
   std::vector<double> wizardStart, minimalStart, wizardPaint, minimalPaint, themedStart;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < kStartRuns; ++run) {
     Launch wizard = Start(program + "\\InstallOstvane.exe", program, L"TForm1");
     Launch floor = Start(minimal, program, L"MinimalWindow");
     Launch themedFloor = Start(themed, program, L"MinimalWindow");
