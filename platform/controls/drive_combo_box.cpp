@@ -22,7 +22,8 @@ void DriveComboBox::SetDrive(char drive) {
   SelectAfreshOnce();
   if (drive == drive_) return;
   drive_ = drive;
-  if (std::find(Drives().begin(), Drives().end(), drive) == Drives().end()) {
+  // SelectAfreshOnce has read the drives by now.
+  if (std::find(drives_.begin(), drives_.end(), drive) == drives_.end()) {
     drives_ = fs_.Drives();
     Notify(Aspect::Items);
   }

@@ -142,7 +142,7 @@ LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM
   if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
     IAccessible* standard = nullptr;
     if (SUCCEEDED(late::CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
-                                            reinterpret_cast<void**>(&standard)))) {
+                                                  reinterpret_cast<void**>(&standard)))) {
       auto* wrapper = new NamedAccessible(standard, named->name, named->childNames);
       LRESULT result = late::LresultFromObject(IID_IAccessible, wParam, wrapper);
       wrapper->Release();

@@ -88,7 +88,7 @@ int SystemIcon(const wchar_t* name, UINT extra, HIMAGELIST& list) {
   SHFILEINFOW info{};
   list = reinterpret_cast<HIMAGELIST>(
       late::SHGetFileInfoW(name, FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
-                     SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | extra));
+                           SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | extra));
   return info.iIcon;
 }
 

@@ -13,8 +13,7 @@ Function Bind(const wchar_t* dll, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-#define OSTVANE_BIND(dll, name) \
-  static const auto bound = Bind<decltype(&::name)>(dll, #name)
+#define OSTVANE_BIND(dll, name) static const auto bound = Bind<decltype(&::name)>(dll, #name)
 
 }  // namespace
 

@@ -11,8 +11,6 @@
 
 namespace win32 {
 
-namespace {}  // namespace
-
 bool Win32FileSystem::FolderExists(const std::string& path) const {
   if (path.empty()) return false;
   DWORD attributes = GetFileAttributesW(Widen(path).c_str());
