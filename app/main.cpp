@@ -12,6 +12,7 @@
 #include "platform/application.h"
 #include "platform/win32/file_log.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/late_bound.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_file_system.h"
@@ -50,23 +51,34 @@ int RunMessageLoop(HWND form) {
   return static_cast<int>(message.wParam);
 }
 
-cli::CommandLine ReadCommandLine() {
+cli::CommandLine ReadCommandLine(const std::string& startFolder) {
   std::string text = win32::Narrow(GetCommandLineW());
-  return cli::ParseCommandLine(cli::SplitArguments(cli::SkipProgramName(text)));
+  return cli::ParseCommandLine(cli::SplitArguments(cli::SkipProgramName(text)), startFolder);
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Before anything loads a DLL: the exe may sit in a download folder that
+  // holds a planted DLL of a name Windows would otherwise look for there.
+  win32::RestrictDllSearchToSystemFolder();
+  // Version 6, through the manifest: the controls' themed classes.
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  win32::late::InitCommonControlsEx(&controls);
   // A drive without a medium is an I/O error for the wizard, not a system dialog.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
-  cli::CommandLine line = ReadCommandLine();
+  win32::Win32FileSystem fileSystem;
+  cli::CommandLine line = ReadCommandLine(fileSystem.WorkingFolder());
   std::optional<win32::FileLog> fileLog;
   platform::NullLog noLog;
-  if (line.error.empty() && !line.logFile.empty()) {
+  // Opened for a bad command line too, so that a script learns why.
+  if (!line.logFile.empty()) {
     fileLog.emplace(line.logFile);
-    if (!fileLog->ok()) line.error = "cannot write the log file " + line.logFile;
+    if (!fileLog->ok()) {
+      if (line.error.empty()) line.error = "the log file " + line.logFile + " cannot be written";
+      fileLog.reset();
+    }
   }
   platform::Log& log = fileLog ? static_cast<platform::Log&>(*fileLog) : noLog;
 
@@ -74,14 +86,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   win32::Win32Dialogs dialogs;
   platform::Application application(dialogs);
   application.SetTitle("Ostvane Configuration");
-  win32::Win32FileSystem fileSystem;
   win32::Win32Registry registry;
   win32::Win32Shell shell;
   platform::Services services{application, fileSystem, registry, shell, dialogs, log};
 
   if (!line.error.empty()) {
     log.Write("bad command line: " + line.error);
-    if (!line.silent) platform::ShowMessage(dialogs, cli::kUsage, platform::BoxKind::Error);
+    if (!line.silent)
+      platform::ShowMessage(dialogs, cli::UsageText(line.error), platform::BoxKind::Error);
     return cli::kBadCommandLine;
   }
   if (line.remove) return cli::RunRemoval(services, line.silent);

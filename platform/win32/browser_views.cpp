@@ -80,8 +80,8 @@ LRESULT CALLBACK FolderListKeys(HWND window, UINT message, WPARAM wParam, LPARAM
   // The entries' texts, for whoever asks the list in this process.
   if (message == LB_GETTEXTLEN) return view->EntryText(wParam, nullptr);
   if (message == LB_GETTEXT) return view->EntryText(wParam, reinterpret_cast<wchar_t*>(lParam));
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, FolderListKeys, 1);
-  return DefSubclassProc(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) late::RemoveWindowSubclass(window, FolderListKeys, 1);
+  return late::DefSubclassProc(window, message, wParam, lParam);
 }
 
 int SystemIcon(const wchar_t* name, UINT extra, HIMAGELIST& list) {
@@ -104,7 +104,7 @@ FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Appl
       WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT,
       WS_EX_CLIENTEDGE);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, ScaleForDpi(itemHeight96_, WindowDpi(args.parent)));
-  SetWindowSubclass(hwnd_, FolderListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
+  late::SetWindowSubclass(hwnd_, FolderListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
   // A list has no caption of its own: its text is the name screen readers say.
   SetWindowTextW(hwnd_, Widen(accessibleName).c_str());
   // A list without strings of its own cannot tell screen readers its
@@ -175,8 +175,8 @@ bool FolderListView::OnDrawItem(const DRAWITEMSTRUCT& item) {
     openIcon_ = SystemIcon(L"folder", SHGFI_OPENICON, icons_);
   }
   if (icons_)
-    ImageList_Draw(icons_, entry.open ? openIcon_ : closedIcon_, dc, x,
-                   r.top + (r.bottom - r.top - iconSize) / 2, ILD_TRANSPARENT);
+    late::ImageList_Draw(icons_, entry.open ? openIcon_ : closedIcon_, dc, x,
+                         r.top + (r.bottom - r.top - iconSize) / 2, ILD_TRANSPARENT);
   x += iconSize + 3;
   std::wstring text = Widen(entry.text);
   SetBkMode(dc, TRANSPARENT);

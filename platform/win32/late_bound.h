@@ -1,15 +1,33 @@
 #pragma once
-// Functions of the DLLs that page 1 does not need (shell32, oleacc,
-// oleaut32), bound when first called: the program starts without loading
-// them. Each loads its DLL from the system folder only, never from beside
-// the program.
+// Functions of the DLLs that are not among Windows' known DLLs (comctl32,
+// uxtheme, shell32, oleacc, oleaut32), bound when first called. The exe
+// imports only known DLLs, which the loader always takes from the system
+// folder; everything else is loaded from there by name, never from beside
+// the program, where a download folder may hold a planted copy.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <oleacc.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
+namespace win32 {
+
+// Keeps every later load (and what those DLLs load in turn) to the system
+// folder. Call it first thing, before anything loads a DLL by name.
+void RestrictDllSearchToSystemFolder();
+
+}  // namespace win32
+
 namespace win32::late {
+
+// comctl32 comes through the manifest's activation context (version 6).
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
+BOOL SetWindowSubclass(HWND window, SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR data);
+BOOL RemoveWindowSubclass(HWND window, SUBCLASSPROC proc, UINT_PTR id);
+LRESULT DefSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+HRESULT SetWindowTheme(HWND window, const wchar_t* appName, const wchar_t* idList);
 
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
 void SHChangeNotify(LONG event, UINT flags, const void* item1, const void* item2);

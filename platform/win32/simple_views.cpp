@@ -1,6 +1,6 @@
 #include "platform/win32/simple_views.h"
 
-#include <uxtheme.h>
+#include "platform/win32/late_bound.h"
 
 #include <algorithm>
 
@@ -113,7 +113,7 @@ CheckBoxView::CheckBoxView(platform::CheckBox& model, platform::Application& app
   Create(args, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX);
   // Themed check boxes draw their text in the theme's colour; the classic look
   // keeps it white on black over the artwork.
-  SetWindowTheme(hwnd_, L"", L"");
+  late::SetWindowTheme(hwnd_, L"", L"");
   SendMessageW(hwnd_, BM_SETCHECK, box_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 // A whole journey's setting: a stand-in game, the package beside the program,
 // a stand-in package installer, and what the run leaves on the system.
+#include <objbase.h>
+
+#include <algorithm>
+
 #include "platform/win32/handles.h"
+#include "tests/windows/driver/planted_dlls.h"
 #include "tests/windows/wizard_fixture.h"
 
 inline constexpr const char* kPackageClass = "OstvaneTestPackage";  // removed by OutputRun
@@ -77,6 +82,37 @@ class Journey : public OutputRun {
     EXPECT_EQ(box->buttons, buttons);
     w.PressBoxButton(*box, press);
   }
+  // The whole road and an unattended run with a marking DLL beside the
+  // program under the name of each DLL the wizard loads, and the loader told
+  // to prefer a DLL found beside the program, as Windows does for any name
+  // that is not one of its known DLLs: none may be loaded.
+  void WalkPastPlantedDlls() {
+    win32::ComApartment com;
+    PrepareEverything();
+    std::vector<std::string> names = driver::DllsToPlant(driver::WizardExe());
+    for (const char* name : {"comctl32.dll", "uxtheme.dll", "shell32.dll", "oleacc.dll"})
+      EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    driver::PlantedDlls planted(program.path(), names);
+
+    auto& w = Start();
+    NextTo("DirectoryListBox1");
+    // A screen reader's question binds oleacc and oleaut32; the folder icons shell32.
+    EXPECT_EQ(driver::AccessibleName(w.Control("DirectoryListBox1")),
+              "Please locate your Unreal Tournament directory");
+    NextTo("CheckBox1");
+    NextTo("Memo1");
+    w.Next();
+    ASSERT_TRUE(w.WaitForExit());
+    EXPECT_EQ(w.ExitCode(), 0u);
+    EXPECT_TRUE(driver::WaitForStarts(handler, 1));
+    EXPECT_TRUE(driver::FileExists(DesktopLink()));
+    EXPECT_EQ(planted.Loaded(), std::vector<std::string>{});
+
+    driver::CommandRun run = driver::RunWizard(program.path(), "/silent /tasks=desktop");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(planted.Loaded(), std::vector<std::string>{});
+  }
+
   bool NothingWritten() {
     return !driver::FileExists(driver::DesktopFolder() + "\\Ostvane.lnk") &&
            !driver::FolderExists(programs + "\\Ostvane") &&

@@ -108,3 +108,5 @@ TEST_F(Product, APlatformErrorIsShownAndTheWizardGoesOn) {
             IDYES);
   EXPECT_TRUE(w.WaitForExit());
 }
+
+TEST_F(Product, ADllPlantedBesideTheProgramNeverLoads) { WalkPastPlantedDlls(); }
