@@ -1,11 +1,14 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
+
 #include "platform/natural_order.h"
+#include "platform/paths.h"
 
 namespace cli {
 
-const char* const kUsage =
-    "Unknown command line. InstallOstvane takes:\r\n"
+const char* const kSwitches =
+    "InstallOstvane takes:\r\n"
     "\r\n"
     "/silent  configure without any window\r\n"
     "/dir=\"<folder>\"  the game's folder (with /silent)\r\n"
@@ -76,12 +79,18 @@ std::vector<std::string> SplitArguments(const std::string& text) {
   return arguments;
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+std::string UsageText(const std::string& error) {
+  return "The command line was not understood: " + error + "\r\n\r\n" + kSwitches;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                             const std::string& startFolder) {
   CommandLine line;
   auto fail = [&](const std::string& why) {
     if (line.error.empty()) line.error = why;
   };
   bool hasTasks = false;
+  std::vector<std::string> seen;
   for (const std::string& argument : arguments) {
     if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) {
       fail("not a switch: " + argument);
@@ -90,6 +99,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     std::size_t equals = argument.find('=');
     std::string name = Lower(argument.substr(1, equals == std::string::npos ? equals : equals - 1));
     bool hasValue = equals != std::string::npos;
+    // A second value would silently win over the first.
+    if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+      fail("/" + name + " is given more than once");
+      continue;
+    }
+    seen.push_back(name);
     std::string value = hasValue ? argument.substr(equals + 1) : std::string();
     if (name == "silent" || name == "remove") {
       if (hasValue) fail("/" + name + " takes no value");
@@ -99,13 +114,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         fail("/" + name + " needs a value");
         continue;
       }
+      // Relative paths mean the folder the program was started in, whatever
+      // later becomes the working folder.
+      std::string path = platform::AbsolutePath(value, startFolder);
+      if (path.empty()) {
+        fail("/" + name + "=" + value + " is not a folder path this program can use");
+        continue;
+      }
       if (name == "dir") {
         line.hasDir = true;
-        // A path typed with a trailing backslash names the same folder.
-        while (value.size() > 3 && value.back() == '\\') value.pop_back();
-        line.dir = value;
+        line.dir = path;
       } else {
-        line.logFile = value;
+        line.logFile = path;
       }
     } else if (name == "tasks") {
       hasTasks = true;

@@ -31,10 +31,14 @@ std::string SkipProgramName(const std::string& commandLine);
 // Blanks separate arguments; double quotes group blanks into one and are
 // dropped. A backslash is an ordinary character, so "C:\Games\" stays a folder.
 std::vector<std::string> SplitArguments(const std::string& text);
-// Switches start with / or -, names and task names in any case.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// Switches start with / or -, names and task names in any case; each at most
+// once. Relative /dir and /log paths are made absolute against `startFolder`
+// (a full path), the folder the program was started in.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                             const std::string& startFolder);
 
-// The switches, for a player who gave an unknown one.
-extern const char* const kUsage;
+// What the player is told about a bad command line: why, then the switches.
+std::string UsageText(const std::string& error);
+extern const char* const kSwitches;
 
 }  // namespace cli

@@ -110,18 +110,17 @@ int RunRemoval(platform::Services& services, bool silent) {
     return kCancelled;
   }
   services.log.Write("removal");
-  integration::RemovalReport report;
-  try {
-    report = integration::RemoveWhatWasWritten(services.shell, services.registry,
-                                               services.fileSystem, services.log);
-  } catch (const std::exception& e) {
-    services.log.Write(std::string("removal: ") + e.what());
-    report.failed.push_back(e.what());
-  }
+  // Each part catches its own failures.
+  integration::RemovalReport report = integration::RemoveWhatWasWritten(
+      services.shell, services.registry, services.fileSystem, services.log);
   if (!silent) {
-    std::string text =
-        report.removed.empty() ? "Nothing of Ostvane was found to remove" : "Removed:";
+    std::string text = report.removed.empty() && report.failed.empty()
+                           ? "Nothing of Ostvane was found to remove"
+                       : report.removed.empty() ? "Nothing was removed."
+                                                : "Removed:";
     for (const std::string& item : report.removed) text += "\r\n" + item;
+    if (!report.kept.empty()) text += "\r\n\r\nKept, not written by this program:";
+    for (const std::string& item : report.kept) text += "\r\n" + item;
     if (!report.failed.empty()) text += "\r\n\r\nCould not remove:";
     for (const std::string& item : report.failed) text += "\r\n" + item;
     platform::ShowMessage(services.dialogs, text,

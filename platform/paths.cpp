@@ -52,3 +52,71 @@ std::vector<std::string> SplitFolder(const std::string& folder) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// The root of a full path, "C:\" or "\\server\share", and where the rest
+// starts; empty when the path is not a full one.
+std::string RootOf(const std::string& path, std::size_t& rest) {
+  if (DriveLetter(path) && path.size() >= 3 && path[2] == '\\') {
+    rest = 3;
+    return path.substr(0, 3);
+  }
+  if (path.size() < 3 || path[0] != '\\' || path[1] != '\\') return std::string();
+  std::size_t server = path.find('\\', 2);
+  if (server == std::string::npos || server == 2) return std::string();
+  std::size_t share = path.find('\\', server + 1);
+  if (share == std::string::npos) share = path.size();
+  if (share == server + 1) return std::string();
+  rest = share;
+  return path.substr(0, share);
+}
+
+}  // namespace
+
+std::string AbsolutePath(const std::string& typed, const std::string& base) {
+  std::string path = typed;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  std::size_t rest = 0;
+  std::string baseRoot = RootOf(base, rest);
+  std::string full;
+  if (path.empty()) return std::string();
+  if (!RootOf(path, rest).empty()) {
+    full = path;
+  } else if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    return std::string();  // a server without its share
+  } else if (DriveLetter(path)) {
+    // C:UT is the drive's current folder; only the base's drive has one known here.
+    if (baseRoot.empty() || DriveLetter(path) != DriveLetter(base)) return std::string();
+    full = base + "\\" + path.substr(2);
+  } else if (path[0] == '\\') {
+    if (baseRoot.empty()) return std::string();
+    full = baseRoot + path;
+  } else {
+    if (baseRoot.empty()) return std::string();
+    full = base + "\\" + path;
+  }
+
+  std::string root = RootOf(full, rest);
+  std::vector<std::string> parts;
+  std::size_t start = rest;
+  while (start <= full.size()) {
+    std::size_t end = full.find('\\', start);
+    if (end == std::string::npos) end = full.size();
+    std::string part = full.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string result = root;
+  for (const std::string& part : parts) result = JoinPath(result, part);
+  return result;
+}
+
+}  // namespace platform

@@ -5,7 +5,7 @@
 namespace {
 
 cli::CommandLine Parse(const std::string& afterProgram) {
-  return cli::ParseCommandLine(cli::SplitArguments(afterProgram));
+  return cli::ParseCommandLine(cli::SplitArguments(afterProgram), "C:\\Start");
 }
 
 }  // namespace
@@ -55,7 +55,11 @@ TEST(CommandLine, ReadsSwitchesAndTheirValues) {
       {"/silent /tasks=startmenu,package /log=\"C:\\logs\\ostvane log.txt\"", true, false, false,
        "", cli::kStartMenu | cli::kPackage, "C:\\logs\\ostvane log.txt"},
       {"/remove /silent", true, true, false, "", cli::kAllTasks, ""},
-      {"/log=out.txt", false, false, false, "", cli::kAllTasks, "out.txt"},
+      // Relative paths are read against the folder the program was started in.
+      {"/log=out.txt", false, false, false, "", cli::kAllTasks, "C:\\Start\\out.txt"},
+      {"/silent /dir=UT", true, false, true, "C:\\Start\\UT", cli::kAllTasks, ""},
+      {"/silent /dir=.", true, false, true, "C:\\Start", cli::kAllTasks, ""},
+      {"/silent /dir=..\\Games\\UT\\", true, false, true, "C:\\Games\\UT", cli::kAllTasks, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -86,6 +90,30 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
       "/dir=C:\\Games\\UT",               // /dir without /silent
       "/tasks=desktop",                   // /tasks without /silent
       "/silent /remove /tasks=desktop",
+      "/silent /dir=C:\\A /dir=C:\\B",  // a second value would silently win
+      "/silent /silent",
+      "/silent /log=a.txt -LOG=b.txt",
+      "/silent /dir=D:UT",  // another drive's current folder
   };
   for (const char* text : bad) EXPECT_NE(Parse(text).error, "") << text;
+}
+
+TEST(CommandLine, SaysWhyALineIsRefused) {
+  struct Case {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"/quiet", "unknown switch: /quiet"},
+      {"/dir=C:\\UT", "/dir and /tasks go with /silent"},
+      {"/silent /dir=A /dir=B", "/dir is given more than once"},
+      {"/silent /dir", "/dir needs a value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error = Parse(c.text).error;
+    EXPECT_EQ(error, c.why);
+    std::string box = cli::UsageText(error);
+    EXPECT_NE(box.find(c.why), std::string::npos);
+    EXPECT_NE(box.find("/silent"), std::string::npos);  // and the switches
+  }
 }

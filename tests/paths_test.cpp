@@ -95,3 +95,32 @@ TEST(MemoryFileSystem, ResolvesBareRootedAndDriveRelativeNames) {
   EXPECT_EQ(fs.WorkingFolder(), "D:\\Data");
   EXPECT_THROW(fs.SetWorkingFolder("D:\\Gone"), platform::IoError);
 }
+
+TEST(Paths, AbsolutePathReadsATypedPathAsWindowsDoes) {
+  struct Case {
+    const char* typed;
+    const char* base;
+    const char* full;  // "" when refused
+  } cases[] = {
+      {"UT", "C:\\Start", "C:\\Start\\UT"},
+      {".", "C:\\Start", "C:\\Start"},
+      {".\\UT\\", "C:\\Start", "C:\\Start\\UT"},
+      {"..\\Games/UT", "C:\\Start\\Here", "C:\\Start\\Games\\UT"},
+      {"..\\..\\..", "C:\\Start", "C:\\"},
+      {"UT", "C:\\", "C:\\UT"},
+      {"\\Games\\UT", "D:\\Start", "D:\\Games\\UT"},
+      {"c:UT", "C:\\Start", "C:\\Start\\UT"},
+      {"D:UT", "C:\\Start", ""},  // another drive's current folder is unknown
+      {"D:\\Games\\.\\UT\\..\\UT2", "C:\\Start", "D:\\Games\\UT2"},
+      {"D:\\", "C:\\Start", "D:\\"},
+      {"\\\\server\\share\\UT\\..\\Mods", "C:\\Start", "\\\\server\\share\\Mods"},
+      {"UT", "\\\\server\\share\\Games", "\\\\server\\share\\Games\\UT"},
+      {"\\UT", "\\\\server\\share\\Games", "\\\\server\\share\\UT"},
+      {"\\\\server", "C:\\Start", ""},
+      {"\\\\server\\", "C:\\Start", ""},
+      {"", "C:\\Start", ""},
+      {"UT", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::AbsolutePath(c.typed, c.base), c.full) << c.typed << " in " << c.base;
+}
