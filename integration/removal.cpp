@@ -1,27 +1,59 @@
 #include "integration/removal.h"
 
+#include <exception>
+
 #include "integration/shortcuts.h"
+#include "platform/errors.h"
 #include "platform/natural_order.h"
 
 namespace integration {
 
 namespace {
 
-bool EndsWithNoCase(const std::string& text, const std::string& tail) {
-  if (text.size() < tail.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    char a = text[text.size() - tail.size() + i], b = tail[i];
-    if (platform::FoldCase(static_cast<unsigned char>(a)) !=
-        platform::FoldCase(static_cast<unsigned char>(b)))
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (platform::FoldCase(static_cast<unsigned char>(a[i])) !=
+        platform::FoldCase(static_cast<unsigned char>(b[i])))
       return false;
-  }
   return true;
 }
 
-void RemoveFile(platform::FileSystem& fs, const std::string& file, RemovalReport& report,
-                platform::Log& log) {
+bool EndsWithNoCase(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && EqualNoCase(text.substr(text.size() - tail.size()), tail);
+}
+
+std::string Trimmed(const std::string& text) {
+  std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Runs one part of the removal; a failure the part did not expect is
+// reported as that part's and the others still run.
+template <typename Part>
+void RunPart(const std::string& what, RemovalReport& report, platform::Log& log, Part part) {
+  try {
+    part();
+  } catch (const std::exception& e) {
+    log.Write(what + ": " + e.what());
+    report.failed.push_back(what + ": " + e.what());
+  }
+}
+
+void RemoveShortcut(platform::Shell& shell, platform::FileSystem& fs, const std::string& file,
+                    RemovalReport& report, platform::Log& log) {
   if (!fs.FileExists(file)) {
     log.Write("remove \"" + file + "\": not there");
+    return;
+  }
+  auto link = shell.ReadLink(file);
+  if (!link || !IsOurShortcut(*link)) {
+    log.Write("keep \"" + file + "\": " +
+              (link ? "it starts \"" + link->path + "\" " + link->arguments
+                    : std::string("it cannot be read as a shortcut")) +
+              ", not the game with the mod's settings");
+    report.kept.push_back(file);
     return;
   }
   bool removed = fs.RemoveFile(file);
@@ -43,30 +75,59 @@ constexpr AssociationKey kKeys[] = {
     {".usa", true},
 };
 
+std::string ReadDefault(platform::Registry& registry, platform::RootKey root,
+                        const std::string& path) {
+  try {
+    return registry.OpenReadOnly(root, path)->ReadString("");
+  } catch (const platform::RegistryError&) {
+    return "(not a string)";  // another type: never ours
+  }
+}
+
 void RemoveAssociation(platform::Registry& registry, platform::RootKey root,
                        const std::string& prefix, const std::string& rootName,
                        RemovalReport& report, platform::Log& log) {
+  std::string extension = ReadDefault(registry, root, prefix + ".usa");
+  std::string command = ReadDefault(registry, root, prefix + "UTSave\\shell\\open\\command");
+  std::string description = ReadDefault(registry, root, prefix + "UTSave");
+  std::string icon = ReadDefault(registry, root, prefix + "UTSave\\DefaultIcon");
+  if (extension.empty() && command.empty() && description.empty() && icon.empty()) {
+    log.Write("no saved-game association in " + rootName);
+    return;
+  }
+  // Ours only as a whole: our own command, reached from ".usa" (or ".usa"
+  // not yet written, when a registration stopped half-way). Any other mix
+  // is another program's, and taking part of it would break it.
+  bool ours = IsOurAssociationValue("UTSave\\shell\\open\\command", command) &&
+              (extension.empty() || IsOurAssociationValue(".usa", extension));
+  if (!ours) {
+    log.Write("keep the saved-game association in " + rootName + ": .usa = \"" + extension +
+              "\", command = \"" + command + "\", not this program's");
+    report.kept.push_back(rootName + prefix + ".usa, " + rootName + prefix + "UTSave");
+    return;
+  }
   for (const AssociationKey& k : kKeys) {
     std::string path = prefix + k.path;
     std::string where = rootName + path;
     if (k.holdsValue) {
-      auto key = registry.OpenExisting(root, path);
-      if (!key) continue;
-      std::string value;
-      try {
-        value = key->ReadString("");
-      } catch (const std::exception&) {
-        value.clear();  // not a string: not ours
-      }
+      std::string value = ReadDefault(registry, root, path);
       if (value.empty()) continue;
       if (!IsOurAssociationValue(k.path, value)) {
         log.Write("keep " + where + " (default) = \"" + value + "\": not ours");
+        report.kept.push_back(where + " (default)");
         continue;
       }
-      bool removed = key->DeleteValue("");
+      bool removed = false;
+      std::string why;
+      try {
+        auto key = registry.OpenExisting(root, path);
+        removed = key && key->DeleteValue("");
+      } catch (const platform::RegistryError& e) {
+        why = std::string(": ") + e.what();
+      }
       log.Write("remove " + where + " (default) = \"" + value +
-                "\": " + (removed ? "done" : "failed"));
-      (removed ? report.removed : report.failed).push_back(where + " (default)");
+                "\": " + (removed ? "done" : "failed" + why));
+      (removed ? report.removed : report.failed).push_back(where + " (default)" + why);
     }
     if (registry.DeleteKeyIfEmpty(root, path)) log.Write("remove empty key " + where + ": done");
   }
@@ -77,7 +138,7 @@ void RemoveAssociation(platform::Registry& registry, platform::RootKey root,
 bool IsOurAssociationValue(const std::string& key, const std::string& value) {
   const std::string& k = key;
   if (k == "UTSave") return value == "UT Savegame File";
-  if (k == ".usa") return value == "UTSave";
+  if (k == ".usa") return EqualNoCase(value, "UTSave");
   if (k == "UTSave\\DefaultIcon") return EndsWithNoCase(value, "\\Help\\Unreal.ico");
   if (k == "UTSave\\shell\\open\\command")
     return value.size() > 1 && value.front() == '"' &&
@@ -85,33 +146,47 @@ bool IsOurAssociationValue(const std::string& key, const std::string& value) {
   return false;
 }
 
+bool IsOurShortcut(const platform::LinkTarget& link) {
+  return (EndsWithNoCase(link.path, "\\System\\UnrealTournament.exe") ||
+          EndsWithNoCase(link.path, "\\System\\Unreal.exe")) &&
+         EqualNoCase(Trimmed(link.arguments), kShortcutArguments);
+}
+
 RemovalReport RemoveWhatWasWritten(platform::Shell& shell, platform::Registry& registry,
                                    platform::FileSystem& fs, platform::Log& log) {
   RemovalReport report;
-  std::string desktop = DesktopShortcutFile(shell);
-  if (desktop.empty())
-    log.Write("desktop folder unknown: no desktop shortcut to remove");
-  else
-    RemoveFile(fs, desktop, report, log);
+  RunPart("desktop shortcut", report, log, [&] {
+    std::string desktop = DesktopShortcutFile(shell);
+    if (desktop.empty())
+      log.Write("desktop folder unknown: no desktop shortcut to remove");
+    else
+      RemoveShortcut(shell, fs, desktop, report, log);
+  });
 
-  std::string folder = StartMenuFolder(registry);
-  if (folder.empty()) {
-    log.Write("Start Menu folder not set: no Start Menu shortcut to remove");
-  } else {
-    RemoveFile(fs, folder + kShortcutFileName, report, log);
+  RunPart("Start Menu shortcut", report, log, [&] {
+    std::string folder = StartMenuFolder(registry);
+    if (folder.empty()) {
+      log.Write("Start Menu folder not set: no Start Menu shortcut to remove");
+      return;
+    }
+    RemoveShortcut(shell, fs, folder + kShortcutFileName, report, log);
     if (fs.RemoveEmptyFolder(folder)) {
       log.Write("remove empty folder \"" + folder + "\": done");
       report.removed.push_back(folder);
     } else if (fs.FolderExists(folder)) {
       log.Write("keep folder \"" + folder + "\": not empty");
     }
-  }
+  });
 
   // The per-user classes first: HKEY_CLASSES_ROOT shows them over the
   // machine-wide ones, which come to light once they are gone.
-  RemoveAssociation(registry, platform::RootKey::CurrentUser, "Software\\Classes\\", "HKCU\\",
-                    report, log);
-  RemoveAssociation(registry, platform::RootKey::ClassesRoot, "", "HKCR\\", report, log);
+  RunPart("saved games (HKCU)", report, log, [&] {
+    RemoveAssociation(registry, platform::RootKey::CurrentUser, "Software\\Classes\\", "HKCU\\",
+                      report, log);
+  });
+  RunPart("saved games (HKCR)", report, log, [&] {
+    RemoveAssociation(registry, platform::RootKey::ClassesRoot, "", "HKCR\\", report, log);
+  });
   if (!report.removed.empty()) shell.NotifyAssociationsChanged();
   return report;
 }

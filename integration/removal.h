@@ -13,15 +13,22 @@ namespace integration {
 
 struct RemovalReport {
   std::vector<std::string> removed;  // what was taken back
-  std::vector<std::string> failed;   // ours, but it could not be removed
+  std::vector<std::string> kept;     // found, but not this program's: left alone
+  std::vector<std::string> failed;   // ours, but it could not be removed (and why)
 };
 
-// Another program's association, or another value under the same keys, is
-// never touched; keys are deleted only when left empty.
+// Each part (the two shortcuts, the association in the per-user and in the
+// machine-wide classes) runs and reports on its own. A shortcut goes only
+// when it starts the game with the mod's settings; the association only as
+// a whole, when ".usa" names "UTSave" and UTSave's command is ours. Another
+// program's values are never touched; keys are deleted only when left empty.
 RemovalReport RemoveWhatWasWritten(platform::Shell& shell, platform::Registry& registry,
                                    platform::FileSystem& fs, platform::Log& log);
 
 // Whether a value is the one this program writes under that key.
 bool IsOurAssociationValue(const std::string& key, const std::string& value);
+// Whether a shortcut starts a game's executable in its System folder with
+// the mod's settings, as the ones this program writes do.
+bool IsOurShortcut(const platform::LinkTarget& link);
 
 }  // namespace integration

@@ -54,6 +54,13 @@ RegistryError RegistryError::WriteFailed(const std::string& valueName, bool acce
   return error;
 }
 
+RegistryError RegistryError::OpenFailed(const std::string& keyPath, const std::string& systemText,
+                                        bool accessDenied) {
+  RegistryError error("Cannot open '" + keyPath + "' for writing: " + systemText);
+  error.accessDenied_ = accessDenied;
+  return error;
+}
+
 OleError OleError::InterfaceNotSupported() { return OleError("Interface not supported"); }
 
 OleError OleError::FromCode(uint32_t hresult, const std::string& systemText) {

@@ -32,6 +32,9 @@ class RegistryError : public Error {
   // `accessDenied`: the system refused for lack of rights, which a standard
   // account meets under the machine-wide keys.
   static RegistryError WriteFailed(const std::string& valueName, bool accessDenied = false);
+  // An existing key that cannot be opened for writing, with the system's words.
+  static RegistryError OpenFailed(const std::string& keyPath, const std::string& systemText,
+                                  bool accessDenied);
   bool AccessDenied() const { return accessDenied_; }
 
  private:

@@ -37,8 +37,9 @@ class Registry {
   // Opens with full access, creating the key when absent. A failed open is
   // silent: writes then throw.
   virtual std::unique_ptr<RegistryKey> OpenOrCreate(RootKey root, const std::string& path) = 0;
-  // An existing key opened for reading and writing; nullptr when it is absent
-  // or cannot be opened so.
+  // An existing key opened for reading and writing; nullptr when it is
+  // absent. Throws RegistryError::OpenFailed when it is there but cannot be
+  // opened so (a standard account under the machine-wide keys).
   virtual std::unique_ptr<RegistryKey> OpenExisting(RootKey root, const std::string& path) = 0;
   // Deletes the key when it holds no values and no subkeys; true when it did.
   virtual bool DeleteKeyIfEmpty(RootKey root, const std::string& path) = 0;

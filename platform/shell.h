@@ -1,6 +1,7 @@
 #pragma once
 // Shell services: shortcut objects, the desktop folder, opening documents.
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -13,6 +14,12 @@ class ShellLink {
   virtual void SetArguments(const std::string& arguments) = 0;
   // False when the file could not be written.
   virtual bool Save(const std::string& file) = 0;
+};
+
+// What a shortcut file starts.
+struct LinkTarget {
+  std::string path;
+  std::string arguments;
 };
 
 // What the shell answered a request to open or start something.
@@ -28,6 +35,9 @@ class Shell {
   virtual ~Shell() = default;
   // Throws OleError when the link object or one of its interfaces is missing.
   virtual std::unique_ptr<ShellLink> CreateLink() = 0;
+  // The target and arguments of an existing shortcut file; empty when the
+  // file cannot be read as a shortcut.
+  virtual std::optional<LinkTarget> ReadLink(const std::string& file) = 0;
   // The user's desktop folder without trailing backslash; empty when unknown.
   virtual std::string DesktopFolder() = 0;
   // "open" on the file, started in `folder`, owned by the application's window.

@@ -12,7 +12,7 @@ class SilentRunTest : public WizardTest {
   SilentRunTest() { sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod"); }
 
   int Run(const std::string& commandLine) {
-    cli::CommandLine line = cli::ParseCommandLine(cli::SplitArguments(commandLine));
+    cli::CommandLine line = cli::ParseCommandLine(cli::SplitArguments(commandLine), "C:\\Start");
     EXPECT_EQ(line.error, "") << commandLine;
     return line.remove ? cli::RunRemoval(sys.services, line.silent)
                        : cli::RunSilent(line, sys.services);
@@ -151,36 +151,130 @@ TEST_F(SilentRunTest, RemovalTakesBackOnlyWhatIsOurs) {
   EXPECT_FALSE(sys.fileSystem.FolderExists("C:\\Users\\player\\Start Menu\\Programs\\Ostvane"));
 }
 
-TEST_F(SilentRunTest, RemovalKeepsAnotherProgramsAssociation) {
-  struct Row {
-    const char* key;
-    const char* value;
-    bool ours;
-  } rows[] = {
-      {"UTSave", "UT Savegame File", true},
-      {"UTSave", "Saved game of another game", false},
-      {".usa", "UTSave", true},
-      {".usa", "OtherGame.Save", false},
-      {"UTSave\\DefaultIcon", "D:\\UT\\Help\\Unreal.ico", true},
-      {"UTSave\\DefaultIcon", "D:\\Other\\game.ico", false},
-      {"UTSave\\shell\\open\\command", "\"D:\\UT\\system\\UnrealTournament.exe\" \"%1\"", true},
-      {"UTSave\\shell\\open\\command", "\"D:\\Other\\other.exe\" \"%1\"", false},
-      {"UTSave\\shell\\open\\command", "D:\\UT\\system\\UnrealTournament.exe %1", false},
+TEST_F(SilentRunTest, RemovalTakesTheAssociationOnlyAsAWhole) {
+  const char* kOurCommand = "\"D:\\UT\\system\\UnrealTournament.exe\" \"%1\"";
+  struct Case {
+    const char* name;
+    const char* extension;  // nullptr: absent
+    const char* description;
+    const char* icon;
+    const char* command;
+    bool removed;  // all of ours go; otherwise all four stay
+  } cases[] = {
+      {"ours", "UTSave", "UT Savegame File", "D:\\UT\\Help\\Unreal.ico", kOurCommand, true},
+      {"ours, .usa never written", nullptr, "UT Savegame File", "D:\\UT\\Help\\Unreal.ico",
+       kOurCommand, true},
+      {"another program's unquoted command", "UTSave", "UT Savegame File",
+       "D:\\UT\\Help\\Unreal.ico", "D:\\UT\\system\\UnrealTournament.exe \"%1\"", false},
+      {"another program's command", "UTSave", "UT Savegame File", "D:\\UT\\Help\\Unreal.ico",
+       "\"D:\\Other\\other.exe\" \"%1\"", false},
+      {".usa names another type", "OtherGame.Save", "UT Savegame File", "D:\\UT\\Help\\Unreal.ico",
+       kOurCommand, false},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.key) + " = " + row.value);
+  const char* keys[] = {".usa", "UTSave", "UTSave\\DefaultIcon", "UTSave\\shell\\open\\command"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     sys.registry = fakes::MemoryRegistry();
     SetPrograms({fakes::ValueType::String, "C:\\Users\\player\\Start Menu\\Programs"});
-    sys.registry.Set(RootKey::ClassesRoot, row.key, "", {fakes::ValueType::String, row.value});
-    // The same value in the per-user classes is judged the same way.
-    sys.registry.Set(RootKey::CurrentUser, std::string("Software\\Classes\\") + row.key, "",
-                     {fakes::ValueType::String, row.value});
+    const char* values[] = {c.extension, c.description, c.icon, c.command};
+    // The same association in the per-user classes is judged the same way.
+    for (const std::string prefix : {"", "Software\\Classes\\"}) {
+      RootKey root = prefix.empty() ? RootKey::ClassesRoot : RootKey::CurrentUser;
+      for (int i = 0; i < 4; ++i)
+        if (values[i])
+          sys.registry.Set(root, prefix + keys[i], "", {fakes::ValueType::String, values[i]});
+    }
     EXPECT_EQ(Run("/remove /silent"), cli::kDone);
-    EXPECT_EQ(sys.registry.HasKey(RootKey::ClassesRoot, row.key), !row.ours);
-    EXPECT_EQ(
-        sys.registry.HasKey(RootKey::CurrentUser, std::string("Software\\Classes\\") + row.key),
-        !row.ours);
+    for (const std::string prefix : {"", "Software\\Classes\\"}) {
+      RootKey root = prefix.empty() ? RootKey::ClassesRoot : RootKey::CurrentUser;
+      for (int i = 0; i < 4; ++i) {
+        if (!values[i]) continue;
+        EXPECT_EQ(sys.registry.HasKey(root, prefix + keys[i]), !c.removed) << prefix + keys[i];
+      }
+    }
+    EXPECT_EQ(sys.log.Contains("not this program's"), !c.removed);
   }
+
+  // Ours as a whole, but with another icon: the icon stays, and its key.
+  sys.registry = fakes::MemoryRegistry();
+  SetPrograms({fakes::ValueType::String, "C:\\Users\\player\\Start Menu\\Programs"});
+  const char* ours[] = {"UTSave", "UT Savegame File", "D:\\Other\\game.ico", kOurCommand};
+  for (int i = 0; i < 4; ++i)
+    sys.registry.Set(RootKey::ClassesRoot, keys[i], "", {fakes::ValueType::String, ours[i]});
+  EXPECT_EQ(Run("/remove /silent"), cli::kDone);
+  EXPECT_EQ(ClassesDefault("UTSave\\DefaultIcon"), "D:\\Other\\game.ico");
+  EXPECT_EQ(ClassesDefault(".usa"), "<absent>");
+  EXPECT_EQ(ClassesDefault("UTSave\\shell\\open\\command"), "<absent>");
+}
+
+TEST_F(SilentRunTest, RemovalKeepsShortcutsThatDoNotStartTheGameWithTheModsSettings) {
+  struct Case {
+    const char* name;
+    const char* target;  // nullptr: a file that is no shortcut
+    const char* arguments;
+    bool ours;
+  } cases[] = {
+      {"ours", "C:\\Games\\UT\\System\\UnrealTournament.exe", "INI=Kallomere.ini", true},
+      {"ours, for Unreal", "D:\\Unreal\\system\\Unreal.exe", "INI=Kallomere.ini", true},
+      {"the player's own, no arguments", "C:\\Games\\UT\\System\\UnrealTournament.exe", "", false},
+      {"the player's own, other settings", "C:\\Games\\UT\\System\\UnrealTournament.exe",
+       "INI=Mine.ini", false},
+      {"another installer's", "C:\\Program Files\\Ostvane\\Ostvane.exe", "INI=Kallomere.ini",
+       false},
+      {"not a shortcut", nullptr, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys.shell.links.clear();
+    sys.log.lines.clear();
+    for (const char* file : {kDesktopLink, kStartMenuLink}) {
+      sys.fileSystem.AddFile(file);
+      if (c.target) sys.shell.links[file] = {c.target, "", c.arguments};
+    }
+    sys.dialogs.answers = {platform::BoxAnswer::Yes};
+    sys.dialogs.shown.clear();
+    EXPECT_EQ(Run("/remove"), cli::kDone);
+    EXPECT_EQ(sys.fileSystem.FileExists(kDesktopLink), !c.ours);
+    EXPECT_EQ(sys.fileSystem.FileExists(kStartMenuLink), !c.ours);
+    ASSERT_EQ(sys.dialogs.shown.size(), 2u);
+    EXPECT_EQ(sys.dialogs.shown[1].text.find("Kept") != std::string::npos, !c.ours)
+        << sys.dialogs.shown[1].text;
+    EXPECT_EQ(sys.log.Contains("keep \"" + std::string(kDesktopLink)), !c.ours);
+  }
+}
+
+TEST_F(SilentRunTest, RemovalReportsWhatItMayNotRemove) {
+  InstallGame("C:\\Games\\UT");
+  ASSERT_EQ(Run("/silent /dir=C:\\Games\\UT /tasks=desktop,savegames"), cli::kDone);
+  // A standard account: the machine-wide classes may be read, not changed.
+  sys.registry.DenyAccess(RootKey::ClassesRoot, "");
+  sys.dialogs.answers = {platform::BoxAnswer::Yes};
+  EXPECT_EQ(Run("/remove"), cli::kTaskFailed);
+  EXPECT_EQ(ClassesDefault(".usa"), "UTSave");
+  EXPECT_FALSE(sys.fileSystem.FileExists(kDesktopLink));
+  ASSERT_EQ(sys.dialogs.shown.size(), 2u);
+  EXPECT_EQ(sys.dialogs.shown[1].caption, "Error");
+  EXPECT_NE(sys.dialogs.shown[1].text.find("Could not remove:\r\nHKCR\\"), std::string::npos)
+      << sys.dialogs.shown[1].text;
+  EXPECT_NE(sys.dialogs.shown[1].text.find("Access is denied"), std::string::npos);
+  EXPECT_TRUE(sys.log.Contains("remove HKCR\\.usa (default) = \"UTSave\": failed"));
+}
+
+TEST_F(SilentRunTest, RemovalRunsEachPartWhateverAnotherMeets) {
+  InstallGame("C:\\Games\\UT");
+  ASSERT_EQ(Run("/silent /dir=C:\\Games\\UT /tasks=desktop,savegames"), cli::kDone);
+  // The Start Menu setting is of the wrong type: that part fails, alone.
+  SetPrograms({fakes::ValueType::Dword, "1"});
+  sys.dialogs.answers = {platform::BoxAnswer::Yes};
+  EXPECT_EQ(Run("/remove"), cli::kTaskFailed);
+  EXPECT_FALSE(sys.fileSystem.FileExists(kDesktopLink));
+  EXPECT_EQ(ClassesDefault(".usa"), "<absent>");
+  ASSERT_EQ(sys.dialogs.shown.size(), 2u);
+  const std::string& text = sys.dialogs.shown[1].text;
+  EXPECT_EQ(text.rfind("Removed:", 0), 0u) << text;
+  EXPECT_NE(text.find(kDesktopLink), std::string::npos);
+  EXPECT_NE(text.find("Start Menu shortcut: Invalid data type for 'Programs'"), std::string::npos)
+      << text;
 }
 
 TEST_F(SilentRunTest, RemovalInTheWizardAsksFirstAndTells) {

@@ -9,6 +9,7 @@
 #include "platform/registry_string.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
+#include "platform/win32/win32_shell.h"
 
 namespace win32 {
 
@@ -147,9 +148,12 @@ std::unique_ptr<platform::RegistryKey> Win32Registry::OpenOrCreate(platform::Roo
 std::unique_ptr<platform::RegistryKey> Win32Registry::OpenExisting(platform::RootKey root,
                                                                    const std::string& path) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, KEY_READ | KEY_SET_VALUE, &key) !=
-      ERROR_SUCCESS)
-    return nullptr;
+  LONG status =
+      RegOpenKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, KEY_READ | KEY_SET_VALUE, &key);
+  if (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND) return nullptr;
+  if (status != ERROR_SUCCESS)
+    throw platform::RegistryError::OpenFailed(path, SystemErrorText(static_cast<DWORD>(status)),
+                                              status == ERROR_ACCESS_DENIED);
   return std::make_unique<Win32Key>(key);
 }
 

@@ -68,13 +68,30 @@ std::unique_ptr<platform::ShellLink> Win32Shell::CreateLink() {
   return std::make_unique<Win32Link>(std::move(link), std::move(file));
 }
 
+std::optional<platform::LinkTarget> Win32Shell::ReadLink(const std::string& file) {
+  ComPtr<IShellLinkW> link;
+  ComPtr<IPersistFile> persist;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                              IID_IShellLinkW, link.put_void())) ||
+      FAILED(link->QueryInterface(IID_IPersistFile, persist.put_void())) ||
+      FAILED(persist->Load(Widen(file).c_str(), STGM_READ)))
+    return std::nullopt;
+  // The path as stored, environment strings unexpanded: no file is looked for.
+  wchar_t path[MAX_PATH * 2] = L"";
+  wchar_t arguments[INFOTIPSIZE] = L"";
+  if (FAILED(link->GetPath(path, MAX_PATH * 2, nullptr, SLGP_RAWPATH)) ||
+      FAILED(link->GetArguments(arguments, INFOTIPSIZE)))
+    return std::nullopt;
+  return platform::LinkTarget{Narrow(std::wstring(path)), Narrow(std::wstring(arguments))};
+}
+
 std::string Win32Shell::DesktopFolder() {
-  LPITEMIDLIST items = nullptr;
-  if (FAILED(late::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOPDIRECTORY, &items)) || !items)
+  UniqueItemList items;
+  if (FAILED(late::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOPDIRECTORY, items.put())) ||
+      !items)
     return std::string();
   wchar_t path[MAX_PATH + 1] = L"";
-  BOOL found = late::SHGetPathFromIDListW(items, path);
-  CoTaskMemFree(items);
+  BOOL found = late::SHGetPathFromIDListW(items.get(), path);
   return found ? Narrow(std::wstring(path)) : std::string();
 }
 

@@ -118,7 +118,8 @@ std::unique_ptr<platform::RegistryKey> MemoryRegistry::OpenReadOnly(RootKey root
 std::unique_ptr<platform::RegistryKey> MemoryRegistry::OpenExisting(RootKey root,
                                                                     const std::string& path) {
   KeyId id = Id(root, path, RegistryView::Native);
-  if (!keys_.count(id) || Denied(id)) return nullptr;
+  if (!keys_.count(id)) return nullptr;
+  if (Denied(id)) throw platform::RegistryError::OpenFailed(path, "Access is denied", true);
   return std::make_unique<MemoryKey>(*this, id, true, true);
 }
 

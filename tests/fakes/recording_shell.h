@@ -27,6 +27,13 @@ struct OpenRequest {
 class RecordingShell : public platform::Shell {
  public:
   std::unique_ptr<platform::ShellLink> CreateLink() override;
+  // A link this shell saved, or one put into `links` by a test; empty for
+  // any other file.
+  std::optional<platform::LinkTarget> ReadLink(const std::string& file) override {
+    auto link = links.find(file);
+    if (link == links.end()) return std::nullopt;
+    return platform::LinkTarget{link->second.path, link->second.arguments};
+  }
   std::string DesktopFolder() override { return desktop; }
   platform::ShellResult OpenDocument(const std::string& file, const std::string& folder) override {
     opened.push_back({file, "", folder});

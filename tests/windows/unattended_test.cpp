@@ -1,5 +1,6 @@
 // The command line: unattended runs with no window, the log, and removal.
 #include "cli/exit_codes.h"
+#include "tests/windows/driver/links.h"
 #include "tests/windows/journey_fixture.h"
 
 class Unattended : public Journey {
@@ -75,6 +76,42 @@ TEST_F(Unattended, RemoveTakesBackWhatTheRunWroteAndKeepsOthersValues) {
   EXPECT_EQ(driver::GetString(HKEY_CLASSES_ROOT, "UTSave", "EditFlags"), "another program's");
   EXPECT_NE(Log().find("remove HKCR\\.usa (default) = \"UTSave\": done"), std::string::npos)
       << Log();
+}
+
+TEST_F(Unattended, RemoveKeepsAPlayersShortcutAndAnotherProgramsAssociation) {
+  win32::ComApartment com;
+  std::string root = PrepareEverything();
+  // The player's own Ostvane.lnk starts the game without the mod's settings;
+  // another program registered .usa the way it likes, its command unquoted.
+  driver::WriteLink(DesktopLink(), {game.Exe(), root + "\\System", ""});
+  std::string command = game.Exe() + " \"%1\"";
+  driver::SetString(HKEY_CLASSES_ROOT, ".usa", "", "UTSave");
+  driver::SetString(HKEY_CLASSES_ROOT, "UTSave", "", "UT Savegame File");
+  driver::SetString(HKEY_CLASSES_ROOT, "UTSave\\shell\\open\\command", "", command);
+
+  auto run = driver::RunWizard(program.path(), "/remove /silent" + LogSwitch());
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, static_cast<DWORD>(cli::kDone));
+  EXPECT_EQ(driver::ReadLink(DesktopLink()).path, game.Exe());
+  EXPECT_EQ(driver::GetString(HKEY_CLASSES_ROOT, ".usa", ""), "UTSave");
+  EXPECT_EQ(driver::GetString(HKEY_CLASSES_ROOT, "UTSave", ""), "UT Savegame File");
+  EXPECT_EQ(driver::GetString(HKEY_CLASSES_ROOT, "UTSave\\shell\\open\\command", ""), command);
+  EXPECT_NE(Log().find("keep \"" + DesktopLink() + "\""), std::string::npos) << Log();
+}
+
+TEST_F(Unattended, ABadCommandLineIsExplainedInTheBoxAndTheLog) {
+  driver::WizardProcess w(program.path(), "", "/dir=C:\\Games" + LogSwitch());
+  auto box = w.WaitForBox();
+  ASSERT_TRUE(box);
+  EXPECT_NE(box->text.find("/dir and /tasks go with /silent"), std::string::npos) << box->text;
+  w.PressBoxButton(*box, IDOK);
+  ASSERT_TRUE(w.WaitForExit());
+  EXPECT_EQ(w.ExitCode(), static_cast<DWORD>(cli::kBadCommandLine));
+  // Stamped with the day too: 2026-12-14 18:31:05 bad command line: ...
+  std::string log = Log();
+  EXPECT_NE(log.find(" bad command line: /dir and /tasks go with /silent"), std::string::npos)
+      << log;
+  EXPECT_TRUE(log.size() > 20 && log[4] == '-' && log[7] == '-' && log[13] == ':') << log;
 }
 
 TEST_F(Unattended, RemoveInTheWizardAsksFirst) {

@@ -4,6 +4,8 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 #include "platform/win32/handles.h"
@@ -30,6 +32,18 @@ LinkFields ReadLink(const std::string& file) {
     fields.arguments = win32::Narrow(std::wstring(text));
   }
   return fields;
+}
+
+void WriteLink(const std::string& file, const LinkFields& fields) {
+  win32::ComPtr<IShellLinkW> link;
+  win32::ComPtr<IPersistFile> persist;
+  ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_IShellLinkW, link.put_void())));
+  ASSERT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, persist.put_void())));
+  link->SetPath(win32::Widen(fields.path).c_str());
+  link->SetWorkingDirectory(win32::Widen(fields.workingDirectory).c_str());
+  link->SetArguments(win32::Widen(fields.arguments).c_str());
+  ASSERT_TRUE(SUCCEEDED(persist->Save(win32::Widen(file).c_str(), TRUE))) << file;
 }
 
 void KeepForLnkinfo(const std::string& link, const std::string& name, const LinkFields& expected) {
