@@ -42,8 +42,10 @@ class BitReader {
     count_ -= n;
   }
 
-  // Stored blocks start on a byte boundary.
+  // Stored blocks start on a byte boundary. Whole bytes already taken into
+  // the buffer belong to the block: they go back to the input.
   void DropToByte() {
+    pos_ -= static_cast<std::size_t>(count_ / 8);
     buffer_ = 0;
     count_ = 0;
   }

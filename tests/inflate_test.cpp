@@ -90,6 +90,38 @@ TEST(Inflate, DecodesWhatZlibEncodes) {
   }
 }
 
+// A stored block after a Huffman block: the stored block starts at the
+// next byte boundary, however many bytes the decoder had already read ahead.
+TEST(Inflate, DecodesAStoredBlockAfterAHuffmanBlock) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 212; ++round) {
+    SCOPED_TRACE(round);
+    Bytes head, tail(50 + random() % 400);
+    for (int i = 0, n = 1 + static_cast<int>(random() % 300); i < n; ++i)
+      head.push_back(static_cast<std::uint8_t>("Ostvane "[random() % 8]));
+    for (auto& b : tail) b = static_cast<std::uint8_t>(random());
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes packed(4096);
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    z.next_in = head.data();
+    z.avail_in = static_cast<uInt>(head.size());
+    ASSERT_EQ(deflate(&z, Z_BLOCK), Z_OK);
+    // Level 0 from here on: what follows goes into stored blocks.
+    ASSERT_EQ(deflateParams(&z, 0, Z_DEFAULT_STRATEGY), Z_OK);
+    z.next_in = tail.data();
+    z.avail_in = static_cast<uInt>(tail.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    Bytes whole = head;
+    whole.insert(whole.end(), tail.begin(), tail.end());
+    ASSERT_EQ(Zlib(packed, whole.size()), whole);
+    EXPECT_EQ(Inflated(packed), whole);
+  }
+}
+
 TEST(Inflate, AppendsToWhatIsThereAndKeepsToTheLimit) {
   Bytes input = Text("Quellfront:Ostvane");
   Bytes packed = Deflate(input, 9, Z_DEFAULT_STRATEGY);
