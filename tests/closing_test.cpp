@@ -108,6 +108,17 @@ TEST_F(WizardTest, EndingTheSessionOnlyAsks) {
   EXPECT_FALSE(Form().Closed());
 }
 
+TEST_F(WizardTest, EndingTheSessionDuringTheQuitQuestionAsksNothingMore) {
+  InstallGame();
+  bool allowed = true;
+  sys.dialogs.whileShown = [&] { allowed = Form().QueryEndSession(); };
+  sys.dialogs.answers = {BoxAnswer::No};
+  Quit();
+  EXPECT_FALSE(allowed);  // the question is unanswered: the session waits
+  EXPECT_EQ(sys.dialogs.shown.size(), 1u);
+  EXPECT_FALSE(Form().Closed());
+}
+
 // When nothing is registered for ".umod" files, the game's own package
 // installer takes the package; other failures show the system's words.
 TEST_F(WizardTest, PackageFallsBackToTheGamesSetupExe) {

@@ -43,6 +43,12 @@ bool TForm1::Close() {
   return true;
 }
 
-bool TForm1::QueryEndSession() { return closed_ || FormCloseQuery(); }
+bool TForm1::QueryEndSession() {
+  if (closed_) return true;
+  // The quit question is already up: the player's answer to it decides; a
+  // second question would stand behind the first. A finished wizard closes anyway.
+  if (closing_) return Finished;
+  return FormCloseQuery();
+}
 
 }  // namespace wizard

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/win32/handles.h"
 #include "platform/win32/late_bound.h"
 #include "platform/win32/unicode.h"
 
@@ -15,9 +16,8 @@ namespace {
 // The control's standard accessible object, with the name replaced.
 class NamedAccessible final : public IAccessible {
  public:
-  NamedAccessible(IAccessible* inner, const std::wstring& name, const ChildNames& childNames)
-      : inner_(inner), name_(name), childNames_(childNames) {}
-  ~NamedAccessible() { inner_->Release(); }
+  NamedAccessible(ComPtr<IAccessible> inner, const std::wstring& name, const ChildNames& childNames)
+      : inner_(std::move(inner)), name_(name), childNames_(childNames) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -125,7 +125,7 @@ class NamedAccessible final : public IAccessible {
   }
 
  private:
-  IAccessible* inner_;
+  ComPtr<IAccessible> inner_;
   std::wstring name_;
   ChildNames childNames_;
   LONG refs_ = 1;
@@ -140,27 +140,26 @@ LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM
                                 DWORD_PTR data) {
   auto* named = reinterpret_cast<NameData*>(data);
   if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
-    IAccessible* standard = nullptr;
+    ComPtr<IAccessible> standard;
     if (SUCCEEDED(late::CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
-                                                  reinterpret_cast<void**>(&standard)))) {
-      auto* wrapper = new NamedAccessible(standard, named->name, named->childNames);
-      LRESULT result = late::LresultFromObject(IID_IAccessible, wParam, wrapper);
-      wrapper->Release();
-      return result;
+                                                  standard.put_void()))) {
+      auto wrapper =
+          MakeComObject<NamedAccessible>(std::move(standard), named->name, named->childNames);
+      return late::LresultFromObject(IID_IAccessible, wParam, wrapper.get());
     }
   }
   if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(window, AnswerWithName, 2);
+    late::RemoveWindowSubclass(window, AnswerWithName, 2);
     std::unique_ptr<NameData> owned(named);
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  return late::DefSubclassProc(window, message, wParam, lParam);
 }
 
 }  // namespace
 
 void GiveAccessibleName(HWND control, const std::string& name, ChildNames childNames) {
   auto data = std::make_unique<NameData>(NameData{Widen(name), std::move(childNames)});
-  if (SetWindowSubclass(control, AnswerWithName, 2, reinterpret_cast<DWORD_PTR>(data.get())))
+  if (late::SetWindowSubclass(control, AnswerWithName, 2, reinterpret_cast<DWORD_PTR>(data.get())))
     data.release();  // freed by the subclass at WM_NCDESTROY
 }
 

@@ -14,8 +14,12 @@ class BaseWindow {
 
  protected:
   BaseWindow() = default;
+  // The derived object is already gone here: the window is unbound first,
+  // so the messages its destruction sends go to the default procedure.
   ~BaseWindow() {
-    if (hwnd_) DestroyWindow(hwnd_);
+    if (!hwnd_) return;
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
   }
   BaseWindow(const BaseWindow&) = delete;
   BaseWindow& operator=(const BaseWindow&) = delete;

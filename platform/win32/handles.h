@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <objbase.h>
+#include <shtypes.h>
 
 #include <utility>
 
@@ -68,7 +69,13 @@ struct KernelTraits : NullIsEmpty<HANDLE> {
   static void Close(HANDLE handle) { CloseHandle(handle); }
 };
 
+// Memory the shell and COM hand out (item lists, strings).
+struct CoTaskMemTraits : NullIsEmpty<LPITEMIDLIST> {
+  static void Close(LPITEMIDLIST memory) { CoTaskMemFree(memory); }
+};
+
 using UniqueKey = UniqueHandle<HKEY, KeyTraits>;
+using UniqueItemList = UniqueHandle<LPITEMIDLIST, CoTaskMemTraits>;
 using UniqueFont = UniqueHandle<HFONT, GdiTraits<HFONT>>;
 using UniqueBitmap = UniqueHandle<HBITMAP, GdiTraits<HBITMAP>>;
 using UniqueWindow = UniqueHandle<HWND, WindowTraits>;
@@ -124,6 +131,12 @@ class ComPtr {
   ~ComPtr() {
     if (ptr_) ptr_->Release();
   }
+  // Takes over a reference the caller holds.
+  static ComPtr Adopt(T* ptr) {
+    ComPtr owner;
+    owner.ptr_ = ptr;
+    return owner;
+  }
   T* get() const { return ptr_; }
   T* operator->() const { return ptr_; }
   void** put_void() { return reinterpret_cast<void**>(&ptr_); }
@@ -131,6 +144,13 @@ class ComPtr {
  private:
   T* ptr_ = nullptr;
 };
+
+// A COM object of our own, born with the one reference the owner holds; it
+// deletes itself when its last reference is released.
+template <typename T, typename... Args>
+ComPtr<T> MakeComObject(Args&&... args) {
+  return ComPtr<T>::Adopt(new T(std::forward<Args>(args)...));
+}
 
 // COM for the user-interface thread, for as long as the program runs.
 class ComApartment {

@@ -59,13 +59,13 @@ void LayOut(HWND box, BoxState& state) {
   }
 
   // Measure the text in the box's font.
-  HDC dc = GetDC(box);
-  HGDIOBJ old = SelectObject(dc, font);
   RECT textRect{0, 0, ScaleForDpi(420, dpi), 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
-            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-  SelectObject(dc, old);
-  ReleaseDC(box, dc);
+  {
+    ScopedWindowDC dc(box);
+    ScopedSelect selected(dc.get(), font);
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &textRect,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  }
 
   const int margin = ScaleForDpi(12, dpi), gap = ScaleForDpi(10, dpi),
             iconSize = GetSystemMetrics(SM_CXICON);

@@ -1,5 +1,6 @@
 #include "platform/win32/view.h"
 
+#include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
 
 namespace win32 {
@@ -52,10 +53,8 @@ int WindowDpi(HWND window) {
   if (window && getDpiForWindow) {
     if (UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
   }
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi;
+  ScopedWindowDC screen(nullptr);
+  return GetDeviceCaps(screen.get(), LOGPIXELSY);
 }
 
 View* View::FromWindow(HWND window) {

@@ -56,6 +56,8 @@ TEST_F(CloseRequests, AfterStepFourEachRunsTheClosingOnce) {
     EXPECT_TRUE(w.WaitForExit());
   }
   ASSERT_TRUE(driver::WaitForStarts(handler, 3));
+  // A closing run twice would start a fourth, a little later.
+  EXPECT_FALSE(driver::WaitForStarts(handler, 4, 2000));
   EXPECT_EQ(driver::Starts(handler).size(), 3u);
 }
 

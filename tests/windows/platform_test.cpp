@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "platform/win32/base_window.h"
+#include "platform/win32/view.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
@@ -130,4 +132,41 @@ TEST(FileSystemProvider, PathsNearTheLimitWork) {
   fs.SetWorkingFolder(path + "\\system");
   EXPECT_TRUE(fs.FileExists("UnrealTournament.exe"));
   EXPECT_EQ(fs.Subfolders(path), std::vector<std::string>{"System"});
+}
+
+namespace {
+
+// A window whose object tells when its handler runs after the object is gone.
+class Probe : public win32::BaseWindow<Probe> {
+ public:
+  Probe(bool& gone, int& lateMessages) : gone_(gone), lateMessages_(lateMessages) {
+    CreateWindowExW(0, win32::RegisterWindowClass(L"OstvaneTestProbe", Proc), L"probe",
+                    WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                    GetModuleHandleW(nullptr), this);
+  }
+  ~Probe() { gone_ = true; }
+
+ private:
+  friend class win32::BaseWindow<Probe>;
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (gone_) ++lateMessages_;
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+  }
+  bool& gone_;
+  int& lateMessages_;
+};
+
+}  // namespace
+
+TEST(BaseWindow, ItsWindowGoesWithoutCallingTheObjectThatIsGone) {
+  bool gone = false;
+  int lateMessages = 0;
+  HWND window = nullptr;
+  {
+    Probe probe(gone, lateMessages);
+    window = probe.hwnd();
+    ASSERT_TRUE(IsWindow(window));
+  }
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(lateMessages, 0);  // WM_DESTROY and WM_NCDESTROY went to the default procedure
 }

@@ -1,5 +1,6 @@
 // Every text whole, on every page, at 96 and 144 dpi: each caption and memo
 // line measured with the form's own font against the room its control gives.
+#include <algorithm>
 #include <sstream>
 
 #include "app/wizard_window.h"
@@ -43,8 +44,10 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-// What fails to show whole on the page in view; empty when all does.
-std::string CutTexts(driver::WizardProcess& w) {
+// What fails to show whole on the page in view; empty when all does. Each
+// control in `shown` must be there and visible: a page that lost a control
+// has not shown its text whole either.
+std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown) {
   std::ostringstream faults;
   HWND form = w.Form();
   int height =
@@ -72,7 +75,12 @@ std::string CutTexts(driver::WizardProcess& w) {
   for (const auto& row : wizard::kControlLayout) {
     std::string name(row.name);
     HWND control = w.Control(name);
-    if (!control || !IsWindowVisible(control)) continue;
+    bool expected = std::find(shown.begin(), shown.end(), name) != shown.end();
+    if (expected) shown.erase(std::find(shown.begin(), shown.end(), name));
+    if (!control || !IsWindowVisible(control)) {
+      if (expected) faults << name << " is not shown; ";
+      continue;
+    }
     RECT place = PlaceOf(control), parent = ClientOf(GetParent(control));
     // The picture is laid out one pixel past the panel's edge; it holds no text.
     if (row.kind != wizard::ControlKind::Image &&
@@ -117,6 +125,7 @@ std::string CutTexts(driver::WizardProcess& w) {
         break;
     }
   }
+  for (const std::string& name : shown) faults << name << " is no row of the layout; ";
   return faults.str();
 }
 
@@ -129,13 +138,15 @@ class TextsFit : public Fixture {
     this->PrepareEverything();
     auto& w = this->Start();
     EXPECT_EQ(FormDpi(w.Form()), expectedDpi);
-    EXPECT_EQ(CutTexts(w), "") << "page 1";
+    EXPECT_EQ(CutTexts(w, {"Memo1", "Label2", "bnNext", "Button1"}), "") << "page 1";
     this->NextTo("DirectoryListBox1");
-    EXPECT_EQ(CutTexts(w), "") << "page 2";
+    EXPECT_EQ(CutTexts(w, {"Label1", "Label2", "bnNext", "Button1"}), "") << "page 2";
     this->NextTo("CheckBox1");
-    EXPECT_EQ(CutTexts(w), "") << "page 3";
+    EXPECT_TRUE(w.WaitVisible("CheckBox3"));  // the page shows its boxes one by one
+    EXPECT_EQ(CutTexts(w, {"CheckBox1", "CheckBox2", "CheckBox3", "bnNext", "Button1"}), "")
+        << "page 3";
     this->NextTo("Memo1");
-    EXPECT_EQ(CutTexts(w), "") << "page 4";
+    EXPECT_EQ(CutTexts(w, {"Memo1", "bnNext", "Button1"}), "") << "page 4";
   }
 };
 
