@@ -9,6 +9,8 @@ enum ExitCode : int {
   kNoShortcut = 3,      // neither desktop nor startmenu asked for; nothing written
   kTaskFailed = 4,      // a task (or a removal) could not be carried out
   kCancelled = 5,       // the player answered No
+  kDamagedPackage = 6,  // the package failed its check; nothing written
+  kGameRunning = 7,     // the package was not installed: the game runs
 };
 
 }  // namespace cli

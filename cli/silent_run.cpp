@@ -5,7 +5,7 @@
 #include "cli/exit_codes.h"
 #include "gamefolder/game_directory_check.h"
 #include "gamefolder/installed_game.h"
-#include "integration/package_launch.h"
+#include "integration/package_install.h"
 #include "integration/removal.h"
 #include "integration/save_game_association.h"
 #include "integration/shortcuts.h"
@@ -66,6 +66,16 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
     log.Write("game not found: nothing written");
     return kGameNotFound;
   }
+  if (line.tasks & kPackage) {
+    // A damaged package is refused before anything is written.
+    integration::OpenedPackage opened;
+    std::string package = services.fileSystem.ProgramFolder() + "OstvaneDemo.umod";
+    if (services.fileSystem.FileExists(package) &&
+        !integration::OpenPackage(services.fileSystem, package, opened, log).empty()) {
+      log.Write("package refused: nothing written");
+      return kDamagedPackage;
+    }
+  }
   const integration::Shortcut shortcut =
       integration::GameShortcut(*game, integration::kShortcutArguments);
   using integration::ShortcutResult;
@@ -88,15 +98,21 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
       integration::RegisterSaveGames(services.registry, services.shell, *game, log);
       return true;
     });
+  int packageCode = kDone;
   if (line.tasks & kPackage)
     ok &= Attempt("package", log, [&] {
-      auto result =
-          integration::HandOnPackage(services.fileSystem, services.shell, game->systemDir, log);
-      if (!result.message.empty()) log.Write(result.message);
-      return result.outcome == integration::PackageOutcome::Opened ||
-             result.outcome == integration::PackageOutcome::SetupStarted;
+      using integration::DeliveryOutcome;
+      auto delivery = integration::DeliverPackage(services.fileSystem, services.registry,
+                                                  services.shell, *game, log);
+      if (!delivery.message.empty()) log.Write(delivery.message);
+      if (delivery.outcome == DeliveryOutcome::GameRunning) packageCode = kGameRunning;
+      if (delivery.outcome == DeliveryOutcome::Damaged) packageCode = kDamagedPackage;
+      return delivery.outcome == DeliveryOutcome::Opened ||
+             delivery.outcome == DeliveryOutcome::SetupStarted ||
+             delivery.outcome == DeliveryOutcome::Installed;
     });
   log.Write(ok ? "done" : "done, with failures");
+  if (packageCode != kDone) return packageCode;
   return ok ? kDone : kTaskFailed;
 }
 

@@ -1,9 +1,30 @@
 #pragma once
 // The file system as the wizard relies on it. Paths are UTF-8 with backslashes.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// A file open for reading at any offset, so a large one is never loaded whole.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  virtual std::uint64_t Size() const = 0;
+  // False when the range is not all there or cannot be read.
+  virtual bool ReadAt(std::uint64_t offset, void* data, std::size_t size) = 0;
+};
+
+// A new file being written. `why` gets the system's words for a failure.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;  // closes the file, whatever it holds
+  virtual bool Write(const void* data, std::size_t size, std::string& why) = 0;
+  // Everything written reached the disk, and the file is closed.
+  virtual bool Finish(std::string& why) = 0;
+};
 
 class FileSystem {
  public:
@@ -25,6 +46,13 @@ class FileSystem {
   virtual bool RemoveFile(const std::string& path) = 0;
   // Removes the folder only when it is empty; true when it did.
   virtual bool RemoveEmptyFolder(const std::string& path) = 0;
+  // nullptr when the file cannot be opened; the system's words in `why`.
+  virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path, std::string& why) = 0;
+  // A file that did not exist before (never an existing one replaced).
+  virtual std::unique_ptr<OutputFile> CreateNewFile(const std::string& path, std::string& why) = 0;
+  // Renames a file within its volume; false when `to` exists, the file is
+  // in use, or the rename is refused.
+  virtual bool RenameFile(const std::string& from, const std::string& to, std::string& why) = 0;
   // The folder of the program's own executable, ending in a backslash.
   virtual std::string ProgramFolder() const = 0;
   // Drive letters present on the system, upper case, in order.

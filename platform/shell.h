@@ -45,6 +45,9 @@ class Shell {
   // Starts a program by its full path with the given parameters in `folder`.
   virtual ShellResult Run(const std::string& program, const std::string& parameters,
                           const std::string& folder) = 0;
+  // Whether the game runs: it holds a named mutex while it does, which the
+  // game's own installer looks for too.
+  virtual bool GameIsRunning() = 0;
   // Lets the shell pick up changed file associations.
   virtual void NotifyAssociationsChanged() = 0;
 };

@@ -38,9 +38,11 @@ TEST_F(WizardTest, QuitBeforeTheEndAsksAndOnlyYesCloses) {
 
 TEST_F(WizardTest, FinishedCloseOpensThePackageBesideTheProgram) {
   InstallGame();
+  RegisterGame("C:\\Games\\UT");  // the game's installer finds it: the written road
   sys.fileSystem.SetProgramFolder("D:\\Mod Setup\\");
-  sys.fileSystem.AddFile("D:\\Mod Setup\\OstvaneDemo.umod");
-  sys.fileSystem.AddFile("C:\\Games\\UT\\System\\OstvaneDemo.umod");  // must not be the one
+  sys.fileSystem.AddFile("D:\\Mod Setup\\OstvaneDemo.umod", testsupport::DemoPackage());
+  sys.fileSystem.AddFile("C:\\Games\\UT\\System\\OstvaneDemo.umod",
+                         testsupport::DemoPackage());  // must not be the one
   ReachOptions();
   Next();
   bool closed = false;
@@ -56,6 +58,7 @@ TEST_F(WizardTest, FinishedCloseOpensThePackageBesideTheProgram) {
 
 TEST_F(WizardTest, FinishedCloseReportsAMissingOrUnopenablePackage) {
   InstallGame();
+  RegisterGame("C:\\Games\\UT");  // the game's installer finds it: the written road
   ReachOptions();
   Next();
   bool closed = false;
@@ -70,7 +73,7 @@ TEST_F(WizardTest, FinishedCloseReportsAMissingOrUnopenablePackage) {
 
   form.reset();
   sys.dialogs.shown.clear();
-  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod");
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", testsupport::DemoPackage());
   sys.shell.openResult = {platform::ShellResult::Status::NoAssociation, ""};
   ReachOptions();
   Next();
@@ -82,7 +85,8 @@ TEST_F(WizardTest, FinishedCloseReportsAMissingOrUnopenablePackage) {
 
 TEST_F(WizardTest, ProgramFolderThatCannotBeEnteredKeepsPageFour) {
   InstallGame();
-  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod");
+  RegisterGame("C:\\Games\\UT");  // the game's installer finds it: the written road
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", testsupport::DemoPackage());
   ReachOptions();
   Next();
   sys.fileSystem.DenyEntry("C:\\Setup");
@@ -95,7 +99,8 @@ TEST_F(WizardTest, ProgramFolderThatCannotBeEnteredKeepsPageFour) {
 
 TEST_F(WizardTest, EndingTheSessionOnlyAsks) {
   InstallGame();
-  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod");
+  RegisterGame("C:\\Games\\UT");  // the game's installer finds it: the written road
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", testsupport::DemoPackage());
   sys.dialogs.answers = {BoxAnswer::No};
   EXPECT_FALSE(Form().QueryEndSession());
   sys.dialogs.answers = {BoxAnswer::Yes};
@@ -110,6 +115,7 @@ TEST_F(WizardTest, EndingTheSessionOnlyAsks) {
 
 TEST_F(WizardTest, EndingTheSessionDuringTheQuitQuestionAsksNothingMore) {
   InstallGame();
+  RegisterGame("C:\\Games\\UT");  // the game's installer finds it: the written road
   bool allowed = true;
   sys.dialogs.whileShown = [&] { allowed = Form().QueryEndSession(); };
   sys.dialogs.answers = {BoxAnswer::No};
@@ -158,12 +164,13 @@ TEST_F(WizardTest, PackageFallsBackToTheGamesSetupExe) {
        {"Cant open OstvaneDemo.umod: The operation was canceled by the user"},
        1},
   };
-  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod");
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", testsupport::DemoPackage());
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string root = "C:\\Games\\UT" + std::to_string(n++);
     InstallGame(root);
+    RegisterGame(root);  // the game's installer finds it: the written road
     if (c.setupPresent) sys.fileSystem.AddFile(root + "\\System\\Setup.exe");
     sys.shell.openResult = c.open;
     sys.shell.runResult = c.run;

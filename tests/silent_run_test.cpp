@@ -9,7 +9,9 @@ using platform::RootKey;
 
 class SilentRunTest : public WizardTest {
  protected:
-  SilentRunTest() { sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod"); }
+  SilentRunTest() {
+    sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", testsupport::DemoPackage());
+  }
 
   int Run(const std::string& commandLine) {
     cli::CommandLine line = cli::ParseCommandLine(cli::SplitArguments(commandLine), "C:\\Start");
@@ -99,6 +101,7 @@ TEST_F(SilentRunTest, RefusalsWriteNothing) {
 
 TEST_F(SilentRunTest, AFailedTaskIsReportedAfterTheOthersRan) {
   InstallGame("C:\\Games\\UT");
+  RegisterGame("C:\\Games\\UT");  // the game's installer finds it: the written road
   sys.shell.refusedSaves = {kDesktopLink};
   EXPECT_EQ(Run("/silent /dir=C:\\Games\\UT"), cli::kTaskFailed);
   EXPECT_EQ(sys.shell.links.count(kStartMenuLink), 1u);

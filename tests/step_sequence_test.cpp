@@ -162,7 +162,8 @@ TEST_F(WizardTest, WrongDirectoryKeepsPageTwoAndRechecksLater) {
 
 TEST_F(WizardTest, StepFiveClosesAndLaterPressesOnlyCount) {
   InstallGame();
-  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod");
+  RegisterGame("C:\\Games\\UT");  // the game's installer finds it: the written road
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", testsupport::DemoPackage());
   ReachOptions();
   Next();
   int closed = 0;

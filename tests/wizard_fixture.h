@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "tests/fakes/test_platform.h"
+#include "tests/support/umod_writer.h"
 #include "wizard/form.h"
 
 class WizardTest : public ::testing::Test {
@@ -21,14 +22,20 @@ class WizardTest : public ::testing::Test {
     sys.registry.Set(platform::RootKey::CurrentUser, kShellFolders, "Programs", value);
   }
 
+  static constexpr const char* kGameManifest =
+      "[Setup]\r\nProduct=UnrealTournament\r\nGroup=UnrealTournament\r\n\r\n"
+      "[RefCounts]\r\nFile:System\\UnrealTournament.exe=1\r\n";
+
   static constexpr const char* kShellFolders =
       "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-  // A game installed in C:\Games\UT with both executables.
+  // A game installed in C:\Games\UT with both executables and the record
+  // its installer keeps.
   void InstallGame(const std::string& root = "C:\\Games\\UT", bool tournament = true,
                    bool unreal = true) {
     sys.fileSystem.AddFolder(root + "\\Maps");
     sys.fileSystem.AddFolder(root + "\\Help");
+    sys.fileSystem.AddFile(root + "\\System\\Manifest.ini", kGameManifest);
     if (tournament) sys.fileSystem.AddFile(root + "\\System\\UnrealTournament.exe");
     if (unreal) sys.fileSystem.AddFile(root + "\\System\\Unreal.exe");
   }

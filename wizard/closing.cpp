@@ -1,4 +1,4 @@
-#include "integration/package_launch.h"
+#include "integration/package_install.h"
 #include "platform/dialogs.h"
 #include "wizard/form.h"
 
@@ -19,12 +19,26 @@ bool TForm1::FormCloseQuery() {
 
 void TForm1::FormClose() {
   if (!Finished) return;
-  auto result =
-      integration::HandOnPackage(services_.fileSystem, services_.shell, SystemDir, services_.log);
-  if (result.outcome == integration::PackageOutcome::Missing)
-    platform::ShowMessage(services_.dialogs, result.message, BoxKind::Confirm);
-  else if (result.outcome == integration::PackageOutcome::Failed)
-    platform::ShowMessage(services_.dialogs, result.message, BoxKind::Error);
+  using integration::DeliveryOutcome;
+  gamefolder::GameLocation game = Game();
+  integration::Delivery delivery = integration::DeliverPackage(
+      services_.fileSystem, services_.registry, services_.shell, game, services_.log);
+  switch (delivery.outcome) {
+    case DeliveryOutcome::Opened:
+    case DeliveryOutcome::SetupStarted:
+      break;
+    case DeliveryOutcome::Missing:
+      platform::ShowMessage(services_.dialogs, delivery.message, BoxKind::Confirm);
+      break;
+    case DeliveryOutcome::Installed:
+      platform::ShowMessage(services_.dialogs,
+                            "OstvaneDemo.umod was installed into " + game.gameDir,
+                            BoxKind::Confirm);
+      break;
+    default:
+      platform::ShowMessage(services_.dialogs, delivery.message, BoxKind::Error);
+      break;
+  }
 }
 
 bool TForm1::Close() {

@@ -8,6 +8,7 @@
 #include "platform/natural_order.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
+#include "platform/win32/win32_shell.h"
 
 namespace win32 {
 
@@ -92,6 +93,98 @@ bool Win32FileSystem::RemoveFile(const std::string& path) {
 bool Win32FileSystem::RemoveEmptyFolder(const std::string& path) {
   // RemoveDirectory refuses a folder that still holds anything.
   return RemoveDirectoryW(Widen(path).c_str()) != 0;
+}
+
+}  // namespace win32
+
+namespace win32 {
+
+namespace {
+
+class Win32InputFile : public platform::InputFile {
+ public:
+  Win32InputFile(UniqueFile file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+  std::uint64_t Size() const override { return size_; }
+  bool ReadAt(std::uint64_t offset, void* data, std::size_t size) override {
+    if (offset > size_ || size > size_ - offset) return false;
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(offset);
+      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), read = 0;
+      if (!ReadFile(file_.get(), bytes, chunk, &read, &at) || read == 0) return false;
+      bytes += read;
+      offset += read;
+      size -= read;
+    }
+    return true;
+  }
+
+ private:
+  UniqueFile file_;
+  std::uint64_t size_;
+};
+
+class Win32OutputFile : public platform::OutputFile {
+ public:
+  explicit Win32OutputFile(UniqueFile file) : file_(std::move(file)) {}
+  bool Write(const void* data, std::size_t size, std::string& why) override {
+    auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), written = 0;
+      if (!WriteFile(file_.get(), bytes, chunk, &written, nullptr) || written == 0) {
+        why = SystemErrorText(GetLastError());
+        return false;
+      }
+      bytes += written;
+      size -= written;
+    }
+    return true;
+  }
+  bool Finish(std::string& why) override {
+    // Written through before the rename makes it the game's file.
+    bool flushed = FlushFileBuffers(file_.get()) != 0;
+    DWORD error = GetLastError();
+    file_.reset();
+    if (!flushed) why = SystemErrorText(error);
+    return flushed;
+  }
+
+ private:
+  UniqueFile file_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::InputFile> Win32FileSystem::OpenForReading(const std::string& path,
+                                                                     std::string& why) {
+  UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.get(), &size)) {
+    why = SystemErrorText(GetLastError());
+    return nullptr;
+  }
+  return std::make_unique<Win32InputFile>(std::move(file),
+                                          static_cast<std::uint64_t>(size.QuadPart));
+}
+
+std::unique_ptr<platform::OutputFile> Win32FileSystem::CreateNewFile(const std::string& path,
+                                                                     std::string& why) {
+  UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    why = SystemErrorText(GetLastError());
+    return nullptr;
+  }
+  return std::make_unique<Win32OutputFile>(std::move(file));
+}
+
+bool Win32FileSystem::RenameFile(const std::string& from, const std::string& to, std::string& why) {
+  if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  why = SystemErrorText(GetLastError());
+  return false;
 }
 
 }  // namespace win32

@@ -12,6 +12,11 @@ class Win32FileSystem : public platform::FileSystem {
   bool CreateFolder(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
   bool RemoveEmptyFolder(const std::string& path) override;
+  std::unique_ptr<platform::InputFile> OpenForReading(const std::string& path,
+                                                      std::string& why) override;
+  std::unique_ptr<platform::OutputFile> CreateNewFile(const std::string& path,
+                                                      std::string& why) override;
+  bool RenameFile(const std::string& from, const std::string& to, std::string& why) override;
   std::string ProgramFolder() const override;
   std::vector<char> Drives() const override;
   std::vector<std::string> Subfolders(const std::string& folder) const override;

@@ -135,6 +135,12 @@ platform::ShellResult Win32Shell::Run(const std::string& program, const std::str
   return Execute(owner_, program, parameters, folder);
 }
 
+bool Win32Shell::GameIsRunning() {
+  UniqueKernelHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, L"UnrealIsRunning"));
+  // Held by another user's game it cannot be opened, but it is there.
+  return mutex || GetLastError() == ERROR_ACCESS_DENIED;
+}
+
 void Win32Shell::NotifyAssociationsChanged() {
   late::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }

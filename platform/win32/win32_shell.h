@@ -16,6 +16,7 @@ class Win32Shell : public platform::Shell {
   platform::ShellResult OpenDocument(const std::string& file, const std::string& folder) override;
   platform::ShellResult Run(const std::string& program, const std::string& parameters,
                             const std::string& folder) override;
+  bool GameIsRunning() override;
   void NotifyAssociationsChanged() override;
 
  private:

@@ -88,7 +88,125 @@ void MemoryFileSystem::SetWorkingFolder(const std::string& path) {
 }
 
 bool MemoryFileSystem::RemoveFile(const std::string& path) {
+  contents_.erase(Key(Resolve(path)));
   return files_.erase(Key(Resolve(path))) > 0;
+}
+
+void MemoryFileSystem::AddFile(const std::string& path, std::string content) {
+  AddFile(path);
+  contents_[Key(path)] = std::move(content);
+}
+
+std::string MemoryFileSystem::Content(const std::string& path) const {
+  auto found = contents_.find(Key(Resolve(path)));
+  return found == contents_.end() ? std::string() : found->second;
+}
+
+std::map<std::string, std::string> MemoryFileSystem::FilesBelow(const std::string& folder) const {
+  std::map<std::string, std::string> below;
+  std::string prefix = Key(folder) + "\\";
+  for (const std::string& file : files_)
+    if (file.rfind(prefix, 0) == 0) {
+      auto content = contents_.find(file);
+      below[file] = content == contents_.end() ? std::string() : content->second;
+    }
+  return below;
+}
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class MemoryInputFile : public platform::InputFile {
+ public:
+  explicit MemoryInputFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  bool ReadAt(std::uint64_t offset, void* data, std::size_t size) override {
+    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
+    bytes_.copy(static_cast<char*>(data), size, static_cast<std::size_t>(offset));
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace
+
+class MemoryOutputFile : public platform::OutputFile {
+ public:
+  MemoryOutputFile(MemoryFileSystem& fs, std::string key, std::string fault)
+      : fs_(fs), key_(std::move(key)), fault_(std::move(fault)) {}
+  bool Write(const void* data, std::size_t size, std::string& why) override {
+    if (!fault_.empty()) {
+      why = fault_;
+      return false;
+    }
+    fs_.contents_[key_].append(static_cast<const char*>(data), size);
+    return true;
+  }
+  bool Finish(std::string& why) override {
+    why = fault_;
+    return fault_.empty();
+  }
+
+ private:
+  MemoryFileSystem& fs_;
+  std::string key_;
+  std::string fault_;
+};
+
+std::unique_ptr<platform::InputFile> MemoryFileSystem::OpenForReading(const std::string& path,
+                                                                      std::string& why) {
+  std::string key = Key(Resolve(path));
+  if (!files_.count(key)) {
+    why = "The system cannot find the file specified";
+    return nullptr;
+  }
+  return std::make_unique<MemoryInputFile>(contents_[key]);
+}
+
+std::unique_ptr<platform::OutputFile> MemoryFileSystem::CreateNewFile(const std::string& path,
+                                                                      std::string& why) {
+  std::string full = Resolve(path);
+  std::string key = Key(full);
+  if (files_.count(key) || folders_.count(key)) {
+    why = "The file exists";
+    return nullptr;
+  }
+  if (!FolderExists(platform::TextBeforeLastBackslash(full))) {
+    why = "The system cannot find the path specified";
+    return nullptr;
+  }
+  std::string fault;
+  for (const auto& [tail, text] : writeFaults)
+    if (EndsWith(key, Key(tail))) fault = text;
+  files_.insert(key);
+  contents_[key].clear();
+  return std::make_unique<MemoryOutputFile>(*this, key, fault);
+}
+
+bool MemoryFileSystem::RenameFile(const std::string& from, const std::string& to,
+                                  std::string& why) {
+  std::string source = Key(Resolve(from)), target = Key(Resolve(to));
+  for (const std::string& tail : filesInUse)
+    if (EndsWith(source, Key(tail)) || EndsWith(target, Key(tail))) {
+      why = "The process cannot access the file because it is being used by another process";
+      return false;
+    }
+  if (!files_.count(source) || files_.count(target) || folders_.count(target)) {
+    why = files_.count(source) ? "Cannot create a file when that file already exists"
+                               : "The system cannot find the file specified";
+    return false;
+  }
+  files_.erase(source);
+  files_.insert(target);
+  contents_[target] = std::move(contents_[source]);
+  contents_.erase(source);
+  return true;
 }
 
 bool MemoryFileSystem::RemoveEmptyFolder(const std::string& path) {

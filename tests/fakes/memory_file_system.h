@@ -17,6 +17,15 @@ class MemoryFileSystem : public platform::FileSystem {
   // Creates the folder and its ancestors; adds the drive when new.
   void AddFolder(const std::string& path);
   void AddFile(const std::string& path);
+  void AddFile(const std::string& path, std::string content);
+  // A file's content; empty for a file added without one.
+  std::string Content(const std::string& path) const;
+  // Every file below `folder`, with its content, by full path in lower case.
+  std::map<std::string, std::string> FilesBelow(const std::string& folder) const;
+  // Writing a file whose name ends so fails with `why` (a full disk, a
+  // refusal); renaming a file whose name ends so fails as a file in use does.
+  std::map<std::string, std::string> writeFaults;
+  std::set<std::string> filesInUse;
   void RemoveFolder(const std::string& path);
   void SetDriveReady(char drive, bool ready);
   void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
@@ -40,6 +49,11 @@ class MemoryFileSystem : public platform::FileSystem {
   std::string ProgramFolder() const override { return programFolder_; }
   std::vector<char> Drives() const override;
   std::vector<std::string> Subfolders(const std::string& folder) const override;
+  std::unique_ptr<platform::InputFile> OpenForReading(const std::string& path,
+                                                      std::string& why) override;
+  std::unique_ptr<platform::OutputFile> CreateNewFile(const std::string& path,
+                                                      std::string& why) override;
+  bool RenameFile(const std::string& from, const std::string& to, std::string& why) override;
 
   int subfolderReads = 0;
   int driveReads = 0;
@@ -49,7 +63,9 @@ class MemoryFileSystem : public platform::FileSystem {
   static std::string Key(const std::string& path);
 
   std::map<std::string, std::string> folders_;  // key -> name as created
+  friend class MemoryOutputFile;
   std::set<std::string> files_;
+  std::map<std::string, std::string> contents_;  // key -> bytes
   std::set<std::string> refused_;
   std::set<std::string> denied_;
   std::map<char, bool> drives_;  // letter -> ready

@@ -44,6 +44,7 @@ class RecordingShell : public platform::Shell {
     opened.push_back({program, parameters, folder});
     return runResult;
   }
+  bool GameIsRunning() override { return gameRunning; }
   void NotifyAssociationsChanged() override { ++associationNotices; }
 
   std::string desktop = "C:\\Users\\player\\Desktop";
@@ -52,6 +53,7 @@ class RecordingShell : public platform::Shell {
   // Saved links appear as files here too, when set.
   MemoryFileSystem* fileSystem = nullptr;
   bool linkObjectMissing = false;
+  bool gameRunning = false;
   std::vector<std::string> refusedSaves;  // files whose save fails
 
   std::map<std::string, SavedLink> links;  // by file, last save wins

@@ -1,0 +1,487 @@
+#include "integration/package_install.h"
+
+#include <algorithm>
+
+#include "integration/package_launch.h"
+#include "platform/ini_document.h"
+#include "platform/natural_order.h"
+#include "platform/paths.h"
+
+namespace integration {
+
+namespace {
+
+constexpr const char* kPackageName = "OstvaneDemo.umod";
+constexpr const char* kGameKeys = "Software\\Unreal Technology\\Installed Apps\\";
+constexpr std::uint64_t kMaxIniSize = 4u << 20;
+constexpr std::size_t kChunk = 1u << 20;
+
+std::string RemoveBlanks(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
+// "(Src=System\Foo.u,Size=1234)": the value of `key` in such a list.
+std::string ListValue(const std::string& list, const std::string& key) {
+  std::string inner = list;
+  if (!inner.empty() && inner.front() == '(') inner.erase(0, 1);
+  if (!inner.empty() && inner.back() == ')') inner.pop_back();
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = inner.find(',', start);
+    std::string k, v;
+    if (platform::SplitIniLine(inner.substr(start, comma - start), k, v) &&
+        platform::IniNameEqual(k, key)) {
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      return v;
+    }
+    if (comma == std::string::npos) return std::string();
+    start = comma + 1;
+  }
+}
+
+// Reads a small file whole; false when it is missing, too large or unreadable.
+bool ReadSmallFile(platform::FileSystem& fs, const std::string& path, std::string& text,
+                   std::string& why) {
+  auto file = fs.OpenForReading(path, why);
+  if (!file) return false;
+  if (file->Size() > kMaxIniSize) {
+    why = "it is larger than an ini file can be";
+    return false;
+  }
+  text.assign(static_cast<std::size_t>(file->Size()), '\0');
+  if (!file->ReadAt(0, text.data(), text.size())) {
+    why = "it cannot be read";
+    return false;
+  }
+  return true;
+}
+
+bool ReadEntry(const OpenedPackage& opened, const std::string& name, std::string& text) {
+  const platform::UmodEntry* entry = opened.package.Find(name);
+  if (!entry || entry->size > kMaxIniSize) return false;
+  text.assign(entry->size, '\0');
+  return opened.file->ReadAt(entry->offset, text.data(), text.size());
+}
+
+// A product name becomes a section of the game's Manifest.ini.
+bool SafeProductName(const std::string& name) {
+  if (name.empty() || name.size() > 64 || platform::IniNameEqual(name, "Setup") ||
+      platform::IniNameEqual(name, "RefCounts"))
+    return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == '[' || c == ']' || c == '=' || c == ';') return false;
+  return true;
+}
+
+// The plan from the package's manifest; the player's words when it is unusable.
+std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::Log& log) {
+  std::string text;
+  if (!ReadEntry(opened, "System\\Manifest.ini", text)) return "its Manifest.ini cannot be read";
+  auto manifest = platform::IniDocument::Parse(text);
+  plan.product = manifest.Value("Setup", "Product");
+  plan.version = manifest.Value("Setup", "Version");
+  if (!SafeProductName(plan.product)) return "it names no usable product";
+  plan.caption = plan.product;
+  std::string localized;
+  if (ReadEntry(opened, "System\\Manifest.int", localized)) {
+    std::string caption = platform::IniDocument::Parse(localized).Value("Setup", "LocalProduct");
+    if (!caption.empty()) plan.caption = caption;
+  }
+  for (const std::string& section : manifest.Values("Setup", "Requires")) {
+    std::string product = RemoveBlanks(manifest.Value(section, "Product"));
+    if (SafeProductName(product)) plan.requires.push_back(product);
+  }
+  auto safe = [&](const std::string& name, std::string& path) {
+    return platform::SafeRelativeName(name, path);
+  };
+  for (const std::string& group : manifest.Values("Setup", "Group")) {
+    const platform::IniDocument& doc = manifest;
+    for (const char* kind : {"File", "Copy"}) {
+      for (const std::string& value : doc.Values(group, kind)) {
+        std::string path;
+        if (!safe(ListValue(value, "Src"), path))
+          return "it names a file outside the game's folder: " + value;
+        const platform::UmodEntry* entry = opened.package.Find(path);
+        if (!entry) return "it lists " + path + ", which it does not hold";
+        if (entry->flags & 2) continue;  // the package's own manifest, never copied
+        if (entry->flags & 4) return "it holds a compressed file, " + path;
+        bool listed = std::any_of(plan.files.begin(), plan.files.end(), [&](const auto& f) {
+          return platform::IniNameEqual(f.path, entry->name);
+        });
+        if (!listed) plan.files.push_back({entry->name, entry->size});
+      }
+    }
+    for (const std::string& value : doc.Values(group, "Folder")) {
+      std::string path;
+      if (!safe(value, path)) return "it names a folder outside the game's folder: " + value;
+      plan.folders.push_back(path);
+    }
+    for (const char* kind : {"Ini", "AddIni"}) {
+      for (const std::string& value : doc.Values(group, kind)) {
+        std::size_t comma = value.find(',');
+        std::size_t equals = value.find('=', comma == std::string::npos ? 0 : comma);
+        std::string file, setting = comma == std::string::npos ? "" : value.substr(comma + 1);
+        std::size_t dot = setting.substr(0, setting.find('=')).rfind('.');
+        if (comma == std::string::npos || equals == std::string::npos || dot == std::string::npos ||
+            !safe(value.substr(0, comma), file))
+          return "it asks for an ini change it cannot make: " + value;
+        PackagePlan::IniEdit edit;
+        edit.file = file;
+        edit.section = setting.substr(0, dot);
+        edit.key = setting.substr(dot + 1, setting.find('=') - dot - 1);
+        edit.value = setting.substr(setting.find('=') + 1);
+        edit.add = std::string(kind) == "AddIni";
+        if (edit.section.empty() || edit.key.empty())
+          return "it asks for an ini change it cannot make: " + value;
+        plan.iniEdits.push_back(edit);
+      }
+    }
+    for (const std::string& value : doc.Values(group, "Backup")) plan.backups.push_back(value);
+    for (const char* kind : {"WinRegistry", "Shortcut", "Delete"})
+      for (const std::string& value : doc.Values(group, kind))
+        plan.notCarriedOut.push_back(std::string(kind) + "=" + value);
+  }
+  if (plan.files.empty()) return "it holds no files to install";
+  for (const std::string& line : plan.notCarriedOut)
+    log.Write("package line not carried out (outside the game's folder): " + line);
+  return std::string();
+}
+
+// Adds the package to the game's record as the game's installer writes it.
+void Record(platform::IniDocument& record, const PackagePlan& plan) {
+  const std::string& product = plan.product;
+  std::vector<std::string> before = record.Values(product, "File");
+  auto wasListed = [&](const std::string& path) {
+    return std::any_of(before.begin(), before.end(),
+                       [&](const std::string& f) { return platform::IniNameEqual(f, path); });
+  };
+  record.Add("Setup", "Group", product);
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (const auto& file : plan.files) {
+    std::string key = "File:" + file.path;
+    if (!wasListed(file.path)) {
+      std::string count = record.Value("RefCounts", key);
+      int n = 0;
+      for (char c : count) n = c >= '0' && c <= '9' && n < 100000 ? n * 10 + (c - '0') : n;
+      record.Set("RefCounts", key, std::to_string(n + 1));
+    }
+    lines.push_back({"File", file.path});
+  }
+  for (const std::string& backup : plan.backups) lines.push_back({"Backup", backup});
+  lines.push_back({"Caption", plan.caption});
+  if (!plan.version.empty()) lines.push_back({"Version", plan.version});
+  if (!plan.requires.empty()) lines.push_back({"Requires", plan.requires.front()});
+  record.ReplaceSection(product, lines);
+}
+
+// One file of the install: its new content waits under a temporary name,
+// the file it replaces under another until the end.
+struct Change {
+  std::string target;
+  std::string fresh;  // target + ".ostvane-new"
+  std::string old;    // target + ".ostvane-old"
+  bool written = false;
+  bool movedAside = false;
+  bool inPlace = false;
+};
+
+class Transaction {
+ public:
+  Transaction(platform::FileSystem& fs, platform::Log& log) : fs_(fs), log_(log) {}
+
+  bool MakeFolder(const std::string& folder) {
+    if (fs_.FolderExists(folder)) return true;
+    std::string parent = platform::TextBeforeLastBackslash(folder);
+    if (!parent.empty() && !platform::IsDriveRoot(parent + "\\") && !MakeFolder(parent))
+      return false;
+    if (!fs_.CreateFolder(folder)) return Fail(folder, "the folder cannot be made");
+    created_.push_back(folder);
+    log_.Write("create folder \"" + folder + "\": done");
+    return true;
+  }
+
+  Change& Add(const std::string& target) {
+    changes_.push_back({target, target + ".ostvane-new", target + ".ostvane-old"});
+    return changes_.back();
+  }
+
+  // Creates the change's temporary file, a leftover of an earlier run replaced.
+  std::unique_ptr<platform::OutputFile> Create(Change& change) {
+    if (fs_.FileExists(change.fresh)) fs_.RemoveFile(change.fresh);
+    std::string why;
+    auto out = fs_.CreateNewFile(change.fresh, why);
+    if (!out) Fail(change.target, why);
+    change.written = static_cast<bool>(out);
+    return out;
+  }
+
+  bool WriteText(Change& change, const std::string& text) {
+    auto out = Create(change);
+    std::string why;
+    if (!out) return false;
+    if (!out->Write(text.data(), text.size(), why) || !out->Finish(why))
+      return Fail(change.target, why);
+    return true;
+  }
+
+  // Every new file into place; the replaced ones stay aside until Finish.
+  bool Commit() {
+    for (Change& change : changes_) {
+      std::string why;
+      if (fs_.FileExists(change.target)) {
+        if (fs_.FileExists(change.old)) fs_.RemoveFile(change.old);
+        if (!fs_.RenameFile(change.target, change.old, why)) return Fail(change.target, why);
+        change.movedAside = true;
+      }
+      if (!fs_.RenameFile(change.fresh, change.target, why)) return Fail(change.target, why);
+      change.inPlace = true;
+      log_.Write("install \"" + change.target + "\": done");
+    }
+    for (Change& change : changes_)
+      if (change.movedAside && !fs_.RemoveFile(change.old))
+        log_.Write("remove \"" + change.old + "\": failed, left behind");
+    changes_.clear();
+    created_.clear();
+    return true;
+  }
+
+  // Everything back as it was; runs when the transaction did not commit.
+  ~Transaction() {
+    for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
+      std::string why;
+      if (change->inPlace) fs_.RemoveFile(change->target);
+      if (change->movedAside && !fs_.RenameFile(change->old, change->target, why))
+        log_.Write("put back \"" + change->target + "\": FAILED, " + why + "; the old file is \"" +
+                   change->old + "\"");
+      if (change->written && !change->inPlace) fs_.RemoveFile(change->fresh);
+    }
+    for (auto folder = created_.rbegin(); folder != created_.rend(); ++folder)
+      fs_.RemoveEmptyFolder(*folder);
+    if (!changes_.empty() || !created_.empty()) log_.Write("install rolled back: nothing changed");
+  }
+
+  bool Fail(const std::string& file, const std::string& why) {
+    if (failure_.empty()) failure_ = file + ": " + (why.empty() ? "it cannot be written" : why);
+    log_.Write("install \"" + file + "\": FAILED, " + why);
+    return false;
+  }
+  const std::string& failure() const { return failure_; }
+
+ private:
+  platform::FileSystem& fs_;
+  platform::Log& log_;
+  std::vector<Change> changes_;
+  std::vector<std::string> created_;
+  std::string failure_;
+};
+
+}  // namespace
+
+std::uint64_t PackagePlan::TotalBytes() const {
+  std::uint64_t total = 0;
+  for (const FileCopy& file : files) total += file.size;
+  return total;
+}
+
+std::string OpenPackage(platform::FileSystem& fs, const std::string& path, OpenedPackage& opened,
+                        platform::Log& log) {
+  std::string name = path.substr(path.rfind('\\') + 1);
+  std::string why;
+  opened.path = path;
+  opened.file = fs.OpenForReading(path, why);
+  if (!opened.file) {
+    log.Write("package \"" + path + "\": cannot be opened, " + why);
+    return platform::UmodFaultText(name, platform::UmodFault::Unreadable);
+  }
+  platform::UmodCheck check = platform::ReadUmod(*opened.file, opened.package);
+  if (!check.ok()) {
+    log.Write("package \"" + path + "\": refused, " + check.detail);
+    return platform::UmodFaultText(name, check.fault);
+  }
+  std::string unusable = MakePlan(opened, opened.plan, log);
+  if (!unusable.empty()) {
+    log.Write("package \"" + path + "\": refused, " + unusable);
+    return name + " cannot be installed: " + unusable + ". Download it again.";
+  }
+  log.Write("package \"" + path + "\": " + std::to_string(opened.package.entries.size()) +
+            " files, checked; product " + opened.plan.product);
+  return std::string();
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  std::string x = platform::AbsolutePath(a, "C:\\"), y = platform::AbsolutePath(b, "C:\\");
+  return !x.empty() && platform::IniNameEqual(x, y);
+}
+
+std::string InstallerGameFolder(platform::Registry& registry, platform::FileSystem& fs,
+                                const PackagePlan& plan, platform::Log& log) {
+  std::vector<std::string> products{plan.product};
+  products.insert(products.end(), plan.requires.begin(), plan.requires.end());
+  for (const std::string& product : products) {
+    std::string folder;
+    try {
+      folder = registry
+                   .OpenReadOnly(platform::RootKey::LocalMachine, kGameKeys + product,
+                                 platform::RegistryView::Wow32)
+                   ->ReadString("Folder");
+    } catch (const std::exception&) {
+      folder.clear();  // not a string: the game's installer cannot use it either
+    }
+    if (folder.empty()) continue;
+    std::string manifest = platform::JoinPath(folder, "System\\Manifest.ini"), why;
+    auto file = fs.OpenForReading(manifest, why);
+    bool qualifies = file && file->Size() > 0;
+    log.Write("the game's installer would look at \"" + folder + "\" (" + product +
+              "): " + (qualifies ? "it qualifies" : "no System\\Manifest.ini with content"));
+    if (qualifies) return folder;
+  }
+  return std::string();
+}
+
+InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& opened,
+                             const std::string& gameDir, platform::Log& log,
+                             const InstallProgress& progress) {
+  InstallResult result;
+  const PackagePlan& plan = opened.plan;
+  Transaction transaction(fs, log);
+  auto failed = [&] {
+    result.message = "Could not install " + std::string(kPackageName) + " into " + gameDir + ": " +
+                     transaction.failure() + ". Nothing was changed";
+    return result;
+  };
+  auto below = [&](const std::string& path) { return platform::JoinPath(gameDir, path); };
+
+  for (const std::string& folder : plan.folders)
+    if (!transaction.MakeFolder(below(folder))) return failed();
+  const std::uint64_t total = plan.TotalBytes();
+  std::uint64_t done = 0;
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, total + 1)));
+  for (const auto& file : plan.files) {
+    std::string target = below(file.path);
+    if (!transaction.MakeFolder(platform::TextBeforeLastBackslash(target))) return failed();
+    Change& change = transaction.Add(target);
+    auto out = transaction.Create(change);
+    if (!out) return failed();
+    const platform::UmodEntry* entry = opened.package.Find(file.path);
+    std::string why;
+    for (std::uint64_t at = 0; at < entry->size;) {
+      std::size_t n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), entry->size - at));
+      if (!opened.file->ReadAt(entry->offset + at, buffer.data(), n)) {
+        transaction.Fail(opened.path, "the package can no longer be read");
+        return failed();
+      }
+      if (!out->Write(buffer.data(), n, why)) {
+        transaction.Fail(target, why);
+        return failed();
+      }
+      at += n;
+      done += n;
+      if (progress && !progress(done, total, file.path)) {
+        result.stopped = true;
+        transaction.Fail(target, "stopped by the player");
+        failed();
+        result.message = "The installation was stopped. Nothing was changed";
+        return result;
+      }
+    }
+    if (!out->Finish(why)) {
+      transaction.Fail(target, why);
+      return failed();
+    }
+  }
+
+  // The ini changes, each file read once and written whole.
+  std::vector<std::string> iniFiles;
+  for (const auto& edit : plan.iniEdits)
+    if (std::none_of(iniFiles.begin(), iniFiles.end(),
+                     [&](const std::string& f) { return platform::IniNameEqual(f, edit.file); }))
+      iniFiles.push_back(edit.file);
+  for (const std::string& name : iniFiles) {
+    std::string path = below(name), text, why;
+    // A game makes its ini files from its defaults at first start; a file
+    // holding only the package's lines would stand in for all of them.
+    if (!fs.FileExists(path)) {
+      log.Write("\"" + path + "\" is not there: its lines are not added");
+      continue;
+    }
+    if (!ReadSmallFile(fs, path, text, why)) {
+      transaction.Fail(path, why);
+      return failed();
+    }
+    auto doc = platform::IniDocument::Parse(text);
+    for (const auto& edit : plan.iniEdits) {
+      if (!platform::IniNameEqual(edit.file, name)) continue;
+      edit.add ? doc.Add(edit.section, edit.key, edit.value)
+               : doc.Set(edit.section, edit.key, edit.value);
+      log.Write(std::string(edit.add ? "add" : "set") + " \"" + path + "\" [" + edit.section +
+                "] " + edit.key + "=" + edit.value);
+    }
+    if (!transaction.MakeFolder(platform::TextBeforeLastBackslash(path)) ||
+        !transaction.WriteText(transaction.Add(path), doc.Text()))
+      return failed();
+  }
+
+  // The record, last: the game's installer can take the package back out.
+  std::string manifest = below("System\\Manifest.ini"), text, why;
+  if (fs.FileExists(manifest) && !ReadSmallFile(fs, manifest, text, why)) {
+    transaction.Fail(manifest, why);
+    return failed();
+  }
+  auto record = platform::IniDocument::Parse(text);
+  Record(record, plan);
+  if (!transaction.MakeFolder(platform::TextBeforeLastBackslash(manifest)) ||
+      !transaction.WriteText(transaction.Add(manifest), record.Text()))
+    return failed();
+
+  if (!transaction.Commit()) return failed();
+  log.Write("package installed into \"" + gameDir + "\" and recorded in \"" + manifest + "\"");
+  result.ok = true;
+  return result;
+}
+
+Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,
+                        platform::Shell& shell, const gamefolder::GameLocation& game,
+                        platform::Log& log, const InstallProgress& progress) {
+  std::string programFolder = fs.ProgramFolder();
+  fs.SetWorkingFolder(programFolder);
+  std::string path = programFolder + kPackageName;
+  if (!fs.FileExists(path)) {
+    log.Write("package \"" + path + "\": missing");
+    return {DeliveryOutcome::Missing, "Cant find OstvaneDemo.umod"};
+  }
+  OpenedPackage opened;
+  std::string refusal = OpenPackage(fs, path, opened, log);
+  if (!refusal.empty()) return {DeliveryOutcome::Damaged, refusal};
+
+  std::string installerFolder = InstallerGameFolder(registry, fs, opened.plan, log);
+  if (!installerFolder.empty() && SameFolder(installerFolder, game.gameDir)) {
+    log.Write("the game's installer finds the chosen game: handing the package on");
+    opened.file.reset();
+    PackageResult handed = HandOnPackage(fs, shell, game.systemDir, log);
+    switch (handed.outcome) {
+      case PackageOutcome::Opened:
+        return {DeliveryOutcome::Opened, ""};
+      case PackageOutcome::SetupStarted:
+        return {DeliveryOutcome::SetupStarted, ""};
+      case PackageOutcome::Missing:
+        return {DeliveryOutcome::Missing, handed.message};
+      case PackageOutcome::Failed:
+        break;
+    }
+    return {DeliveryOutcome::Failed, handed.message};
+  }
+  log.Write("the game's installer would not find \"" + game.gameDir +
+            "\": installing the package here");
+  if (shell.GameIsRunning()) {
+    log.Write("the game is running: nothing installed");
+    return {DeliveryOutcome::GameRunning, kGameRunningText};
+  }
+  InstallResult installed = InstallPackage(fs, opened, game.gameDir, log, progress);
+  if (installed.ok) return {DeliveryOutcome::Installed, ""};
+  return {installed.stopped ? DeliveryOutcome::Stopped : DeliveryOutcome::Failed,
+          installed.message};
+}
+
+}  // namespace integration

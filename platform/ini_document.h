@@ -1,0 +1,51 @@
+#pragma once
+// An ini file as the game writes them, kept line for line: edits change only
+// the lines they touch, so a player's comments and order stay.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class IniDocument {
+ public:
+  static IniDocument Parse(const std::string& text);
+  std::string Text() const;  // CRLF line ends, as the game writes them
+
+  // Every value of `key` in `section` (sections and keys in any case), in order.
+  std::vector<std::string> Values(const std::string& section, const std::string& key) const;
+  std::string Value(const std::string& section, const std::string& key) const;  // the first
+  bool HasSection(const std::string& section) const;
+  // Sets the key's first value, or adds the key (and the section) at the end.
+  void Set(const std::string& section, const std::string& key, const std::string& value);
+  // Adds key=value unless that very line is there already.
+  void Add(const std::string& section, const std::string& key, const std::string& value);
+  // Removes every key=value line of the section that `drop` says to.
+  template <typename Drop>
+  void RemoveLines(const std::string& section, Drop drop);
+  // Replaces the section's lines (creating it at the end when absent).
+  void ReplaceSection(const std::string& section,
+                      const std::vector<std::pair<std::string, std::string>>& lines);
+
+ private:
+  // The lines of a section: from its header's next line to the next header.
+  bool Range(const std::string& section, std::size_t& begin, std::size_t& end) const;
+  std::size_t AppendSection(const std::string& section);
+  std::vector<std::string> lines_;
+};
+
+// The key and value of a "key=value" line; false for other lines.
+bool SplitIniLine(const std::string& line, std::string& key, std::string& value);
+bool IniNameEqual(const std::string& a, const std::string& b);
+
+template <typename Drop>
+void IniDocument::RemoveLines(const std::string& section, Drop drop) {
+  std::size_t begin, end;
+  if (!Range(section, begin, end)) return;
+  for (std::size_t i = end; i-- > begin;) {
+    std::string key, value;
+    if (SplitIniLine(lines_[i], key, value) && drop(key, value))
+      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+}  // namespace platform

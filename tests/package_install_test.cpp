@@ -1,0 +1,253 @@
+// The package in the game the player chose: which road it takes, the own
+// install whole or not at all, its record, and the last step of the wizard
+// and of the unattended run.
+#include "integration/package_install.h"
+#include "cli/exit_codes.h"
+#include "cli/silent_run.h"
+#include "platform/ini_document.h"
+#include "tests/wizard_fixture.h"
+
+namespace {
+
+using integration::DeliveryOutcome;
+using platform::RegistryView;
+using platform::RootKey;
+
+constexpr const char* kGame = "C:\\Games\\UT";
+constexpr const char* kPackage = "C:\\Setup\\OstvaneDemo.umod";
+constexpr const char* kInstallerKey = "Software\\Unreal Technology\\Installed Apps\\";
+
+class PackageTest : public WizardTest {
+ protected:
+  PackageTest() {
+    InstallGame(kGame);
+    sys.fileSystem.AddFile(std::string(kGame) + "\\System\\UnrealTournament.ini",
+                           "[Engine.GameEngine]\r\nServerPackages=Botpack\r\n");
+    sys.fileSystem.AddFile(kPackage, testsupport::DemoPackage());
+  }
+
+  gamefolder::GameLocation Game(const std::string& root = kGame) {
+    return {root + "\\system", root, true, true};
+  }
+  integration::Delivery Deliver(const std::string& root = kGame,
+                                const integration::InstallProgress& progress = nullptr) {
+    return integration::DeliverPackage(sys.fileSystem, sys.registry, sys.shell, Game(root), sys.log,
+                                       progress);
+  }
+  void RegisterFor(const std::string& product, const std::string& folder, RootKey root,
+                   RegistryView view) {
+    sys.registry.Set(root, kInstallerKey + product, "Folder", {fakes::ValueType::String, folder},
+                     view);
+  }
+  std::map<std::string, std::string> GameFiles() { return sys.fileSystem.FilesBelow(kGame); }
+  std::string File(const std::string& relative) {
+    return sys.fileSystem.Content(std::string(kGame) + "\\" + relative);
+  }
+  platform::IniDocument Record() {
+    return platform::IniDocument::Parse(File("System\\Manifest.ini"));
+  }
+};
+
+}  // namespace
+
+TEST_F(PackageTest, TheRoadFollowsWhereTheGamesInstallerWouldLook) {
+  sys.fileSystem.AddFile("D:\\Other UT\\System\\Manifest.ini",
+                         "[Setup]\r\nGroup=UnrealTournament\r\n");
+  sys.fileSystem.AddFile("D:\\Empty UT\\System\\Manifest.ini", "");
+  struct Case {
+    const char* name;
+    const char* product;
+    const char* folder;
+    RootKey root;
+    RegistryView view;
+    DeliveryOutcome outcome;
+  } cases[] = {
+      {"the game's key names the chosen game", "UnrealTournament", "C:\\Games\\UT\\",
+       RootKey::LocalMachine, RegistryView::Wow32, DeliveryOutcome::Opened},
+      {"the package's own key names it", "OstvaneDemo", "c:\\games\\ut", RootKey::LocalMachine,
+       RegistryView::Wow32, DeliveryOutcome::Opened},
+      {"the key names another copy", "UnrealTournament", "D:\\Other UT", RootKey::LocalMachine,
+       RegistryView::Wow32, DeliveryOutcome::Installed},
+      {"the chosen game, but its Manifest.ini is empty", "UnrealTournament", "D:\\Empty UT",
+       RootKey::LocalMachine, RegistryView::Wow32, DeliveryOutcome::Installed},
+      {"known under HKCU only (a store copy)", "UnrealTournament", kGame, RootKey::CurrentUser,
+       RegistryView::Native, DeliveryOutcome::Installed},
+      {"known in the 64-bit view only", "UnrealTournament", kGame, RootKey::LocalMachine,
+       RegistryView::Native, DeliveryOutcome::Installed},
+      {"found by browsing, no key", nullptr, nullptr, RootKey::LocalMachine, RegistryView::Wow32,
+       DeliveryOutcome::Installed},
+  };
+  const auto before = GameFiles();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys.registry = fakes::MemoryRegistry();
+    sys.shell.opened.clear();
+    for (const auto& [path, content] : GameFiles()) sys.fileSystem.RemoveFile(path);
+    for (const auto& [path, content] : before) sys.fileSystem.AddFile(path, content);
+    if (c.product) RegisterFor(c.product, c.folder, c.root, c.view);
+    integration::Delivery delivery = Deliver();
+    EXPECT_EQ(delivery.outcome, c.outcome) << delivery.message;
+    bool handedOn = c.outcome == DeliveryOutcome::Opened;
+    EXPECT_EQ(sys.shell.opened.size(), handedOn ? 1u : 0u);
+    EXPECT_EQ(File("System\\OstvaneDemo.u").empty(), handedOn);
+  }
+}
+
+TEST_F(PackageTest, InstallsTheFilesAndRecordsThemAsTheGamesInstallerDoes) {
+  ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
+  for (const auto& [path, content] : testsupport::DemoPackageInstalls())
+    EXPECT_EQ(File(path), content) << path;
+  EXPECT_TRUE(sys.fileSystem.FolderExists(std::string(kGame) + "\\Ostvane\\Saves"));
+  // The package's own manifests are not copied as files.
+  EXPECT_EQ(File("System\\Manifest.int"), "");
+  auto ini = platform::IniDocument::Parse(File("System\\UnrealTournament.ini"));
+  EXPECT_EQ(ini.Values("Engine.GameEngine", "ServerPackages"),
+            (std::vector<std::string>{"Botpack", "OstvaneDemo"}));
+
+  auto record = Record();
+  EXPECT_EQ(record.Values("Setup", "Group"),
+            (std::vector<std::string>{"UnrealTournament", "OstvaneDemo"}));
+  EXPECT_EQ(record.Value("Setup", "Product"), "UnrealTournament");  // the game's own kept
+  EXPECT_EQ(record.Value("RefCounts", "File:System\\UnrealTournament.exe"), "1");
+  for (const auto& [path, content] : testsupport::DemoPackageInstalls())
+    EXPECT_EQ(record.Value("RefCounts", "File:" + path), "1") << path;
+  EXPECT_EQ(record.Values("OstvaneDemo", "File"),
+            (std::vector<std::string>{"System\\OstvaneDemo.u", "Maps\\OST-Kallomere.unr",
+                                      "System\\Kallomere.ini"}));
+  EXPECT_EQ(record.Value("OstvaneDemo", "Caption"), "Quellfront:Ostvane Demo");
+  EXPECT_EQ(record.Value("OstvaneDemo", "Version"), "100");
+  EXPECT_EQ(record.Value("OstvaneDemo", "Requires"), "UnrealTournament");
+  EXPECT_EQ(record.Value("OstvaneDemo", "Backup"), "System\\Manifest.ini");
+  // What reaches outside the game's folder is logged, not done.
+  EXPECT_TRUE(sys.log.Contains("not carried out (outside the game's folder): WinRegistry="));
+  EXPECT_TRUE(sys.registry.writes.empty());
+  // No temporary or set-aside file is left.
+  for (const auto& [path, content] : GameFiles())
+    EXPECT_EQ(path.find(".ostvane-"), std::string::npos) << path;
+
+  // Installed again: the group once, each count still one.
+  ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
+  EXPECT_EQ(Record().Values("Setup", "Group").size(), 2u);
+  EXPECT_EQ(Record().Value("RefCounts", "File:System\\OstvaneDemo.u"), "1");
+  EXPECT_EQ(platform::IniDocument::Parse(File("System\\UnrealTournament.ini"))
+                .Values("Engine.GameEngine", "ServerPackages")
+                .size(),
+            2u);
+}
+
+TEST_F(PackageTest, AFailureAtAnyFileLeavesTheGameFolderAsItWas) {
+  // An older copy of the mod's code that the install replaces.
+  sys.fileSystem.AddFile(std::string(kGame) + "\\System\\OstvaneDemo.u", "older");
+  const auto before = GameFiles();
+  struct Fault {
+    const char* file;
+    bool inUse;  // else the write fails
+  } faults[] = {
+      {"System\\OstvaneDemo.u.ostvane-new", false},
+      {"Maps\\OST-Kallomere.unr.ostvane-new", false},
+      {"System\\Kallomere.ini.ostvane-new", false},
+      {"System\\UnrealTournament.ini.ostvane-new", false},
+      {"System\\Manifest.ini.ostvane-new", false},
+      {"System\\OstvaneDemo.u", true},
+      {"Maps\\OST-Kallomere.unr", true},
+      {"System\\Manifest.ini", true},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.file);
+    sys.fileSystem.writeFaults.clear();
+    sys.fileSystem.filesInUse.clear();
+    std::string why = fault.inUse ? "being used by another process" : "not enough space";
+    if (fault.inUse)
+      sys.fileSystem.filesInUse.insert(fault.file);
+    else
+      sys.fileSystem.writeFaults[fault.file] = "There is not enough space on the disk";
+    integration::Delivery delivery = Deliver();
+    EXPECT_EQ(delivery.outcome, DeliveryOutcome::Failed);
+    std::string target = fault.file;
+    target = target.substr(0, target.find(".ostvane"));
+    EXPECT_NE(delivery.message.find(target), std::string::npos) << delivery.message;
+    EXPECT_NE(delivery.message.find(why), std::string::npos) << delivery.message;
+    EXPECT_NE(delivery.message.find("Nothing was changed"), std::string::npos);
+    EXPECT_EQ(GameFiles(), before);
+    EXPECT_FALSE(sys.fileSystem.FolderExists(std::string(kGame) + "\\Ostvane"));
+  }
+}
+
+TEST_F(PackageTest, StoppingTheCopyRollsBack) {
+  const auto before = GameFiles();
+  int calls = 0;
+  integration::Delivery delivery =
+      Deliver(kGame, [&](std::uint64_t done, std::uint64_t total, const std::string&) {
+        EXPECT_LE(done, total);
+        return ++calls < 2;
+      });
+  EXPECT_EQ(delivery.outcome, DeliveryOutcome::Stopped);
+  EXPECT_EQ(GameFiles(), before);
+}
+
+TEST_F(PackageTest, NothingIsInstalledWhileTheGameRuns) {
+  const auto before = GameFiles();
+  sys.shell.gameRunning = true;
+  integration::Delivery delivery = Deliver();
+  EXPECT_EQ(delivery.outcome, DeliveryOutcome::GameRunning);
+  EXPECT_EQ(delivery.message, integration::kGameRunningText);
+  EXPECT_EQ(GameFiles(), before);
+}
+
+TEST_F(PackageTest, TheWizardRefusesADamagedPackageAndWritesNothingOfIt) {
+  std::string damaged = testsupport::DemoPackage();
+  damaged.resize(damaged.size() / 2);
+  sys.fileSystem.RemoveFile(kPackage);
+  sys.fileSystem.AddFile(kPackage, damaged);
+  RegisterGame(kGame);  // the written road: still checked before the shell sees it
+  const auto before = GameFiles();
+  ReachOptions(kGame);
+  Next();
+  Next();
+  EXPECT_TRUE(Form().Closed());
+  ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+  EXPECT_EQ(sys.dialogs.shown[0].text,
+            "OstvaneDemo.umod is damaged or incomplete. Download it again.");
+  EXPECT_EQ(sys.dialogs.shown[0].caption, "Error");
+  EXPECT_TRUE(sys.shell.opened.empty());
+  EXPECT_EQ(GameFiles(), before);
+}
+
+TEST_F(PackageTest, TheWizardTellsWhereItInstalledThePackage) {
+  ReachOptions(kGame);  // found by browsing: the game's installer would not find it
+  Next();
+  Next();
+  ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+  EXPECT_EQ(sys.dialogs.shown[0].text, "OstvaneDemo.umod was installed into C:\\Games\\UT");
+  EXPECT_EQ(File("System\\OstvaneDemo.u"), testsupport::DemoPackageInstalls()[0].second);
+}
+
+TEST_F(PackageTest, TheUnattendedRunTakesTheSameDecision) {
+  auto run = [&](const std::string& commandLine) {
+    cli::CommandLine line = cli::ParseCommandLine(cli::SplitArguments(commandLine), "C:\\");
+    return cli::RunSilent(line, sys.services);
+  };
+  EXPECT_EQ(run("/silent /dir=C:\\Games\\UT"), cli::kDone);
+  EXPECT_EQ(File("System\\OstvaneDemo.u"), testsupport::DemoPackageInstalls()[0].second);
+  EXPECT_TRUE(sys.log.Contains("installing the package here"));
+
+  sys.shell.gameRunning = true;
+  EXPECT_EQ(run("/silent /dir=C:\\Games\\UT /tasks=desktop,package"), cli::kGameRunning);
+  sys.shell.gameRunning = false;
+
+  std::string damaged = testsupport::DemoPackage();
+  damaged[10] ^= 1;
+  sys.fileSystem.RemoveFile(kPackage);
+  sys.fileSystem.AddFile(kPackage, damaged);
+  sys.shell.links.clear();
+  EXPECT_EQ(run("/silent /dir=C:\\Games\\UT"), cli::kDamagedPackage);
+  EXPECT_TRUE(sys.shell.links.empty());  // refused before anything was written
+  EXPECT_TRUE(sys.log.Contains("refused, CRC"));
+}
+
+TEST_F(PackageTest, AnIniFileTheGameHasNotMadeYetIsLeftToTheGame) {
+  sys.fileSystem.RemoveFile(std::string(kGame) + "\\System\\UnrealTournament.ini");
+  ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
+  EXPECT_FALSE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\UnrealTournament.ini"));
+  EXPECT_TRUE(sys.log.Contains("UnrealTournament.ini\" is not there: its lines are not added"));
+}
