@@ -18,6 +18,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
+#include "platform/win32/win32_worker.h"
 #include "wizard/form.h"
 
 // The stock terminate handler prints the demangled type of an escaped
@@ -63,7 +64,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // holds a planted DLL of a name Windows would otherwise look for there.
   win32::RestrictDllSearchToSystemFolder();
   // Version 6, through the manifest: the controls' themed classes.
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   win32::late::InitCommonControlsEx(&controls);
   // A drive without a medium is an I/O error for the wizard, not a system dialog.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
@@ -88,7 +89,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   application.SetTitle("Ostvane Configuration");
   win32::Win32Registry registry;
   win32::Win32Shell shell;
-  platform::Services services{application, fileSystem, registry, shell, dialogs, log};
+  win32::Win32Worker worker(application);
+  platform::Services services{application, fileSystem, registry, shell, dialogs, log, worker};
 
   if (!line.error.empty()) {
     log.Write("bad command line: " + line.error);

@@ -191,6 +191,9 @@ std::unique_ptr<win32::View> WizardWindow::MakeView(std::size_t row) {
       win32::GiveAccessibleName(view->hwnd(), form_.Label1.Caption());
       return view;
     }
+    case wizard::ControlKind::ProgressBar:
+      return std::make_unique<win32::ProgressView>(static_cast<platform::ProgressBar&>(control),
+                                                   app, args);
     case wizard::ControlKind::FolderList:
       return std::make_unique<win32::FolderListView>(
           static_cast<platform::DirectoryListBox&>(control), app, args,

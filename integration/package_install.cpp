@@ -441,47 +441,83 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   return result;
 }
 
-Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,
-                        platform::Shell& shell, const gamefolder::GameLocation& game,
-                        platform::Log& log, const InstallProgress& progress) {
-  std::string programFolder = fs.ProgramFolder();
-  fs.SetWorkingFolder(programFolder);
-  std::string path = programFolder + kPackageName;
+PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& registry,
+                            platform::Shell& shell, const gamefolder::GameLocation& game,
+                            platform::Log& log) {
+  PreparedDelivery prepared;
+  prepared.game = game;
+  auto done = [&](DeliveryOutcome outcome, std::string message) {
+    prepared.result = {outcome, std::move(message)};
+    return std::move(prepared);
+  };
+  std::string path = fs.ProgramFolder() + kPackageName;
   if (!fs.FileExists(path)) {
     log.Write("package \"" + path + "\": missing");
-    return {DeliveryOutcome::Missing, "Cant find OstvaneDemo.umod"};
+    return done(DeliveryOutcome::Missing, "Cant find OstvaneDemo.umod");
   }
-  OpenedPackage opened;
-  std::string refusal = OpenPackage(fs, path, opened, log);
-  if (!refusal.empty()) return {DeliveryOutcome::Damaged, refusal};
+  std::string refusal = OpenPackage(fs, path, prepared.opened, log);
+  if (!refusal.empty()) return done(DeliveryOutcome::Damaged, refusal);
 
-  std::string installerFolder = InstallerGameFolder(registry, fs, opened.plan, log);
+  std::string installerFolder = InstallerGameFolder(registry, fs, prepared.opened.plan, log);
   if (!installerFolder.empty() && SameFolder(installerFolder, game.gameDir)) {
     log.Write("the game's installer finds the chosen game: handing the package on");
-    opened.file.reset();
-    PackageResult handed = HandOnPackage(fs, shell, game.systemDir, log);
-    switch (handed.outcome) {
-      case PackageOutcome::Opened:
-        return {DeliveryOutcome::Opened, ""};
-      case PackageOutcome::SetupStarted:
-        return {DeliveryOutcome::SetupStarted, ""};
-      case PackageOutcome::Missing:
-        return {DeliveryOutcome::Missing, handed.message};
-      case PackageOutcome::Failed:
-        break;
-    }
-    return {DeliveryOutcome::Failed, handed.message};
+    prepared.opened.file.reset();
+    prepared.handOn = true;
+    return prepared;
   }
   log.Write("the game's installer would not find \"" + game.gameDir +
             "\": installing the package here");
   if (shell.GameIsRunning()) {
     log.Write("the game is running: nothing installed");
-    return {DeliveryOutcome::GameRunning, kGameRunningText};
+    return done(DeliveryOutcome::GameRunning, kGameRunningText);
   }
-  InstallResult installed = InstallPackage(fs, opened, game.gameDir, log, progress);
+  prepared.installHere = true;
+  return prepared;
+}
+
+Delivery HandOn(platform::FileSystem& fs, platform::Shell& shell,
+                const gamefolder::GameLocation& game, platform::Log& log) {
+  PackageResult handed = HandOnPackage(fs, shell, game.systemDir, log);
+  switch (handed.outcome) {
+    case PackageOutcome::Opened:
+      return {DeliveryOutcome::Opened, ""};
+    case PackageOutcome::SetupStarted:
+      return {DeliveryOutcome::SetupStarted, ""};
+    case PackageOutcome::Missing:
+      return {DeliveryOutcome::Missing, handed.message};
+    case PackageOutcome::Failed:
+      break;
+  }
+  return {DeliveryOutcome::Failed, handed.message};
+}
+
+PreparedDelivery PrepareDelivery(platform::FileSystem& fs, platform::Registry& registry,
+                                 platform::Shell& shell, const gamefolder::GameLocation& game,
+                                 platform::Log& log) {
+  fs.SetWorkingFolder(fs.ProgramFolder());
+  PreparedDelivery prepared = ChooseRoad(fs, registry, shell, game, log);
+  if (prepared.handOn) {
+    prepared.result = HandOn(fs, shell, game, log);
+    prepared.handOn = false;
+  }
+  return prepared;
+}
+
+Delivery InstallPrepared(platform::FileSystem& fs, const PreparedDelivery& prepared,
+                         platform::Log& log, const InstallProgress& progress) {
+  InstallResult installed =
+      InstallPackage(fs, prepared.opened, prepared.game.gameDir, log, progress);
   if (installed.ok) return {DeliveryOutcome::Installed, ""};
   return {installed.stopped ? DeliveryOutcome::Stopped : DeliveryOutcome::Failed,
           installed.message};
+}
+
+Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,
+                        platform::Shell& shell, const gamefolder::GameLocation& game,
+                        platform::Log& log, const InstallProgress& progress) {
+  PreparedDelivery prepared = PrepareDelivery(fs, registry, shell, game, log);
+  if (!prepared.installHere) return prepared.result;
+  return InstallPrepared(fs, prepared, log, progress);
 }
 
 }  // namespace integration

@@ -101,7 +101,32 @@ struct Delivery {
   DeliveryOutcome outcome;
   std::string message;  // what the player is told; empty for Opened and SetupStarted
 };
-// Makes the program's folder the working folder first (IoError when it cannot).
+// The package checked and the road chosen. `handOn`: the shell's road is
+// still to take; `installHere`: the install is still to run; neither: `result`
+// is the outcome already (missing, damaged, the game running).
+struct PreparedDelivery {
+  bool handOn = false;
+  bool installHere = false;
+  Delivery result{DeliveryOutcome::Failed, ""};
+  OpenedPackage opened;
+  gamefolder::GameLocation game;
+};
+// Reads and writes nothing but the log, shows nothing: it may run off the
+// window's thread (reading a large package takes a while).
+PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& registry,
+                            platform::Shell& shell, const gamefolder::GameLocation& game,
+                            platform::Log& log);
+// The shell's road: the package handed on (from the window's thread).
+Delivery HandOn(platform::FileSystem& fs, platform::Shell& shell,
+                const gamefolder::GameLocation& game, platform::Log& log);
+// Makes the program's folder the working folder first (IoError when it
+// cannot), then chooses the road and hands the package on when that is it.
+PreparedDelivery PrepareDelivery(platform::FileSystem& fs, platform::Registry& registry,
+                                 platform::Shell& shell, const gamefolder::GameLocation& game,
+                                 platform::Log& log);
+Delivery InstallPrepared(platform::FileSystem& fs, const PreparedDelivery& prepared,
+                         platform::Log& log, const InstallProgress& progress = nullptr);
+// Both in one go.
 Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,
                         platform::Shell& shell, const gamefolder::GameLocation& game,
                         platform::Log& log, const InstallProgress& progress = nullptr);

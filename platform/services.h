@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/worker.h"
 
 namespace platform {
 
@@ -16,6 +17,7 @@ struct Services {
   Shell& shell;
   Dialogs& dialogs;
   Log& log;
+  Worker& worker;
 };
 
 }  // namespace platform

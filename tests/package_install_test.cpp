@@ -251,3 +251,77 @@ TEST_F(PackageTest, AnIniFileTheGameHasNotMadeYetIsLeftToTheGame) {
   EXPECT_FALSE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\UnrealTournament.ini"));
   EXPECT_TRUE(sys.log.Contains("UnrealTournament.ini\" is not there: its lines are not added"));
 }
+
+TEST_F(PackageTest, PageFourShowsTheCopyWhileItRuns) {
+  sys.worker.hold = true;
+  ReachOptions(kGame);
+  Next();
+  Next();  // the closing: the package is read and checked, the window stays
+  ASSERT_TRUE(Form().Installing());
+  EXPECT_EQ(Form().Memo1.Lines()[0], "Checking OstvaneDemo.umod");
+  EXPECT_FALSE(Form().bnNext.Enabled());
+  sys.worker.Finish();  // checked: the copy starts
+  EXPECT_FALSE(Form().Closed());
+  EXPECT_TRUE(Form().ProgressBar1.Visible());
+  EXPECT_FALSE(Form().bnNext.Enabled());
+  EXPECT_EQ(Form().Memo1.Lines()[1], kGame);
+  sys.worker.RunWork();
+  EXPECT_FALSE(Form().Closed());  // the end waits for the window's thread
+  sys.worker.RunPosted();
+  EXPECT_EQ(Form().ProgressBar1.Position(), 100);
+  EXPECT_EQ(Form().Memo1.Lines()[3], "System\\Kallomere.ini");  // the last file copied
+  EXPECT_TRUE(Form().Closed());
+  ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+  EXPECT_EQ(sys.dialogs.shown[0].text, "OstvaneDemo.umod was installed into C:\\Games\\UT");
+  EXPECT_EQ(File("System\\OstvaneDemo.u"), testsupport::DemoPackageInstalls()[0].second);
+}
+
+TEST_F(PackageTest, AClosingRequestDuringTheCopyAsksWhetherToStop) {
+  const auto before = GameFiles();
+  sys.worker.hold = true;
+  ReachOptions(kGame);
+  Next();
+  Next();
+  sys.worker.Finish();  // checked: the copy starts
+  ASSERT_TRUE(Form().Installing());
+  sys.dialogs.answers = {platform::BoxAnswer::No, platform::BoxAnswer::Yes};
+  EXPECT_FALSE(Form().Close());  // No: the copy goes on
+  ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+  EXPECT_EQ(sys.dialogs.shown[0].text,
+            "Stop installing OstvaneDemo.umod ? Nothing will be changed. ");
+  EXPECT_EQ(sys.dialogs.shown[0].buttons, platform::BoxButtons::YesNo);
+  EXPECT_TRUE(Form().Installing());
+  EXPECT_FALSE(Form().Close());  // Yes: rolled back, then the program ends
+  sys.worker.Finish();
+  EXPECT_TRUE(Form().Closed());
+  EXPECT_EQ(sys.dialogs.shown.size(), 2u);  // no box after the stop
+  EXPECT_EQ(GameFiles(), before);
+  EXPECT_TRUE(sys.log.Contains("rolled back"));
+}
+
+TEST_F(PackageTest, StoppedWhileThePackageIsCheckedNothingIsInstalled) {
+  const auto before = GameFiles();
+  sys.worker.hold = true;
+  ReachOptions(kGame);
+  Next();
+  Next();
+  sys.dialogs.answers = {platform::BoxAnswer::Yes};
+  EXPECT_FALSE(Form().Close());
+  sys.worker.Finish();
+  EXPECT_TRUE(Form().Closed());
+  EXPECT_EQ(sys.worker.started, 1);  // the copy never began
+  EXPECT_EQ(GameFiles(), before);
+}
+
+TEST_F(PackageTest, EndingTheSessionDuringTheCopyRollsItBack) {
+  const auto before = GameFiles();
+  sys.worker.hold = true;
+  ReachOptions(kGame);
+  Next();
+  Next();
+  sys.worker.Finish();  // checked: the copy starts
+  ASSERT_TRUE(Form().Installing());
+  EXPECT_TRUE(Form().QueryEndSession());
+  EXPECT_TRUE(sys.dialogs.shown.empty());
+  EXPECT_EQ(GameFiles(), before);
+}

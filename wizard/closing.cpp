@@ -1,12 +1,23 @@
+#include <atomic>
+
 #include "integration/package_install.h"
 #include "platform/dialogs.h"
 #include "wizard/form.h"
 
 namespace wizard {
 
+using integration::DeliveryOutcome;
 using platform::BoxAnswer;
 using platform::BoxButtons;
 using platform::BoxKind;
+
+// What the copy shares with the window: the player's wish to stop, and the
+// package it reads, alive until the work has returned.
+struct TForm1::Install {
+  integration::PreparedDelivery prepared;
+  std::atomic<bool> stop{false};
+  integration::Delivery result{DeliveryOutcome::Failed, ""};
+};
 
 void TForm1::Button1Click() { Close(); }
 
@@ -19,10 +30,44 @@ bool TForm1::FormCloseQuery() {
 
 void TForm1::FormClose() {
   if (!Finished) return;
-  using integration::DeliveryOutcome;
+  // A folder that cannot be entered keeps page 4, before anything starts.
+  services_.fileSystem.SetWorkingFolder(services_.fileSystem.ProgramFolder());
+  StartDelivery();
+}
+
+void TForm1::StartDelivery() {
+  auto install = std::make_shared<Install>();
+  install_ = install;
+  bnNext.SetEnabled(false);
+  Memo1.SetLines({"Checking OstvaneDemo.umod"});
+  platform::Services& s = services_;
   gamefolder::GameLocation game = Game();
-  integration::Delivery delivery = integration::DeliverPackage(
-      services_.fileSystem, services_.registry, services_.shell, game, services_.log);
+  // Reading a large package takes a while: off the window's thread too.
+  s.worker.Start(
+      [install, &s, game] {
+        install->prepared = integration::ChooseRoad(s.fileSystem, s.registry, s.shell, game, s.log);
+      },
+      [this, install] { RoadChosen(); });
+}
+
+void TForm1::RoadChosen() {
+  integration::PreparedDelivery& prepared = install_->prepared;
+  if (install_->stop) {
+    services_.log.Write("stopped by the player before the install began");
+  } else if (prepared.installHere) {
+    StartInstall();
+    return;
+  } else if (prepared.handOn) {
+    ShowDelivery(
+        integration::HandOn(services_.fileSystem, services_.shell, prepared.game, services_.log));
+  } else {
+    ShowDelivery(prepared.result);
+  }
+  install_.reset();
+  EndClose();
+}
+
+void TForm1::ShowDelivery(const integration::Delivery& delivery) {
   switch (delivery.outcome) {
     case DeliveryOutcome::Opened:
     case DeliveryOutcome::SetupStarted:
@@ -31,14 +76,58 @@ void TForm1::FormClose() {
       platform::ShowMessage(services_.dialogs, delivery.message, BoxKind::Confirm);
       break;
     case DeliveryOutcome::Installed:
-      platform::ShowMessage(services_.dialogs,
-                            "OstvaneDemo.umod was installed into " + game.gameDir,
+      platform::ShowMessage(services_.dialogs, "OstvaneDemo.umod was installed into " + GameDir,
                             BoxKind::Confirm);
       break;
     default:
       platform::ShowMessage(services_.dialogs, delivery.message, BoxKind::Error);
       break;
   }
+}
+
+void TForm1::StartInstall() {
+  std::shared_ptr<Install> install = install_;
+  Memo1.SetLines({"Installing OstvaneDemo.umod into", GameDir, "", ""});
+  ProgressBar1.SetPosition(0);
+  ProgressBar1.Show();
+  platform::Worker& worker = services_.worker;
+  platform::FileSystem& fs = services_.fileSystem;
+  platform::Log& log = services_.log;
+  // Progress reaches the window at each new per cent or file, not per chunk.
+  auto shown = std::make_shared<std::pair<int, std::string>>(-1, "");
+  auto progress = [this, install, shown, &worker](std::uint64_t done, std::uint64_t total,
+                                                  const std::string& file) {
+    int percent = total ? static_cast<int>(done * 100 / total) : 100;
+    if (percent != shown->first || file != shown->second) {
+      *shown = {percent, file};
+      worker.Post([this, install, percent, file] {
+        if (install_ != install) return;
+        ProgressBar1.SetPosition(percent);
+        Memo1.PutLine(3, file);
+      });
+    }
+    return !install->stop.load();
+  };
+  worker.Start(
+      [install, &fs, &log, progress] {
+        install->result = integration::InstallPrepared(fs, install->prepared, log, progress);
+      },
+      [this, install] { InstallEnded(install->result); });
+}
+
+void TForm1::InstallEnded(const integration::Delivery& delivery) {
+  install_.reset();
+  ProgressBar1.SetPosition(delivery.outcome == DeliveryOutcome::Installed ? 100 : 0);
+  // Stopped at the player's word: the question was the last word on it.
+  if (delivery.outcome != DeliveryOutcome::Stopped) ShowDelivery(delivery);
+  EndClose();
+}
+
+void TForm1::EndClose() {
+  if (closed_) return;
+  closed_ = true;
+  bnNext.SetEnabled(true);
+  if (OnClosed) OnClosed();
 }
 
 bool TForm1::Close() {
@@ -50,15 +139,31 @@ bool TForm1::Close() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{closing_};
+  if (install_) {
+    // The copy goes on behind the question; Yes rolls it back, then the
+    // program ends as it would have.
+    if (platform::ShowMessage(services_.dialogs,
+                              "Stop installing OstvaneDemo.umod ? Nothing will be changed. ",
+                              BoxKind::Confirm, BoxButtons::YesNo) == BoxAnswer::Yes &&
+        install_)
+      install_->stop = true;
+    return false;
+  }
   if (!FormCloseQuery()) return false;
   FormClose();
-  closed_ = true;
-  if (OnClosed) OnClosed();
+  if (install_) return false;  // the package's delivery ends the closing
+  EndClose();
   return true;
 }
 
 bool TForm1::QueryEndSession() {
   if (closed_) return true;
+  if (install_) {
+    // No later chance: the copy is rolled back before the session ends.
+    install_->stop = true;
+    services_.worker.Wait();
+    return true;
+  }
   // The quit question is already up: the player's answer to it decides; a
   // second question would stand behind the first. A finished wizard closes anyway.
   if (closing_) return Finished;

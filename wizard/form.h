@@ -2,9 +2,11 @@
 // TForm1: the wizard's one window. Its controls are shown and hidden to make
 // the four pages; its fields carry what one page learns to the next.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "gamefolder/game_location.h"
+#include "integration/package_install.h"
 #include "platform/controls/control.h"
 #include "platform/controls/directory_list_box.h"
 #include "platform/controls/drive_combo_box.h"
@@ -21,6 +23,7 @@ class TForm1 {
 
   platform::Panel Panel1;
   platform::Button bnNext;
+  platform::ProgressBar ProgressBar1;
   platform::Memo Memo1;
   platform::Label Label1;
   platform::DirectoryListBox DirectoryListBox1;
@@ -58,6 +61,8 @@ class TForm1 {
   // Windows is ending the session: only the close query runs.
   bool QueryEndSession();
   bool Closed() const { return closed_; }
+  // The package is being copied into the game (page 4 shows how far).
+  bool Installing() const { return static_cast<bool>(install_); }
   // Called once the form has closed; the host destroys the window.
   std::function<void()> OnClosed;
 
@@ -76,7 +81,18 @@ class TForm1 {
   // The game as the fields describe it.
   gamefolder::GameLocation Game() const;
 
+  // The package into the game, off the window's thread; the closing ends
+  // when it does.
+  void StartDelivery();
+  void RoadChosen();
+  void StartInstall();
+  void InstallEnded(const integration::Delivery& delivery);
+  void ShowDelivery(const integration::Delivery& delivery);
+  void EndClose();
+
+  struct Install;
   platform::Services& services_;
+  std::shared_ptr<Install> install_;
   bool closed_ = false;
   bool closing_ = false;
 };

@@ -18,7 +18,8 @@ platform::Control& TForm1::ControlAt(std::size_t row) {
                                    &Button1,
                                    &DriveComboBox1,
                                    &DirectoryListBox1,
-                                   &bnNext};
+                                   &bnNext,
+                                   &ProgressBar1};
   static_assert(sizeof controls / sizeof controls[0] == kControlLayout.size());
   return *controls[row];
 }
@@ -54,6 +55,7 @@ void TForm1::InitDialog() {
   CheckBox1.Hide();
   CheckBox2.Hide();
   CheckBox3.Hide();
+  ProgressBar1.Hide();
 }
 
 }  // namespace wizard

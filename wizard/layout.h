@@ -6,7 +6,17 @@
 
 namespace wizard {
 
-enum class ControlKind { Panel, Image, Label, Memo, CheckBox, Button, DriveBox, FolderList };
+enum class ControlKind {
+  Panel,
+  Image,
+  Label,
+  Memo,
+  CheckBox,
+  Button,
+  DriveBox,
+  FolderList,
+  ProgressBar
+};
 enum class Parent { Form, Panel1 };
 
 struct ControlLayout {
@@ -30,7 +40,7 @@ inline constexpr FormLayout kFormLayout{
 
 inline constexpr int kFolderListItemHeight = 16;
 
-inline constexpr std::array<ControlLayout, 12> kControlLayout{{
+inline constexpr std::array<ControlLayout, 13> kControlLayout{{
     {"Panel1", ControlKind::Panel, Parent::Form, 0, 0, 500, 350, 3, ""},
     {"Image1", ControlKind::Image, Parent::Panel1, 1, 1, 500, 348, -1, ""},
     {"Label1", ControlKind::Label, Parent::Panel1, 248, 24, 224, 13, -1,
@@ -46,6 +56,8 @@ inline constexpr std::array<ControlLayout, 12> kControlLayout{{
     {"DriveComboBox1", ControlKind::DriveBox, Parent::Form, 256, 64, 201, 19, 2, ""},
     {"DirectoryListBox1", ControlKind::FolderList, Parent::Form, 256, 88, 201, 185, 1, ""},
     {"bnNext", ControlKind::Button, Parent::Form, 376, 288, 75, 25, 0, "Next  >>"},
+    // Shown on page 4 while the package is copied into the game.
+    {"ProgressBar1", ControlKind::ProgressBar, Parent::Panel1, 256, 276, 201, 9, -1, ""},
 }};
 
 }  // namespace wizard

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-enum class Aspect { Visible, Enabled, Caption, Checked, Lines, Items, Selection };
+enum class Aspect { Visible, Enabled, Caption, Checked, Lines, Items, Selection, Position };
 
 class ControlView {
  public:
@@ -81,6 +81,21 @@ class Memo : public Control {
 
  private:
   std::vector<std::string> lines_;
+};
+
+// How far a long piece of work has come, in per cent.
+class ProgressBar : public Control {
+ public:
+  int Position() const { return position_; }
+  void SetPosition(int percent) {
+    percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    if (percent == position_) return;
+    position_ = percent;
+    Notify(Aspect::Position);
+  }
+
+ private:
+  int position_ = 0;
 };
 
 }  // namespace platform

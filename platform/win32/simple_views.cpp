@@ -156,6 +156,20 @@ void MemoView::ShowScrollBarIfNeeded() {
   if (lineHeight > 0 && bottom > client.bottom) ShowScrollBar(hwnd_, SB_VERT, TRUE);
 }
 
+ProgressView::ProgressView(platform::ProgressBar& model, platform::Application& app,
+                           const ViewArgs& args)
+    : View(model, app), bar_(model) {
+  Create(args, PROGRESS_CLASSW, 0);
+  SendMessageW(hwnd_, PBM_SETRANGE32, 0, 100);
+  SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(bar_.Position()), 0);
+}
+
+void ProgressView::ModelChanged(platform::Aspect aspect) {
+  View::ModelChanged(aspect);
+  if (aspect == platform::Aspect::Position)
+    SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(bar_.Position()), 0);
+}
+
 void MemoView::ModelChanged(platform::Aspect aspect) {
   View::ModelChanged(aspect);
   if (aspect == platform::Aspect::Lines) SetText();

@@ -41,6 +41,15 @@ class CheckBoxView : public View {
   platform::CheckBox& box_;
 };
 
+class ProgressView : public View {
+ public:
+  ProgressView(platform::ProgressBar& model, platform::Application& app, const ViewArgs& args);
+  void ModelChanged(platform::Aspect aspect) override;
+
+ private:
+  platform::ProgressBar& bar_;
+};
+
 class MemoView : public View {
  public:
   MemoView(platform::Memo& model, platform::Application& app, const ViewArgs& args);

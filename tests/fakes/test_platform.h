@@ -2,6 +2,7 @@
 // The whole in-memory platform, wired as the wizard expects it.
 #include "platform/application.h"
 #include "platform/services.h"
+#include "tests/fakes/manual_worker.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/memory_registry.h"
 #include "tests/fakes/recording_log.h"
@@ -22,7 +23,8 @@ struct TestPlatform {
   MemoryRegistry registry;
   RecordingShell shell;
   RecordingLog log;
-  platform::Services services{application, fileSystem, registry, shell, dialogs, log};
+  ManualWorker worker;
+  platform::Services services{application, fileSystem, registry, shell, dialogs, log, worker};
 
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/win32/handles.h"
+#include "tests/support/umod_writer.h"
 #include "tests/windows/driver/planted_dlls.h"
 #include "tests/windows/wizard_fixture.h"
 
@@ -19,7 +20,9 @@ class Journey : public OutputRun {
     driver::CopyTo(driver::RecorderExe(), handler);
   }
 
-  void WithPackage() { driver::WriteTextFile(program / "OstvaneDemo.umod", "package"); }
+  void WithPackage(const std::string& bytes = testsupport::DemoPackage()) {
+    driver::WriteTextFile(program / "OstvaneDemo.umod", bytes);
+  }
   void WithPackageHandler() {
     driver::SetString(HKEY_CLASSES_ROOT, ".umod", "", kPackageClass);
     driver::SetString(HKEY_CLASSES_ROOT, std::string(kPackageClass) + "\\shell\\open\\command", "",

@@ -59,9 +59,13 @@ TEST_F(Journey, WithoutRegistryEntryThePlayerBrowsesToTheGame) {
   }
   NextTo("CheckBox1");
   NextTo("Memo1");
+  // Browsed to, the game is where its own installer would not look: the
+  // package goes into it from here.
   w.Next();
+  ExpectBox(("OstvaneDemo.umod was installed into " + root).c_str(), "Confirm", {"OK"}, IDOK);
   EXPECT_TRUE(w.WaitForExit());
-  EXPECT_TRUE(driver::WaitForStarts(handler, 1));
+  EXPECT_TRUE(driver::Starts(handler).empty());
+  EXPECT_TRUE(driver::FileExists(root + "\\System\\OstvaneDemo.u"));
 }
 
 TEST_F(Journey, OnlyUnrealExeOffersNoSavedGames) {
@@ -109,6 +113,7 @@ TEST_F(Journey, RefusalsAndRecovery) {
   EXPECT_TRUE(driver::FileExists(programs + "\\Ostvane\\Ostvane.lnk"));
   EXPECT_EQ(driver::GetString(HKEY_CLASSES_ROOT, ".usa", ""), "UTSave");
   w.Next();
+  ExpectBox(("OstvaneDemo.umod was installed into " + root).c_str(), "Confirm", {"OK"}, IDOK);
   EXPECT_TRUE(w.WaitForExit());
 }
 

@@ -103,8 +103,9 @@ TEST_F(WizardRun, TabOrderAndLayering) {
     panelOrder.push_back(nameOf(c));
   EXPECT_EQ(formOrder,
             (std::vector<std::string>{"bnNext", "DirectoryListBox1", "DriveComboBox1", "Panel1"}));
-  EXPECT_EQ(panelOrder, (std::vector<std::string>{"Memo1", "CheckBox1", "CheckBox2", "CheckBox3",
-                                                  "Button1", "Label2", "Label1", "Image1"}));
+  EXPECT_EQ(panelOrder,
+            (std::vector<std::string>{"Memo1", "CheckBox1", "CheckBox2", "CheckBox3", "Button1",
+                                      "ProgressBar1", "Label2", "Label1", "Image1"}));
   EXPECT_TRUE(GetWindowLongPtrW(w.Control("Panel1"), GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
 }
 

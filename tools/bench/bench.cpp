@@ -16,6 +16,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_file_system.h"
+#include "tests/support/umod_writer.h"
 #include "tests/windows/driver/sandbox.h"
 #include "tests/windows/driver/wizard_process.h"
 #include "wizard/layout.h"
@@ -164,6 +165,65 @@ Launch Start(const std::string& exe, const std::string& folder, const wchar_t* w
   return launch;
 }
 
+// A package of `mb` megabytes in one file, as a large map or music pack is.
+void WriteLargePackage(const std::string& file, std::size_t mb) {
+  std::string content(mb << 20, '\0');
+  for (std::size_t i = 0; i < content.size(); i += 512) content[i] = static_cast<char>(i >> 9);
+  std::string manifest =
+      "[Setup]\r\nProduct=OstvaneBench\r\nGroup=BenchGroup\r\n\r\n[BenchGroup]\r\n"
+      "File=(Src=Music\\Bench.umx)\r\n";
+  driver::WriteTextFile(file, testsupport::WriteUmod({{"Music\\Bench.umx", content},
+                                                      {"System\\Manifest.ini", manifest, 3}}));
+}
+
+// The package installed by the unattended run (the game's installer would not
+// find the game: it is not registered) against the system's copy of the same
+// bytes on the same drive; the run's peak working set.
+void BenchInstall(const std::string& root, const std::string& program) {
+  const std::size_t mb = 200;
+  std::string game = root + "\\game";
+  driver::InstallStandInGame(game);
+  WriteLargePackage(program + "\\OstvaneDemo.umod", mb);
+  std::vector<double> install, copy;
+  std::size_t peak = 0;
+  for (int run = 0; run < 3; ++run) {
+    driver::RemoveTree(game + "\\Music");
+    DeleteFileW(win32::Widen(game + "\\copy.umod").c_str());
+    auto start = Clock::now();
+    CopyFileW(win32::Widen(program + "\\OstvaneDemo.umod").c_str(),
+              win32::Widen(game + "\\copy.umod").c_str(), FALSE);
+    copy.push_back(Milliseconds(start));
+
+    std::wstring command = L"\"" + win32::Widen(program + "\\InstallOstvane.exe") +
+                           L"\" /silent /tasks=desktop,package /dir=\"" + win32::Widen(game) +
+                           L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    start = Clock::now();
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        win32::Widen(program).c_str(), &startup, &info))
+      return;
+    WaitForSingleObject(info.hProcess, 600000);
+    install.push_back(Milliseconds(start));
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    K32GetProcessMemoryInfo(info.hProcess, &memory, sizeof memory);
+    peak = std::max<std::size_t>(peak, memory.PeakWorkingSetSize);
+    DWORD code = 1;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    if (code != 0 || driver::ReadTextFile(game + "\\Music\\Bench.umx").size() != (mb << 20))
+      std::printf("  the install did not complete (exit code %lu)\n", code);
+    std::string manifest = "[Setup]\r\nProduct=UnrealTournament\r\nGroup=UnrealTournament\r\n";
+    driver::WriteTextFile(game + "\\System\\Manifest.ini", manifest);
+  }
+  Row("installing a 200 MB package", Median(install), Median(copy), "ms", 1.3);
+  std::printf("  peak working set while installing: %.1f MB (goal: under 32 MB)\n",
+              peak / 1048576.0);
+}
+
 }  // namespace
 
 int main() {
@@ -210,5 +270,6 @@ int main() {
   Launch bare = Start(minimal, program, L"MinimalWindow");
   Row("peak working set, page 2 at 20,000", onPageTwo.peakBytes / 1024.0, bare.peakBytes / 1024.0,
       "KB", 2.0);
+  BenchInstall(root.path(), program);
   return 0;
 }

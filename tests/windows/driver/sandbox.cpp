@@ -144,6 +144,11 @@ StandInGame InstallStandInGame(const std::string& root, bool tournament, bool un
   MakeFolders(root + "\\Maps");
   if (tournament) CopyTo(RecorderExe(), game.Exe("UnrealTournament.exe"));
   if (unreal) CopyTo(RecorderExe(), game.Exe("Unreal.exe"));
+  // The record the game's installer keeps, and the game's own settings.
+  WriteTextFile(root + "\\System\\Manifest.ini",
+                "[Setup]\r\nProduct=UnrealTournament\r\nGroup=UnrealTournament\r\n");
+  WriteTextFile(root + "\\System\\UnrealTournament.ini",
+                "[Engine.GameEngine]\r\nServerPackages=Botpack\r\n");
   return game;
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+// A worker the test drives: by default the work and its ending run at once,
+// in order; held, each step waits for the test to take it.
+#include <deque>
+#include <functional>
+
+#include "platform/worker.h"
+
+namespace fakes {
+
+class ManualWorker : public platform::Worker {
+ public:
+  void Start(std::function<void()> work, std::function<void()> done) override {
+    work_ = std::move(work);
+    done_ = std::move(done);
+    ++started;
+    if (!hold) Finish();
+  }
+  void Post(std::function<void()> job) override { posted.push_back(std::move(job)); }
+  void Wait() override {
+    if (work_) RunWork();
+  }
+
+  // The work on "its thread", then what it posted and its ending, in order.
+  void Finish() {
+    RunWork();
+    RunPosted();
+  }
+  void RunWork() {
+    auto work = std::exchange(work_, nullptr);
+    if (work) work();
+    if (done_) posted.push_back(std::exchange(done_, nullptr));
+  }
+  void RunPosted() {
+    while (!posted.empty()) {
+      auto job = std::move(posted.front());
+      posted.pop_front();
+      job();
+    }
+  }
+
+  bool hold = false;
+  int started = 0;
+  std::deque<std::function<void()>> posted;
+
+ private:
+  std::function<void()> work_;
+  std::function<void()> done_;
+};
+
+}  // namespace fakes
