@@ -98,7 +98,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       platform::ShowMessage(dialogs, cli::UsageText(line.error), platform::BoxKind::Error);
     return cli::kBadCommandLine;
   }
-  if (line.remove) return cli::RunRemoval(services, line.silent);
+  if (line.remove) return cli::RunRemoval(line, services);
   if (line.silent) return cli::RunSilent(line, services);
 
   app::ApplicationWindow applicationWindow(application.Title());

@@ -134,8 +134,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       fail("unknown switch: " + argument);
     }
   }
-  if ((line.hasDir || hasTasks) && !line.silent) fail("/dir and /tasks go with /silent");
-  if ((line.hasDir || hasTasks) && line.remove) fail("/dir and /tasks do not go with /remove");
+  if ((line.hasDir || hasTasks) && !line.silent && !line.remove)
+    fail("/dir and /tasks go with /silent");
+  if (hasTasks && line.remove) fail("/tasks does not go with /remove");
   return line;
 }
 

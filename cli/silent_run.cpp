@@ -54,6 +54,9 @@ std::optional<gamefolder::GameLocation> FindGame(const CommandLine& line,
 
 }  // namespace
 
+const char* const kRemovalQuestion =
+    "Remove the Ostvane shortcuts, the saved game registration and the installed package ? ";
+
 int RunSilent(const CommandLine& line, platform::Services& services) {
   platform::Log& log = services.log;
   log.Write("unattended run");
@@ -116,12 +119,11 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
   return ok ? kDone : kTaskFailed;
 }
 
-int RunRemoval(platform::Services& services, bool silent) {
+int RunRemoval(const CommandLine& line, platform::Services& services) {
   using platform::BoxKind;
-  if (!silent &&
-      platform::ShowMessage(
-          services.dialogs, "Remove the Ostvane shortcuts and the saved game registration ? ",
-          BoxKind::Confirm, platform::BoxButtons::YesNo) != platform::BoxAnswer::Yes) {
+  const bool silent = line.silent;
+  if (!silent && platform::ShowMessage(services.dialogs, kRemovalQuestion, BoxKind::Confirm,
+                                       platform::BoxButtons::YesNo) != platform::BoxAnswer::Yes) {
     services.log.Write("removal: the player answered No");
     return kCancelled;
   }
@@ -129,6 +131,19 @@ int RunRemoval(platform::Services& services, bool silent) {
   // Each part catches its own failures.
   integration::RemovalReport report = integration::RemoveWhatWasWritten(
       services.shell, services.registry, services.fileSystem, services.log);
+  // The package, from the game named or registered.
+  if (auto game = FindGame(line, services)) {
+    integration::PackageRemoval package =
+        integration::RemoveInstalledPackage(services.fileSystem, game->gameDir, services.log);
+    for (auto* list : {&package.removed, &package.kept, &package.failed}) {
+      auto& into = list == &package.removed ? report.removed
+                   : list == &package.kept  ? report.kept
+                                            : report.failed;
+      into.insert(into.end(), list->begin(), list->end());
+    }
+  } else {
+    services.log.Write("no game found: no package to remove");
+  }
   if (!silent) {
     std::string text = report.removed.empty() && report.failed.empty()
                            ? "Nothing of Ostvane was found to remove"

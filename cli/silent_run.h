@@ -10,8 +10,10 @@ namespace cli {
 // Returns an ExitCode.
 int RunSilent(const CommandLine& line, platform::Services& services);
 
-// Takes back what the program writes. Asks first unless `silent`, and then
-// tells what it did. Returns an ExitCode.
-int RunRemoval(platform::Services& services, bool silent);
+// Takes back what the program writes, and the package from the game `/dir`
+// names (else the registered one). Asks first unless `silent`, and then tells
+// what it did. Returns an ExitCode.
+int RunRemoval(const CommandLine& line, platform::Services& services);
+extern const char* const kRemovalQuestion;
 
 }  // namespace cli

@@ -520,4 +520,123 @@ Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,
   return InstallPrepared(fs, prepared, log, progress);
 }
 
+namespace {
+
+// Whether the file holds exactly the entry's bytes.
+bool SameContent(platform::FileSystem& fs, const std::string& path, const OpenedPackage& opened,
+                 const platform::UmodEntry& entry) {
+  std::string why;
+  auto file = fs.OpenForReading(path, why);
+  if (!file || file->Size() != entry.size) return false;
+  std::vector<char> ours(kChunk), theirs(kChunk);
+  for (std::uint64_t at = 0; at < entry.size;) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, entry.size - at));
+    if (!file->ReadAt(at, ours.data(), n) ||
+        !opened.file->ReadAt(entry.offset + at, theirs.data(), n) ||
+        !std::equal(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(n), theirs.begin()))
+      return false;
+    at += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::string& gameDir,
+                                      platform::Log& log) {
+  PackageRemoval report;
+  std::string manifest = platform::JoinPath(gameDir, "System\\Manifest.ini"), text, why;
+  if (!fs.FileExists(manifest)) {
+    log.Write("no \"" + manifest + "\": no package to remove");
+    return report;
+  }
+  if (!ReadSmallFile(fs, manifest, text, why)) {
+    report.failed.push_back(manifest + ": " + why);
+    return report;
+  }
+  OpenedPackage opened;
+  std::string package = fs.ProgramFolder() + kPackageName;
+  std::string product = "OstvaneDemo";
+  bool comparable = fs.FileExists(package) && OpenPackage(fs, package, opened, log).empty();
+  if (comparable) product = opened.plan.product;
+  auto record = platform::IniDocument::Parse(text);
+  std::vector<std::string> listed = record.Values(product, "File");
+  if (listed.empty()) {
+    log.Write("\"" + manifest + "\" lists no " + product + ": no package to remove");
+    return report;
+  }
+  if (!comparable) {
+    log.Write("keep the " + product + " files: no sound " + std::string(kPackageName) +
+              " beside the program to tell them unchanged");
+    report.kept.push_back(gameDir + ": the files of " + product +
+                          " (no package to compare them with)");
+    return report;
+  }
+  std::vector<std::string> stay;
+  for (const std::string& name : listed) {
+    std::string path;
+    // The record is outside input too: a name that leaves the game's folder is no file of ours.
+    if (!platform::SafeRelativeName(name, path)) {
+      log.Write("keep the record's line File=" + name + ": not below the game's folder");
+      stay.push_back(name);
+      continue;
+    }
+    std::string target = platform::JoinPath(gameDir, path);
+    const platform::UmodEntry* entry = opened.package.Find(path);
+    if (!fs.FileExists(target)) {
+      log.Write("remove \"" + target + "\": not there");
+      continue;
+    }
+    if (!entry || !SameContent(fs, target, opened, *entry)) {
+      log.Write("keep \"" + target + "\": changed since it was installed");
+      report.kept.push_back(target + " (changed since it was installed)");
+      stay.push_back(path);
+      continue;
+    }
+    bool removed = fs.RemoveFile(target);
+    log.Write("remove \"" + target + "\": " + (removed ? "done" : "failed"));
+    if (!removed) {
+      report.failed.push_back(target);
+      stay.push_back(path);
+      continue;
+    }
+    report.removed.push_back(target);
+    // Folders the package's files leave empty go too, but not the game's own
+    // folders right below its root (Maps, Music...), which may just be empty.
+    for (std::string folder = platform::TextBeforeLastBackslash(target);
+         platform::TextBeforeLastBackslash(folder).size() > gameDir.size() &&
+         fs.RemoveEmptyFolder(folder);
+         folder = platform::TextBeforeLastBackslash(folder))
+      log.Write("remove empty folder \"" + folder + "\": done");
+    std::string key = "File:" + path;
+    std::string count = record.Value("RefCounts", key);
+    int n = 0;
+    for (char c : count) n = c >= '0' && c <= '9' && n < 100000 ? n * 10 + (c - '0') : n;
+    if (n > 1)
+      record.Set("RefCounts", key, std::to_string(n - 1));
+    else
+      record.RemoveLines("RefCounts", [&](const std::string& k, const std::string&) {
+        return platform::IniNameEqual(k, key);
+      });
+  }
+  if (stay.empty()) {
+    record.RemoveLines("Setup", [&](const std::string& k, const std::string& v) {
+      return platform::IniNameEqual(k, "Group") && platform::IniNameEqual(v, product);
+    });
+    record.ReplaceSection(product, {});
+  } else {
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const std::string& path : stay) lines.push_back({"File", path});
+    for (const char* key : {"Caption", "Version", "Requires"})
+      if (!record.Value(product, key).empty()) lines.push_back({key, record.Value(product, key)});
+    record.ReplaceSection(product, lines);
+  }
+  Transaction transaction(fs, log);
+  if (!transaction.WriteText(transaction.Add(manifest), record.Text()) || !transaction.Commit())
+    report.failed.push_back(transaction.failure());
+  else
+    log.Write("record of " + product + " taken out of \"" + manifest + "\"");
+  return report;
+}
+
 }  // namespace integration

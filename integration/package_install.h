@@ -131,4 +131,16 @@ Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,
                         platform::Shell& shell, const gamefolder::GameLocation& game,
                         platform::Log& log, const InstallProgress& progress = nullptr);
 
+// Takes the package back out of `gameDir` by its record in the game's
+// System\Manifest.ini: each listed file whose content is still what the
+// package beside the program holds is removed (a file changed since stays,
+// and is reported), with folders left empty; the record then loses what was
+// removed, and the game's own entries stay as they were. Without the package
+// to compare with, nothing is removed.
+struct PackageRemoval {
+  std::vector<std::string> removed, kept, failed;
+};
+PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::string& gameDir,
+                                      platform::Log& log);
+
 }  // namespace integration

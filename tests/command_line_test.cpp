@@ -89,8 +89,8 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
       "/silent=yes",                      // a value where none belongs
       "/dir=C:\\Games\\UT",               // /dir without /silent
       "/tasks=desktop",                   // /tasks without /silent
-      "/silent /remove /tasks=desktop",
-      "/silent /dir=C:\\A /dir=C:\\B",  // a second value would silently win
+      "/silent /remove /tasks=desktop",   // /dir names the game for /remove; /tasks has no use
+      "/silent /dir=C:\\A /dir=C:\\B",    // a second value would silently win
       "/silent /silent",
       "/silent /log=a.txt -LOG=b.txt",
       "/silent /dir=D:UT",  // another drive's current folder

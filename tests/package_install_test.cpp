@@ -325,3 +325,47 @@ TEST_F(PackageTest, EndingTheSessionDuringTheCopyRollsItBack) {
   EXPECT_TRUE(sys.dialogs.shown.empty());
   EXPECT_EQ(GameFiles(), before);
 }
+
+TEST_F(PackageTest, RemovalTakesOutWhatTheRecordListsAndIsUnchanged) {
+  auto remove = [&](const std::string& commandLine) {
+    cli::CommandLine line = cli::ParseCommandLine(cli::SplitArguments(commandLine), "C:\\");
+    EXPECT_EQ(line.error, "");
+    return cli::RunRemoval(line, sys.services);
+  };
+
+  // Whole: every file goes, and the record is the game's own again.
+  ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
+  EXPECT_EQ(remove("/remove /silent /dir=C:\\Games\\UT"), cli::kDone);
+  for (const auto& [path, content] : testsupport::DemoPackageInstalls())
+    EXPECT_FALSE(sys.fileSystem.FileExists(std::string(kGame) + "\\" + path)) << path;
+  auto record = Record();
+  EXPECT_EQ(record.Values("Setup", "Group"), std::vector<std::string>{"UnrealTournament"});
+  EXPECT_EQ(record.Value("Setup", "Product"), "UnrealTournament");
+  EXPECT_EQ(record.Value("RefCounts", "File:System\\UnrealTournament.exe"), "1");
+  EXPECT_EQ(record.Value("RefCounts", "File:System\\OstvaneDemo.u"), "");
+  EXPECT_TRUE(record.Values("OstvaneDemo", "File").empty());
+  EXPECT_TRUE(sys.fileSystem.FolderExists(std::string(kGame) + "\\Maps"));  // the game's own
+
+  // A file the player changed since stays, and so does its line in the record.
+  ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
+  sys.fileSystem.RemoveFile(std::string(kGame) + "\\Maps\\OST-Kallomere.unr");
+  sys.fileSystem.AddFile(std::string(kGame) + "\\Maps\\OST-Kallomere.unr", "edited by the player");
+  sys.dialogs.answers = {platform::BoxAnswer::Yes};
+  EXPECT_EQ(remove("/remove /dir=C:\\Games\\UT"), cli::kDone);
+  EXPECT_EQ(File("Maps\\OST-Kallomere.unr"), "edited by the player");
+  EXPECT_FALSE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\OstvaneDemo.u"));
+  EXPECT_EQ(Record().Values("OstvaneDemo", "File"),
+            std::vector<std::string>{"Maps\\OST-Kallomere.unr"});
+  EXPECT_EQ(Record().Values("Setup", "Group").size(), 2u);
+  ASSERT_EQ(sys.dialogs.shown.size(), 2u);
+  EXPECT_NE(sys.dialogs.shown[1].text.find("OST-Kallomere.unr (changed since it was installed)"),
+            std::string::npos)
+      << sys.dialogs.shown[1].text;
+
+  // Without the package to compare with, nothing is taken.
+  sys.fileSystem.RemoveFile(kPackage);
+  const auto before = GameFiles();
+  EXPECT_EQ(remove("/remove /silent /dir=C:\\Games\\UT"), cli::kDone);
+  EXPECT_EQ(GameFiles(), before);
+  EXPECT_TRUE(sys.log.Contains("no sound OstvaneDemo.umod beside the program"));
+}

@@ -16,7 +16,7 @@ class SilentRunTest : public WizardTest {
   int Run(const std::string& commandLine) {
     cli::CommandLine line = cli::ParseCommandLine(cli::SplitArguments(commandLine), "C:\\Start");
     EXPECT_EQ(line.error, "") << commandLine;
-    return line.remove ? cli::RunRemoval(sys.services, line.silent)
+    return line.remove ? cli::RunRemoval(line, sys.services)
                        : cli::RunSilent(line, sys.services);
   }
 

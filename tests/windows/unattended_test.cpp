@@ -1,5 +1,6 @@
 // The command line: unattended runs with no window, the log, and removal.
 #include "cli/exit_codes.h"
+#include "cli/silent_run.h"
 #include "tests/windows/driver/links.h"
 #include "tests/windows/journey_fixture.h"
 
@@ -120,13 +121,13 @@ TEST_F(Unattended, RemoveInTheWizardAsksFirst) {
             static_cast<DWORD>(cli::kDone));
   {
     driver::WizardProcess w(program.path(), "", "/remove");
-    ExpectBoxOf(w, "Remove the Ostvane shortcuts and the saved game registration ? ", IDNO);
+    ExpectBoxOf(w, cli::kRemovalQuestion, IDNO);
     ASSERT_TRUE(w.WaitForExit());
     EXPECT_EQ(w.ExitCode(), static_cast<DWORD>(cli::kCancelled));
     EXPECT_TRUE(driver::FileExists(DesktopLink()));
   }
   driver::WizardProcess w(program.path(), "", "/remove");
-  ExpectBoxOf(w, "Remove the Ostvane shortcuts and the saved game registration ? ", IDYES);
+  ExpectBoxOf(w, cli::kRemovalQuestion, IDYES);
   auto report = w.WaitForBox();
   ASSERT_TRUE(report);
   EXPECT_EQ(report->caption, "Confirm");
