@@ -182,7 +182,8 @@ void WriteLargePackage(const std::string& file, std::size_t mb) {
 void BenchInstall(const std::string& root, const std::string& program) {
   const std::size_t mb = 200;
   std::string game = root + "\\game";
-  driver::InstallStandInGame(game);
+  driver::MakeFolders(game + "\\System");
+  driver::WriteTextFile(game + "\\System\\UnrealTournament.exe", "stands in for the game");
   WriteLargePackage(program + "\\OstvaneDemo.umod", mb);
   std::vector<double> install, copy;
   std::size_t peak = 0;
