@@ -21,13 +21,7 @@ bool Header(const std::string& line, std::string& name) {
 
 }  // namespace
 
-bool IniNameEqual(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+bool IniNameEqual(const std::string& a, const std::string& b) { return EqualNoCase(a, b); }
 
 bool SplitIniLine(const std::string& line, std::string& key, std::string& value) {
   std::string t = Trim(line);

@@ -78,4 +78,12 @@ int NaturalCompare(const std::string& a, const std::string& b) {
   return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
 }
 
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 }  // namespace platform

@@ -14,5 +14,7 @@ inline bool NaturalLess(const std::string& a, const std::string& b) {
 
 // Simple case folding of one code point to lower case (Latin, Greek, Cyrillic).
 char32_t FoldCase(char32_t c);
+// Equal but for case, byte for byte as FoldCase sees them (names, keys).
+bool EqualNoCase(const std::string& a, const std::string& b);
 
 }  // namespace platform

@@ -43,6 +43,15 @@ class PackageTest : public WizardTest {
   std::string File(const std::string& relative) {
     return sys.fileSystem.Content(std::string(kGame) + "\\" + relative);
   }
+  // Page 4's Next with the worker held: the package read and checked, the
+  // copy started and not yet run.
+  void StartTheCopy() {
+    sys.worker.hold = true;
+    ReachOptions(kGame);
+    Next();
+    Next();
+    sys.worker.Finish();
+  }
   platform::IniDocument Record() {
     return platform::IniDocument::Parse(File("System\\Manifest.ini"));
   }
@@ -278,11 +287,7 @@ TEST_F(PackageTest, PageFourShowsTheCopyWhileItRuns) {
 
 TEST_F(PackageTest, AClosingRequestDuringTheCopyAsksWhetherToStop) {
   const auto before = GameFiles();
-  sys.worker.hold = true;
-  ReachOptions(kGame);
-  Next();
-  Next();
-  sys.worker.Finish();  // checked: the copy starts
+  StartTheCopy();
   ASSERT_TRUE(Form().Installing());
   sys.dialogs.answers = {platform::BoxAnswer::No, platform::BoxAnswer::Yes};
   EXPECT_FALSE(Form().Close());  // No: the copy goes on
@@ -315,11 +320,7 @@ TEST_F(PackageTest, StoppedWhileThePackageIsCheckedNothingIsInstalled) {
 
 TEST_F(PackageTest, EndingTheSessionDuringTheCopyRollsItBack) {
   const auto before = GameFiles();
-  sys.worker.hold = true;
-  ReachOptions(kGame);
-  Next();
-  Next();
-  sys.worker.Finish();  // checked: the copy starts
+  StartTheCopy();
   ASSERT_TRUE(Form().Installing());
   EXPECT_TRUE(Form().QueryEndSession());
   EXPECT_TRUE(sys.dialogs.shown.empty());

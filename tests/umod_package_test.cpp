@@ -11,24 +11,18 @@ namespace {
 using platform::UmodFault;
 using testsupport::Compact;
 
-class StringFile : public platform::InputFile {
- public:
-  explicit StringFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::uint64_t Size() const override { return bytes_.size(); }
-  bool ReadAt(std::uint64_t offset, void* data, std::size_t size) override {
-    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-    bytes_.copy(static_cast<char*>(data), size, offset);
-    return true;
-  }
-
- private:
-  std::string bytes_;
-};
+// The bytes as a file of the in-memory file system.
+std::unique_ptr<platform::InputFile> FileOf(const std::string& bytes) {
+  static fakes::MemoryFileSystem fs;
+  fs.RemoveFile("C:\\p.umod");
+  fs.AddFile("C:\\p.umod", bytes);
+  std::string why;
+  return fs.OpenForReading("C:\\p.umod", why);
+}
 
 UmodFault FaultOf(const std::string& bytes) {
-  StringFile file(bytes);
   platform::UmodPackage package;
-  return platform::ReadUmod(file, package).fault;
+  return platform::ReadUmod(*FileOf(bytes), package).fault;
 }
 
 // One entry named `name` (raw bytes), with the manifest beside it.
@@ -47,16 +41,15 @@ const std::string kContent = "[Setup]\r\n\r\n0123456789abcdef";
 }  // namespace
 
 TEST(UmodPackage, ReadsASoundPackageWhole) {
-  std::string bytes = testsupport::DemoPackage();
-  StringFile file(bytes);
+  auto file = FileOf(testsupport::DemoPackage());
   platform::UmodPackage package;
-  ASSERT_TRUE(platform::ReadUmod(file, package).ok());
+  ASSERT_TRUE(platform::ReadUmod(*file, package).ok());
   ASSERT_EQ(package.entries.size(), testsupport::DemoPackageFiles().size());
   for (const auto& written : testsupport::DemoPackageFiles()) {
     const platform::UmodEntry* entry = package.Find(written.name);
     ASSERT_NE(entry, nullptr) << written.name;
     std::string content(entry->size, '\0');
-    ASSERT_TRUE(file.ReadAt(entry->offset, content.data(), content.size()));
+    ASSERT_TRUE(file->ReadAt(entry->offset, content.data(), content.size()));
     EXPECT_EQ(content, written.content);
     EXPECT_EQ(entry->flags, written.flags);
   }
@@ -65,8 +58,7 @@ TEST(UmodPackage, ReadsASoundPackageWhole) {
   // Windows-1252 names come out as UTF-8; forward slashes as backslashes.
   std::string named = testsupport::WriteUmod(
       {{"System\\Manifest.ini", "[Setup]", 3}, {"Maps/Caf\xe9\x80.unr", "map"}});
-  StringFile other(named);
-  ASSERT_TRUE(platform::ReadUmod(other, package).ok());
+  ASSERT_TRUE(platform::ReadUmod(*FileOf(named), package).ok());
   EXPECT_EQ(package.entries[1].name, "Maps\\Caf\xc3\xa9\xe2\x82\xac.unr");
 }
 
