@@ -3,6 +3,7 @@
 // in order; held, each step waits for the test to take it.
 #include <deque>
 #include <functional>
+#include <utility>
 
 #include "platform/worker.h"
 
