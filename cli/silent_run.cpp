@@ -69,12 +69,19 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
     log.Write("game not found: nothing written");
     return kGameNotFound;
   }
+  // The package is read, checked and its road chosen first: a damaged one
+  // is refused before anything is written, and it is read once for the check.
+  integration::PreparedDelivery package;
   if (line.tasks & kPackage) {
-    // A damaged package is refused before anything is written.
-    integration::OpenedPackage opened;
-    std::string package = services.fileSystem.ProgramFolder() + "OstvaneDemo.umod";
-    if (services.fileSystem.FileExists(package) &&
-        !integration::OpenPackage(services.fileSystem, package, opened, log).empty()) {
+    try {
+      package = integration::ChooseRoad(services.fileSystem, services.registry, services.shell,
+                                        *game, log);
+    } catch (const std::exception& e) {
+      package.result = {integration::DeliveryOutcome::Failed, e.what()};
+    }
+    if (package.result.outcome == integration::DeliveryOutcome::Damaged && !package.handOn &&
+        !package.installHere) {
+      log.Write(package.result.message);
       log.Write("package refused: nothing written");
       return kDamagedPackage;
     }
@@ -105,8 +112,11 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
   if (line.tasks & kPackage)
     ok &= Attempt("package", log, [&] {
       using integration::DeliveryOutcome;
-      auto delivery = integration::DeliverPackage(services.fileSystem, services.registry,
-                                                  services.shell, *game, log);
+      integration::Delivery delivery = package.result;
+      if (package.handOn)
+        delivery = integration::HandOn(services.fileSystem, services.shell, *game, log);
+      else if (package.installHere)
+        delivery = integration::InstallPrepared(services.fileSystem, package, log);
       if (!delivery.message.empty()) log.Write(delivery.message);
       if (delivery.outcome == DeliveryOutcome::GameRunning) packageCode = kGameRunning;
       if (delivery.outcome == DeliveryOutcome::Damaged) packageCode = kDamagedPackage;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,8 +137,10 @@ Launch Start(const std::string& exe, const std::string& folder, const wchar_t* w
   // Where the memo lies on the wizard's first page: the window colour once
   // painted (the minimal window shows its button-face background there).
   const POINT probe{300, 100};
-  const COLORREF painted =
-      GetSysColor(wcscmp(windowClass, L"TForm1") == 0 ? COLOR_WINDOW : COLOR_BTNFACE);
+  // (The NSIS peer's welcome page is white there too.)
+  const COLORREF painted = GetSysColor(
+      wcscmp(windowClass, L"TForm1") == 0 || wcscmp(windowClass, L"#32770") == 0 ? COLOR_WINDOW
+                                                                                 : COLOR_BTNFACE);
   auto start = Clock::now();
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       win32::Widen(folder).c_str(), &startup, &info))
@@ -241,16 +244,29 @@ int main() {
   BenchFolderList(small, "folder list, 200 subfolders");
   BenchFolderList(big, "folder list, 20,000 subfolders");
 
+  // The installer a mod author would otherwise build (scripts/bench makes it
+  // with makensis and names it here).
+  const char* peerPath = std::getenv("OSTVANE_PEER");
+  std::string peer = peerPath ? peerPath : "";
+  if (!peer.empty()) driver::CopyTo(peer, program + "\\OstvanePeer.exe");
+
   std::vector<double> wizardStart, minimalStart, wizardPaint, minimalPaint, themedStart;
+  std::vector<double> peerStart, peerPaint, wizardPeak, peerPeak;
   for (int run = 0; run < kStartRuns; ++run) {
     Launch wizard = Start(program + "\\InstallOstvane.exe", program, L"TForm1");
     Launch floor = Start(minimal, program, L"MinimalWindow");
     Launch themedFloor = Start(themed, program, L"MinimalWindow");
     wizardStart.push_back(wizard.shownMs);
     wizardPaint.push_back(wizard.paintedMs);
+    wizardPeak.push_back(static_cast<double>(wizard.peakBytes));
     minimalStart.push_back(floor.shownMs);
     minimalPaint.push_back(floor.paintedMs);
     themedStart.push_back(themedFloor.shownMs);
+    if (peer.empty()) continue;
+    Launch nsis = Start(program + "\\OstvanePeer.exe", program, L"#32770");
+    peerStart.push_back(nsis.shownMs);
+    peerPaint.push_back(nsis.paintedMs);
+    peerPeak.push_back(static_cast<double>(nsis.peakBytes));
   }
   Row("start-up until shown and idle", Median(wizardStart), Median(minimalStart), "ms", 1.2);
   Row("start-up until first painted", Median(wizardPaint), Median(minimalPaint), "ms", 1.2);
@@ -260,6 +276,13 @@ int main() {
       "%.1f ms (%.2f of the floor); the wizard is %.2f of it\n",
       Median(themedStart), Median(themedStart) / Median(minimalStart),
       Median(wizardStart) / Median(themedStart));
+  if (!peer.empty()) {
+    std::printf("beside the NSIS peer (the same four pages and work, Modern UI 2):\n");
+    Row("start-up until shown and idle", Median(wizardStart), Median(peerStart), "ms", 0.7);
+    Row("start-up until first painted", Median(wizardPaint), Median(peerPaint), "ms", 0.7);
+    Row("peak working set on the first page", Median(wizardPeak) / 1024, Median(peerPeak) / 1024,
+        "KB", 1.0);
+  }
 
   // The wizard on page 2 at the 20,000-folder folder.
   Launch onPageTwo = Start(program + "\\InstallOstvane.exe", big, L"TForm1", [](DWORD, HWND form) {
