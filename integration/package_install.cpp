@@ -132,7 +132,8 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
         edit.key = setting.substr(dot + 1, setting.find('=') - dot - 1);
         edit.value = setting.substr(setting.find('=') + 1);
         edit.add = std::string(kind) == "AddIni";
-        if (edit.section.empty() || edit.key.empty())
+        if (edit.section.empty() || edit.key.empty() ||
+            edit.section.find_first_of("[]") != std::string::npos)
           return "it asks for an ini change it cannot make: " + value;
         plan.iniEdits.push_back(edit);
       }
@@ -143,6 +144,9 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
         plan.notCarriedOut.push_back(std::string(kind) + "=" + value);
   }
   if (plan.files.empty()) return "it holds no files to install";
+  // Its record would take the place of the game's own.
+  for (const std::string& required : plan.requires)
+    if (platform::IniNameEqual(required, plan.product)) return "it names the game as itself";
   for (const std::string& line : plan.notCarriedOut)
     log.Write("package line not carried out (outside the game's folder): " + line);
   return std::string();
@@ -430,6 +434,11 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     return failed();
   }
   auto record = platform::IniDocument::Parse(text);
+  if (platform::IniNameEqual(record.Value("Setup", "Product"), plan.product) ||
+      (platform::IniNameEqual(plan.product, "UnrealTournament"))) {
+    transaction.Fail(manifest, "the package calls itself the game, whose record it would replace");
+    return failed();
+  }
   Record(record, plan);
   if (!transaction.MakeFolder(platform::TextBeforeLastBackslash(manifest)) ||
       !transaction.WriteText(transaction.Add(manifest), record.Text()))

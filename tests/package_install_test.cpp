@@ -370,3 +370,17 @@ TEST_F(PackageTest, RemovalTakesOutWhatTheRecordListsAndIsUnchanged) {
   EXPECT_EQ(GameFiles(), before);
   EXPECT_TRUE(sys.log.Contains("no sound OstvaneDemo.umod beside the program"));
 }
+
+TEST_F(PackageTest, APackageThatCallsItselfTheGameNeverTouchesTheGamesRecord) {
+  const auto before = GameFiles();
+  auto files = testsupport::DemoPackageFiles();
+  for (auto& file : files)
+    if (file.name == "System\\Manifest.ini")
+      file.content.replace(file.content.find("Product=OstvaneDemo"), 19,
+                           "Product=UnrealTournament");
+  sys.fileSystem.RemoveFile(kPackage);
+  sys.fileSystem.AddFile(kPackage, testsupport::WriteUmod(files));
+  integration::Delivery delivery = Deliver();
+  EXPECT_NE(delivery.outcome, DeliveryOutcome::Installed);
+  EXPECT_EQ(GameFiles(), before);
+}
