@@ -65,6 +65,27 @@ TEST(UmodPackage, ReadsASoundPackageWhole) {
 TEST(UmodPackage, TheCrcIsTheOneTheGamesInstallerChecks) {
   // The "BZIP2" CRC-32 of "123456789" is 0xFC891918.
   EXPECT_EQ(~platform::UmodCrc(platform::kUmodCrcStart, "123456789", 9), 0xFC891918u);
+  // Against the definition, bit by bit, at every length around the eight-byte
+  // steps and split anywhere.
+  auto bitwise = [](const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : data) {
+      crc ^= static_cast<std::uint32_t>(byte) << 24;
+      for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    return ~crc;
+  };
+  std::string data;
+  for (int i = 0; i < 300; ++i) data += static_cast<char>(i * 131 + 7);
+  for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 300u}) {
+    std::string part = data.substr(0, length);
+    EXPECT_EQ(~platform::UmodCrc(platform::kUmodCrcStart, part.data(), part.size()), bitwise(part))
+        << length;
+    std::size_t split = length / 3;
+    std::uint32_t crc = platform::UmodCrc(platform::kUmodCrcStart, part.data(), split);
+    EXPECT_EQ(~platform::UmodCrc(crc, part.data() + split, length - split), bitwise(part))
+        << length;
+  }
 }
 
 TEST(UmodPackage, RefusesEveryKindOfDamage) {

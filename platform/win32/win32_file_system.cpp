@@ -143,12 +143,11 @@ class Win32OutputFile : public platform::OutputFile {
     return true;
   }
   bool Finish(std::string& why) override {
-    // Written through before the rename makes it the game's file.
-    bool flushed = FlushFileBuffers(file_.get()) != 0;
-    DWORD error = GetLastError();
-    file_.reset();
-    if (!flushed) why = SystemErrorText(error);
-    return flushed;
+    // Closing reports a write the system deferred and could not make.
+    HANDLE file = file_.release();
+    if (CloseHandle(file)) return true;
+    why = SystemErrorText(GetLastError());
+    return false;
   }
 
  private:

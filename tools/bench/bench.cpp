@@ -230,8 +230,16 @@ void BenchInstall(const std::string& root, const std::string& program) {
 
 }  // namespace
 
-int main() {
+// "bench install": only the install's figures.
+int main(int argc, char** argv) {
   driver::TempFolder root("bench");
+  if (argc > 1 && std::string(argv[1]) == "install") {
+    std::string program = root / "program";
+    driver::MakeFolders(program);
+    driver::CopyTo(driver::WizardExe(), program + "\\InstallOstvane.exe");
+    BenchInstall(root.path(), program);
+    return 0;
+  }
   std::string big = MakeFolders(root.path(), 20000);
   std::string small = MakeFolders(root.path(), 200);
   std::string program = root / "program";

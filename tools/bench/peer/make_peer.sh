@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the NSIS peer of the wizard, 32- and 64-bit, into the folder given.
 set -euo pipefail
-out=$1
+out=$(realpath -m "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 mkdir -p "$out"
