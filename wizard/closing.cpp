@@ -103,7 +103,8 @@ void TForm1::StartInstall() {
       worker.Post([this, install, percent, file] {
         if (install_ != install) return;
         ProgressBar1.SetPosition(percent);
-        Memo1.PutLine(3, file);
+        // The memo redraws all its text for a line: only for a new file.
+        if (Memo1.Lines().size() < 4 || Memo1.Lines()[3] != file) Memo1.PutLine(3, file);
       });
     }
     return !install->stop.load();
