@@ -76,6 +76,14 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
     try {
       package = integration::ChooseRoad(services.fileSystem, services.registry, services.shell,
                                         *game, log);
+      // Every byte checked now, not during the copy: nothing is written yet.
+      if (package.installHere) {
+        std::string refusal = integration::CheckPackageCrc(package.opened, log);
+        if (!refusal.empty()) {
+          package.installHere = false;
+          package.result = {integration::DeliveryOutcome::Damaged, refusal};
+        }
+      }
     } catch (const std::exception& e) {
       package.result = {integration::DeliveryOutcome::Failed, e.what()};
     }

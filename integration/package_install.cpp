@@ -289,7 +289,7 @@ std::uint64_t PackagePlan::TotalBytes() const {
 }
 
 std::string OpenPackage(platform::FileSystem& fs, const std::string& path, OpenedPackage& opened,
-                        platform::Log& log) {
+                        platform::Log& log, bool checkCrc) {
   std::string name = path.substr(path.rfind('\\') + 1);
   std::string why;
   opened.path = path;
@@ -298,7 +298,8 @@ std::string OpenPackage(platform::FileSystem& fs, const std::string& path, Opene
     log.Write("package \"" + path + "\": cannot be opened, " + why);
     return platform::UmodFaultText(name, platform::UmodFault::Unreadable);
   }
-  platform::UmodCheck check = platform::ReadUmod(*opened.file, opened.package);
+  platform::UmodCheck check = platform::ReadUmod(*opened.file, opened.package, checkCrc);
+  opened.crcChecked = checkCrc;
   if (!check.ok()) {
     log.Write("package \"" + path + "\": refused, " + check.detail);
     return platform::UmodFaultText(name, check.fault);
@@ -310,6 +311,17 @@ std::string OpenPackage(platform::FileSystem& fs, const std::string& path, Opene
   }
   log.Write("package \"" + path + "\": " + std::to_string(opened.package.entries.size()) +
             " files, checked; product " + opened.plan.product);
+  return std::string();
+}
+
+std::string CheckPackageCrc(OpenedPackage& opened, platform::Log& log) {
+  if (opened.crcChecked) return std::string();
+  platform::UmodCheck check = platform::CheckUmodCrc(*opened.file, opened.package);
+  if (!check.ok()) {
+    log.Write("package \"" + opened.path + "\": refused, " + check.detail);
+    return platform::UmodFaultText(kPackageName, check.fault);
+  }
+  opened.crcChecked = true;
   return std::string();
 }
 
@@ -355,44 +367,117 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     return result;
   };
   auto below = [&](const std::string& path) { return platform::JoinPath(gameDir, path); };
-
   for (const std::string& folder : plan.folders)
     if (!transaction.MakeFolder(below(folder))) return failed();
-  const std::uint64_t total = plan.TotalBytes();
-  std::uint64_t done = 0;
-  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, total + 1)));
-  for (const auto& file : plan.files) {
+  auto stopped = [&](const std::string& file) {
+    result.stopped = true;
+    transaction.Fail(file, "stopped by the player");
+    failed();
+    result.message = "The installation was stopped. Nothing was changed";
+    return result;
+  };
+  auto open = [&](const PackagePlan::FileCopy& file) -> std::unique_ptr<platform::OutputFile> {
     std::string target = below(file.path);
-    if (!transaction.MakeFolder(platform::TextBeforeLastBackslash(target))) return failed();
-    Change& change = transaction.Add(target);
-    auto out = transaction.Create(change);
-    if (!out) return failed();
-    const platform::UmodEntry* entry = opened.package.Find(file.path);
-    std::string why;
-    for (std::uint64_t at = 0; at < entry->size;) {
-      std::size_t n =
-          static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), entry->size - at));
-      if (!opened.file->ReadAt(entry->offset + at, buffer.data(), n)) {
+    if (!transaction.MakeFolder(platform::TextBeforeLastBackslash(target))) return nullptr;
+    return transaction.Create(transaction.Add(target));
+  };
+  std::string why;
+  if (opened.crcChecked) {
+    // Checked already: each file's bytes straight from their place.
+    const std::uint64_t total = plan.TotalBytes();
+    std::uint64_t done = 0;
+    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, total + 1)));
+    for (const auto& file : plan.files) {
+      auto out = open(file);
+      if (!out) return failed();
+      const platform::UmodEntry* entry = opened.package.Find(file.path);
+      for (std::uint64_t at = 0; at < entry->size;) {
+        std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), entry->size - at));
+        if (!opened.file->ReadAt(entry->offset + at, buffer.data(), n)) {
+          transaction.Fail(opened.path, "the package can no longer be read");
+          return failed();
+        }
+        if (!out->Write(buffer.data(), n, why)) {
+          transaction.Fail(below(file.path), why);
+          return failed();
+        }
+        at += n;
+        done += n;
+        if (progress && !progress(done, total, file.path)) return stopped(below(file.path));
+      }
+      if (!out->Finish(why)) {
+        transaction.Fail(below(file.path), why);
+        return failed();
+      }
+    }
+  } else {
+    // One read from start to end: the CRC over every byte, each file's bytes
+    // into its new file on the way; nothing goes into place unless the CRC
+    // is right.
+    struct Writing {
+      const PackagePlan::FileCopy* file;
+      const platform::UmodEntry* entry;
+      std::unique_ptr<platform::OutputFile> out;
+    };
+    std::vector<Writing> pending;
+    for (const auto& file : plan.files)
+      pending.push_back({&file, opened.package.Find(file.path), nullptr});
+    std::sort(pending.begin(), pending.end(),
+              [](const Writing& a, const Writing& b) { return a.entry->offset < b.entry->offset; });
+    const std::uint64_t body = opened.package.bodySize;
+    std::uint32_t sum = platform::kUmodCrcStart;
+    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, body + 1)));
+    std::size_t next = 0;
+    std::vector<Writing*> active;
+    std::string current;
+    for (std::uint64_t at = 0; at <= body;) {
+      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), body - at));
+      if (n && !opened.file->ReadAt(at, buffer.data(), n)) {
         transaction.Fail(opened.path, "the package can no longer be read");
         return failed();
       }
-      if (!out->Write(buffer.data(), n, why)) {
-        transaction.Fail(target, why);
-        return failed();
+      sum = platform::UmodCrc(sum, buffer.data(), n);
+      const std::uint64_t end = at + n;
+      // Files that start in this chunk (or, at the very end, empty ones).
+      while (next < pending.size() && (pending[next].entry->offset < end ||
+                                       (n == 0 && pending[next].entry->offset <= end))) {
+        pending[next].out = open(*pending[next].file);
+        if (!pending[next].out) return failed();
+        active.push_back(&pending[next++]);
       }
-      at += n;
-      done += n;
-      if (progress && !progress(done, total, file.path)) {
-        result.stopped = true;
-        transaction.Fail(target, "stopped by the player");
-        failed();
-        result.message = "The installation was stopped. Nothing was changed";
-        return result;
+      for (auto it = active.begin(); it != active.end();) {
+        Writing& w = **it;
+        std::uint64_t from = std::max<std::uint64_t>(at, w.entry->offset);
+        std::uint64_t to =
+            std::min<std::uint64_t>(end, std::uint64_t{w.entry->offset} + w.entry->size);
+        if (to > from &&
+            !w.out->Write(buffer.data() + (from - at), static_cast<std::size_t>(to - from), why)) {
+          transaction.Fail(below(w.file->path), why);
+          return failed();
+        }
+        current = w.file->path;
+        if (std::uint64_t{w.entry->offset} + w.entry->size <= end) {
+          if (!w.out->Finish(why)) {
+            transaction.Fail(below(w.file->path), why);
+            return failed();
+          }
+          it = active.erase(it);
+        } else {
+          ++it;
+        }
       }
+      if (progress && !progress(end, body, current)) return stopped(opened.path);
+      if (n == 0) break;
+      at = end;
     }
-    if (!out->Finish(why)) {
-      transaction.Fail(target, why);
-      return failed();
+    if (~sum != opened.package.crc) {
+      transaction.Fail(opened.path, "its CRC is wrong");
+      log.Write("package \"" + opened.path + "\": refused, CRC");
+      failed();
+      result.damaged = true;
+      result.message = platform::UmodFaultText(kPackageName, platform::UmodFault::WrongCrc);
+      return result;
     }
   }
 
@@ -428,7 +513,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   }
 
   // The record, last: the game's installer can take the package back out.
-  std::string manifest = below("System\\Manifest.ini"), text, why;
+  std::string manifest = below("System\\Manifest.ini"), text;
   if (fs.FileExists(manifest) && !ReadSmallFile(fs, manifest, text, why)) {
     transaction.Fail(manifest, why);
     return failed();
@@ -464,11 +549,14 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
     log.Write("package \"" + path + "\": missing");
     return done(DeliveryOutcome::Missing, "Cant find OstvaneDemo.umod");
   }
-  std::string refusal = OpenPackage(fs, path, prepared.opened, log);
+  std::string refusal = OpenPackage(fs, path, prepared.opened, log, false);
   if (!refusal.empty()) return done(DeliveryOutcome::Damaged, refusal);
 
   std::string installerFolder = InstallerGameFolder(registry, fs, prepared.opened.plan, log);
   if (!installerFolder.empty() && SameFolder(installerFolder, game.gameDir)) {
+    // Another program reads it: every byte is checked first.
+    refusal = CheckPackageCrc(prepared.opened, log);
+    if (!refusal.empty()) return done(DeliveryOutcome::Damaged, refusal);
     log.Write("the game's installer finds the chosen game: handing the package on");
     prepared.opened.file.reset();
     prepared.handOn = true;
@@ -517,6 +605,7 @@ Delivery InstallPrepared(platform::FileSystem& fs, const PreparedDelivery& prepa
   InstallResult installed =
       InstallPackage(fs, prepared.opened, prepared.game.gameDir, log, progress);
   if (installed.ok) return {DeliveryOutcome::Installed, ""};
+  if (installed.damaged) return {DeliveryOutcome::Damaged, installed.message};
   return {installed.stopped ? DeliveryOutcome::Stopped : DeliveryOutcome::Failed,
           installed.message};
 }

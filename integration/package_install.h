@@ -50,12 +50,16 @@ struct OpenedPackage {
   std::unique_ptr<platform::InputFile> file;
   platform::UmodPackage package;
   PackagePlan plan;
+  bool crcChecked = false;  // else the install checks it as it copies
 };
 
 // The player's words for a refusal, or empty when the package is sound.
-// Nothing is written either way.
+// Nothing is written either way. Without `checkCrc` the CRC is left to the
+// install, which reads every byte anyway.
 std::string OpenPackage(platform::FileSystem& fs, const std::string& path, OpenedPackage& opened,
-                        platform::Log& log);
+                        platform::Log& log, bool checkCrc = true);
+// The CRC of a package opened without it; the player's words when wrong.
+std::string CheckPackageCrc(OpenedPackage& opened, platform::Log& log);
 
 // The folder the game's own installer would install `plan` into; empty when
 // no registered folder qualifies (it then offers a default of its own).
@@ -70,12 +74,15 @@ using InstallProgress =
 struct InstallResult {
   bool ok = false;
   bool stopped = false;  // the progress callback asked to stop
+  bool damaged = false;  // the package's CRC, checked while copying, was wrong
   std::string message;   // on failure: which file and why; nothing was changed
 };
 
 // Installs into `gameDir`: new files under temporary names first, then each
 // renamed into place, the files they replace kept until the end; any failure
-// puts every file back as it was.
+// puts every file back as it was. A package opened without its CRC is read
+// once from start to end, the CRC checked on the way and nothing put in
+// place unless it is right.
 InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& opened,
                              const std::string& gameDir, platform::Log& log,
                              const InstallProgress& progress = nullptr);

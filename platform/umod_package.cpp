@@ -153,7 +153,21 @@ const UmodEntry* UmodPackage::Find(const std::string& name) const {
   return nullptr;
 }
 
-UmodCheck ReadUmod(InputFile& file, UmodPackage& package) {
+UmodCheck CheckUmodCrc(InputFile& file, const UmodPackage& package) {
+  std::uint32_t sum = kUmodCrcStart;
+  std::vector<unsigned char> chunk(1 << 16);
+  for (std::uint64_t at = 0; at < package.bodySize;) {
+    std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), package.bodySize - at));
+    if (!file.ReadAt(at, chunk.data(), n)) return {UmodFault::Unreadable, "content"};
+    sum = UmodCrc(sum, chunk.data(), n);
+    at += n;
+  }
+  if (~sum != package.crc) return {UmodFault::WrongCrc, "CRC"};
+  return {};
+}
+
+UmodCheck ReadUmod(InputFile& file, UmodPackage& package, bool checkCrc) {
   package = UmodPackage{};
   std::uint64_t size = file.Size();
   if (size < kUmodTrailerSize) return {UmodFault::TooSmall, "size " + std::to_string(size)};
@@ -170,16 +184,12 @@ UmodCheck ReadUmod(InputFile& file, UmodPackage& package) {
   std::uint64_t body = size - kUmodTrailerSize;
   if (directory > body) return {UmodFault::BadDirectory, "directory past the trailer"};
 
-  // The CRC over the content and the directory, streamed.
-  std::uint32_t sum = kUmodCrcStart;
-  std::vector<unsigned char> chunk(1 << 16);
-  for (std::uint64_t at = 0; at < body;) {
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), body - at));
-    if (!file.ReadAt(at, chunk.data(), n)) return {UmodFault::Unreadable, "content"};
-    sum = UmodCrc(sum, chunk.data(), n);
-    at += n;
+  package.bodySize = body;
+  package.crc = crc;
+  if (checkCrc) {
+    UmodCheck sum = CheckUmodCrc(file, package);
+    if (!sum.ok()) return sum;
   }
-  if (~sum != crc) return {UmodFault::WrongCrc, "CRC"};
 
   std::uint64_t directorySize = body - directory;
   // Far more than any package's index needs; read into memory whole.

@@ -36,6 +36,8 @@ enum class UmodFault {
 struct UmodPackage {
   std::vector<UmodEntry> entries;
   std::uint64_t contentSize = 0;  // where the directory starts
+  std::uint64_t bodySize = 0;     // everything before the trailer, which the CRC covers
+  std::uint32_t crc = 0;          // as the trailer records it
   // The entry of that name (any case), or nullptr.
   const UmodEntry* Find(const std::string& name) const;
 };
@@ -54,7 +56,11 @@ inline constexpr std::uint64_t kUmodMaxDirectorySize = 8u << 20;
 
 // Reads and checks the whole package: trailer, CRC over every byte before
 // it, directory, every entry's place and name, the manifest's presence.
-UmodCheck ReadUmod(InputFile& file, UmodPackage& package);
+// Without `checkCrc` all but the CRC, which a caller that reads every byte
+// anyway (the install) checks with UmodCrc as it goes.
+UmodCheck ReadUmod(InputFile& file, UmodPackage& package, bool checkCrc = true);
+// The CRC pass alone, for a package read without it.
+UmodCheck CheckUmodCrc(InputFile& file, const UmodPackage& package);
 
 // The CRC the game's installer checks: polynomial 0x04C11DB7, most
 // significant bit first, starting at 0xFFFFFFFF, complemented at the end.

@@ -2,6 +2,8 @@
 // install whole or not at all, its record, and the last step of the wizard
 // and of the unattended run.
 #include "integration/package_install.h"
+#include <algorithm>
+
 #include "cli/exit_codes.h"
 #include "cli/silent_run.h"
 #include "platform/ini_document.h"
@@ -383,4 +385,36 @@ TEST_F(PackageTest, APackageThatCallsItselfTheGameNeverTouchesTheGamesRecord) {
   integration::Delivery delivery = Deliver();
   EXPECT_NE(delivery.outcome, DeliveryOutcome::Installed);
   EXPECT_EQ(GameFiles(), before);
+}
+
+TEST_F(PackageTest, TheOwnInstallChecksTheCrcAsItCopiesAndPutsNothingInPlaceWhenWrong) {
+  const auto before = GameFiles();
+  std::string damaged = testsupport::DemoPackage();
+  damaged[30] ^= 0x40;  // in the mod's code: every field still in place
+  sys.fileSystem.RemoveFile(kPackage);
+  sys.fileSystem.AddFile(kPackage, damaged);
+  ReachOptions(kGame);  // browsed to: the own install's road
+  Next();
+  Next();
+  EXPECT_TRUE(Form().Closed());
+  ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+  EXPECT_EQ(sys.dialogs.shown[0].text,
+            "OstvaneDemo.umod is damaged or incomplete. Download it again.");
+  EXPECT_EQ(GameFiles(), before);
+  EXPECT_TRUE(sys.log.Contains("refused, CRC"));
+}
+
+TEST_F(PackageTest, FilesInAnyOrderOfThePackageComeOutWhole) {
+  // Stored in another order than the manifest lists them, one of them empty.
+  auto files = testsupport::DemoPackageFiles();
+  std::reverse(files.begin(), files.end());
+  files.push_back({"System\\Empty.int", ""});
+  for (auto& file : files)
+    if (file.name == "System\\Manifest.ini") file.content += "File=(Src=System\\Empty.int)\r\n";
+  sys.fileSystem.RemoveFile(kPackage);
+  sys.fileSystem.AddFile(kPackage, testsupport::WriteUmod(files));
+  ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
+  for (const auto& [path, content] : testsupport::DemoPackageInstalls())
+    EXPECT_EQ(File(path), content) << path;
+  EXPECT_TRUE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\Empty.int"));
 }

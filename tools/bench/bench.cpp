@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "integration/package_install.h"
 #include "platform/controls/directory_list_box.h"
+#include "platform/log.h"
 #include "platform/win32/browser_views.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/unicode.h"
@@ -182,56 +184,107 @@ void WriteLargePackage(const std::string& file, std::size_t mb) {
 // The package installed by the unattended run (the game's installer would not
 // find the game: it is not registered) against the system's copy of the same
 // bytes on the same drive; the run's peak working set.
+// In a process of its own (its peak working set is the install's): the
+// package opened and installed as the wizard's page 4 does, one read with
+// the CRC on the way. Writes "milliseconds peak-bytes" to `result`.
+int InstallChild(const std::string& game, const std::string& package, const std::string& result) {
+  win32::Win32FileSystem fs;
+  platform::NullLog log;
+  auto start = Clock::now();
+  integration::OpenedPackage opened;
+  bool ok = integration::OpenPackage(fs, package, opened, log, false).empty() &&
+            integration::InstallPackage(fs, opened, game, log).ok;
+  double ms = Milliseconds(start);
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  K32GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+  driver::WriteTextFile(result,
+                        std::to_string(ms) + " " + std::to_string(memory.PeakWorkingSetSize));
+  return ok ? 0 : 1;
+}
+
+// Runs `command` to its end; its exit code.
+DWORD RunToEnd(std::wstring command, const std::string& folder, PROCESS_MEMORY_COUNTERS* memory) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      win32::Widen(folder).c_str(), &startup, &info))
+    return 1;
+  WaitForSingleObject(info.hProcess, 600000);
+  if (memory) {
+    memory->cb = sizeof *memory;
+    K32GetProcessMemoryInfo(info.hProcess, memory, sizeof *memory);
+  }
+  DWORD code = 1;
+  GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return code;
+}
+
 void BenchInstall(const std::string& root, const std::string& program) {
   const std::size_t mb = 200;
   std::string game = root + "\\game";
   driver::MakeFolders(game + "\\System");
   driver::WriteTextFile(game + "\\System\\UnrealTournament.exe", "stands in for the game");
   WriteLargePackage(program + "\\OstvaneDemo.umod", mb);
-  std::vector<double> install, copy;
-  std::size_t peak = 0;
-  for (int run = 0; run < 3; ++run) {
+  const std::string package = program + "\\OstvaneDemo.umod";
+  const std::string result = root + "\\install-result.txt";
+  const std::string manifest = "[Setup]\r\nProduct=UnrealTournament\r\nGroup=UnrealTournament\r\n";
+  std::vector<double> install, unattended, copy;
+  std::size_t peak = 0, unattendedPeak = 0;
+  auto fresh = [&] {
     driver::RemoveTree(game + "\\Music");
+    driver::WriteTextFile(game + "\\System\\Manifest.ini", manifest);
+  };
+  auto installed = [&] {
+    return driver::ReadTextFile(game + "\\Music\\Bench.umx").size() == (mb << 20);
+  };
+  for (int run = 0; run < 5; ++run) {
     DeleteFileW(win32::Widen(game + "\\copy.umod").c_str());
     auto start = Clock::now();
-    CopyFileW(win32::Widen(program + "\\OstvaneDemo.umod").c_str(),
-              win32::Widen(game + "\\copy.umod").c_str(), FALSE);
+    CopyFileW(win32::Widen(package).c_str(), win32::Widen(game + "\\copy.umod").c_str(), FALSE);
     copy.push_back(Milliseconds(start));
 
-    std::wstring command = L"\"" + win32::Widen(program + "\\InstallOstvane.exe") +
-                           L"\" /silent /tasks=desktop,package /dir=\"" + win32::Widen(game) +
-                           L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    start = Clock::now();
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        win32::Widen(program).c_str(), &startup, &info))
-      return;
-    WaitForSingleObject(info.hProcess, 600000);
-    install.push_back(Milliseconds(start));
+    fresh();
+    DWORD code = RunToEnd(L"\"" + win32::Widen(driver::TestProgramFolder() + "\\bench.exe") +
+                              L"\" install-child \"" + win32::Widen(game) + L"\" \"" +
+                              win32::Widen(package) + L"\" \"" + win32::Widen(result) + L"\"",
+                          program, nullptr);
+    double ms = 0;
+    std::size_t bytes = 0;
+    std::sscanf(driver::ReadTextFile(result).c_str(), "%lf %zu", &ms, &bytes);
+    install.push_back(ms);
+    peak = std::max(peak, bytes);
+    if (code != 0 || !installed()) std::printf("  the install did not complete\n");
+
+    fresh();
     PROCESS_MEMORY_COUNTERS memory{};
-    memory.cb = sizeof memory;
-    K32GetProcessMemoryInfo(info.hProcess, &memory, sizeof memory);
-    peak = std::max<std::size_t>(peak, memory.PeakWorkingSetSize);
-    DWORD code = 1;
-    GetExitCodeProcess(info.hProcess, &code);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    if (code != 0 || driver::ReadTextFile(game + "\\Music\\Bench.umx").size() != (mb << 20))
-      std::printf("  the install did not complete (exit code %lu)\n", code);
-    std::string manifest = "[Setup]\r\nProduct=UnrealTournament\r\nGroup=UnrealTournament\r\n";
-    driver::WriteTextFile(game + "\\System\\Manifest.ini", manifest);
+    start = Clock::now();
+    code = RunToEnd(L"\"" + win32::Widen(program + "\\InstallOstvane.exe") +
+                        L"\" /silent /tasks=desktop,package /dir=\"" + win32::Widen(game) + L"\"",
+                    program, &memory);
+    unattended.push_back(Milliseconds(start));
+    unattendedPeak = std::max<std::size_t>(unattendedPeak, memory.PeakWorkingSetSize);
+    if (code != 0 || !installed())
+      std::printf("  the unattended run did not complete (exit code %lu)\n", code);
   }
   Row("installing a 200 MB package", Median(install), Median(copy), "ms", 1.3);
   std::printf("  peak working set while installing: %.1f MB (goal: under 32 MB)\n",
               peak / 1048576.0);
+  std::printf(
+      "  the whole unattended run (process start, the package checked before anything is "
+      "written, then copied): %.1f ms (%.2f of the copy), peak working set %.1f MB\n",
+      Median(unattended), Median(unattended) / Median(copy), unattendedPeak / 1048576.0);
 }
 
 }  // namespace
 
 // "bench install": only the install's figures.
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "install-child")
+    return InstallChild(argv[2], argv[3], argv[4]);
   driver::TempFolder root("bench");
   if (argc > 1 && std::string(argv[1]) == "install") {
     std::string program = root / "program";
