@@ -9,7 +9,7 @@ const char* const kShortcutArguments = "INI=Kallomere.ini";
 
 namespace {
 
-// Spelled as the original program spelled it; the registry ignores case.
+// "MicroSoft" as the program has always written it; the registry ignores case.
 constexpr const char* kExplorerKey = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer";
 
 void Fill(platform::ShellLink& link, const Shortcut& shortcut) {
@@ -39,7 +39,7 @@ std::string DesktopShortcutFile(platform::Shell& shell) {
 std::string StartMenuFolder(platform::Registry& registry) {
   std::string programs;
   {
-    // Opened with full access as the original did, which also creates the key.
+    // Opened with full access, which also creates the key.
     auto explorer = registry.OpenOrCreate(platform::RootKey::CurrentUser, kExplorerKey);
     programs = explorer->ReadSubkeyString("Shell Folders", "Programs", "");
   }

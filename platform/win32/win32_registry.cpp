@@ -95,7 +95,7 @@ class Win32Key : public platform::RegistryKey {
                                const std::string& fallback) override {
     if (!key_) return fallback;
     UniqueKey sub;
-    // Full access, as the original program asked: a "Shell Folders" key that
+    // Full access: a "Shell Folders" key that
     // grants only reading counts as absent.
     if (RegOpenKeyExW(key_.get(), Widen(subkey).c_str(), 0, KEY_ALL_ACCESS, sub.put()) !=
         ERROR_SUCCESS)
