@@ -87,8 +87,7 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
     } catch (const std::exception& e) {
       package.result = {integration::DeliveryOutcome::Failed, e.what()};
     }
-    if (package.result.outcome == integration::DeliveryOutcome::Damaged && !package.handOn &&
-        !package.installHere) {
+    if (package.result.outcome == integration::DeliveryOutcome::Damaged) {
       log.Write(package.result.message);
       log.Write("package refused: nothing written");
       return kDamagedPackage;

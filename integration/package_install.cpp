@@ -109,7 +109,7 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
         bool listed = std::any_of(plan.files.begin(), plan.files.end(), [&](const auto& f) {
           return platform::IniNameEqual(f.path, entry->name);
         });
-        if (!listed) plan.files.push_back({entry->name, entry->size});
+        if (!listed) plan.files.push_back({entry->name});
       }
     }
     for (const std::string& value : doc.Values(group, "Folder")) {
@@ -152,6 +152,13 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
   return std::string();
 }
 
+// A [RefCounts] value; 0 for anything that is no count.
+int RefCount(const std::string& text) {
+  int n = 0;
+  for (char c : text) n = c >= '0' && c <= '9' && n < 100000 ? n * 10 + (c - '0') : n;
+  return n;
+}
+
 // Adds the package to the game's record as the game's installer writes it.
 void Record(platform::IniDocument& record, const PackagePlan& plan) {
   const std::string& product = plan.product;
@@ -165,10 +172,7 @@ void Record(platform::IniDocument& record, const PackagePlan& plan) {
   for (const auto& file : plan.files) {
     std::string key = "File:" + file.path;
     if (!wasListed(file.path)) {
-      std::string count = record.Value("RefCounts", key);
-      int n = 0;
-      for (char c : count) n = c >= '0' && c <= '9' && n < 100000 ? n * 10 + (c - '0') : n;
-      record.Set("RefCounts", key, std::to_string(n + 1));
+      record.Set("RefCounts", key, std::to_string(RefCount(record.Value("RefCounts", key)) + 1));
     }
     lines.push_back({"File", file.path});
   }
@@ -282,12 +286,6 @@ class Transaction {
 
 }  // namespace
 
-std::uint64_t PackagePlan::TotalBytes() const {
-  std::uint64_t total = 0;
-  for (const FileCopy& file : files) total += file.size;
-  return total;
-}
-
 std::string OpenPackage(platform::FileSystem& fs, const std::string& path, OpenedPackage& opened,
                         platform::Log& log, bool checkCrc) {
   std::string name = path.substr(path.rfind('\\') + 1);
@@ -382,103 +380,72 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     return transaction.Create(transaction.Add(target));
   };
   std::string why;
-  if (opened.crcChecked) {
-    // Checked already: each file's bytes straight from their place.
-    const std::uint64_t total = plan.TotalBytes();
-    std::uint64_t done = 0;
-    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, total + 1)));
-    for (const auto& file : plan.files) {
-      auto out = open(file);
-      if (!out) return failed();
-      const platform::UmodEntry* entry = opened.package.Find(file.path);
-      for (std::uint64_t at = 0; at < entry->size;) {
-        std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), entry->size - at));
-        if (!opened.file->ReadAt(entry->offset + at, buffer.data(), n)) {
-          transaction.Fail(opened.path, "the package can no longer be read");
-          return failed();
-        }
-        if (!out->Write(buffer.data(), n, why)) {
-          transaction.Fail(below(file.path), why);
-          return failed();
-        }
-        at += n;
-        done += n;
-        if (progress && !progress(done, total, file.path)) return stopped(below(file.path));
-      }
-      if (!out->Finish(why)) {
-        transaction.Fail(below(file.path), why);
-        return failed();
-      }
+  // One read from start to end, each file's bytes into its new file on the
+  // way; a package not checked yet has its CRC checked on the way too, and
+  // nothing goes into place unless it is right.
+  struct Writing {
+    const PackagePlan::FileCopy* file;
+    const platform::UmodEntry* entry;
+    std::unique_ptr<platform::OutputFile> out;
+  };
+  std::vector<Writing> pending;
+  for (const auto& file : plan.files)
+    pending.push_back({&file, opened.package.Find(file.path), nullptr});
+  std::sort(pending.begin(), pending.end(),
+            [](const Writing& a, const Writing& b) { return a.entry->offset < b.entry->offset; });
+  const std::uint64_t body = opened.package.bodySize;
+  std::uint32_t sum = platform::kUmodCrcStart;
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, body + 1)));
+  std::size_t next = 0;
+  std::vector<Writing*> active;
+  std::string current;
+  for (std::uint64_t at = 0; at <= body;) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), body - at));
+    if (n && !opened.file->ReadAt(at, buffer.data(), n)) {
+      transaction.Fail(opened.path, "the package can no longer be read");
+      return failed();
     }
-  } else {
-    // One read from start to end: the CRC over every byte, each file's bytes
-    // into its new file on the way; nothing goes into place unless the CRC
-    // is right.
-    struct Writing {
-      const PackagePlan::FileCopy* file;
-      const platform::UmodEntry* entry;
-      std::unique_ptr<platform::OutputFile> out;
-    };
-    std::vector<Writing> pending;
-    for (const auto& file : plan.files)
-      pending.push_back({&file, opened.package.Find(file.path), nullptr});
-    std::sort(pending.begin(), pending.end(),
-              [](const Writing& a, const Writing& b) { return a.entry->offset < b.entry->offset; });
-    const std::uint64_t body = opened.package.bodySize;
-    std::uint32_t sum = platform::kUmodCrcStart;
-    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, body + 1)));
-    std::size_t next = 0;
-    std::vector<Writing*> active;
-    std::string current;
-    for (std::uint64_t at = 0; at <= body;) {
-      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), body - at));
-      if (n && !opened.file->ReadAt(at, buffer.data(), n)) {
-        transaction.Fail(opened.path, "the package can no longer be read");
+    if (!opened.crcChecked) sum = platform::UmodCrc(sum, buffer.data(), n);
+    const std::uint64_t end = at + n;
+    // Files that start in this chunk (or, at the very end, empty ones).
+    while (next < pending.size() &&
+           (pending[next].entry->offset < end || (n == 0 && pending[next].entry->offset <= end))) {
+      pending[next].out = open(*pending[next].file);
+      if (!pending[next].out) return failed();
+      active.push_back(&pending[next++]);
+    }
+    for (auto it = active.begin(); it != active.end();) {
+      Writing& w = **it;
+      std::uint64_t from = std::max<std::uint64_t>(at, w.entry->offset);
+      std::uint64_t to =
+          std::min<std::uint64_t>(end, std::uint64_t{w.entry->offset} + w.entry->size);
+      if (to > from &&
+          !w.out->Write(buffer.data() + (from - at), static_cast<std::size_t>(to - from), why)) {
+        transaction.Fail(below(w.file->path), why);
         return failed();
       }
-      sum = platform::UmodCrc(sum, buffer.data(), n);
-      const std::uint64_t end = at + n;
-      // Files that start in this chunk (or, at the very end, empty ones).
-      while (next < pending.size() && (pending[next].entry->offset < end ||
-                                       (n == 0 && pending[next].entry->offset <= end))) {
-        pending[next].out = open(*pending[next].file);
-        if (!pending[next].out) return failed();
-        active.push_back(&pending[next++]);
-      }
-      for (auto it = active.begin(); it != active.end();) {
-        Writing& w = **it;
-        std::uint64_t from = std::max<std::uint64_t>(at, w.entry->offset);
-        std::uint64_t to =
-            std::min<std::uint64_t>(end, std::uint64_t{w.entry->offset} + w.entry->size);
-        if (to > from &&
-            !w.out->Write(buffer.data() + (from - at), static_cast<std::size_t>(to - from), why)) {
+      current = w.file->path;
+      if (std::uint64_t{w.entry->offset} + w.entry->size <= end) {
+        if (!w.out->Finish(why)) {
           transaction.Fail(below(w.file->path), why);
           return failed();
         }
-        current = w.file->path;
-        if (std::uint64_t{w.entry->offset} + w.entry->size <= end) {
-          if (!w.out->Finish(why)) {
-            transaction.Fail(below(w.file->path), why);
-            return failed();
-          }
-          it = active.erase(it);
-        } else {
-          ++it;
-        }
+        it = active.erase(it);
+      } else {
+        ++it;
       }
-      if (progress && !progress(end, body, current)) return stopped(opened.path);
-      if (n == 0) break;
-      at = end;
     }
-    if (~sum != opened.package.crc) {
-      transaction.Fail(opened.path, "its CRC is wrong");
-      log.Write("package \"" + opened.path + "\": refused, CRC");
-      failed();
-      result.damaged = true;
-      result.message = platform::UmodFaultText(kPackageName, platform::UmodFault::WrongCrc);
-      return result;
-    }
+    if (progress && !progress(end, body, current)) return stopped(opened.path);
+    if (n == 0) break;
+    at = end;
+  }
+  if (!opened.crcChecked && ~sum != opened.package.crc) {
+    transaction.Fail(opened.path, "its CRC is wrong");
+    log.Write("package \"" + opened.path + "\": refused, CRC");
+    failed();
+    result.damaged = true;
+    result.message = platform::UmodFaultText(kPackageName, platform::UmodFault::WrongCrc);
+    return result;
   }
 
   // The ini changes, each file read once and written whole.
@@ -588,18 +555,6 @@ Delivery HandOn(platform::FileSystem& fs, platform::Shell& shell,
   return {DeliveryOutcome::Failed, handed.message};
 }
 
-PreparedDelivery PrepareDelivery(platform::FileSystem& fs, platform::Registry& registry,
-                                 platform::Shell& shell, const gamefolder::GameLocation& game,
-                                 platform::Log& log) {
-  fs.SetWorkingFolder(fs.ProgramFolder());
-  PreparedDelivery prepared = ChooseRoad(fs, registry, shell, game, log);
-  if (prepared.handOn) {
-    prepared.result = HandOn(fs, shell, game, log);
-    prepared.handOn = false;
-  }
-  return prepared;
-}
-
 Delivery InstallPrepared(platform::FileSystem& fs, const PreparedDelivery& prepared,
                          platform::Log& log, const InstallProgress& progress) {
   InstallResult installed =
@@ -613,7 +568,9 @@ Delivery InstallPrepared(platform::FileSystem& fs, const PreparedDelivery& prepa
 Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,
                         platform::Shell& shell, const gamefolder::GameLocation& game,
                         platform::Log& log, const InstallProgress& progress) {
-  PreparedDelivery prepared = PrepareDelivery(fs, registry, shell, game, log);
+  fs.SetWorkingFolder(fs.ProgramFolder());
+  PreparedDelivery prepared = ChooseRoad(fs, registry, shell, game, log);
+  if (prepared.handOn) return HandOn(fs, shell, game, log);
   if (!prepared.installHere) return prepared.result;
   return InstallPrepared(fs, prepared, log, progress);
 }
@@ -707,9 +664,7 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
          folder = platform::TextBeforeLastBackslash(folder))
       log.Write("remove empty folder \"" + folder + "\": done");
     std::string key = "File:" + path;
-    std::string count = record.Value("RefCounts", key);
-    int n = 0;
-    for (char c : count) n = c >= '0' && c <= '9' && n < 100000 ? n * 10 + (c - '0') : n;
+    int n = RefCount(record.Value("RefCounts", key));
     if (n > 1)
       record.Set("RefCounts", key, std::to_string(n - 1));
     else

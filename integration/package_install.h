@@ -25,7 +25,6 @@ namespace integration {
 struct PackagePlan {
   struct FileCopy {
     std::string path;  // in the package and below the game's root alike
-    std::uint64_t size = 0;
   };
   struct IniEdit {
     std::string file;  // below the game's root
@@ -42,7 +41,6 @@ struct PackagePlan {
   std::vector<IniEdit> iniEdits;
   std::vector<std::string> backups;        // recorded, as the game's installer records them
   std::vector<std::string> notCarriedOut;  // lines that reach outside the game's folder
-  std::uint64_t TotalBytes() const;
 };
 
 struct OpenedPackage {
@@ -126,14 +124,10 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
 // The shell's road: the package handed on (from the window's thread).
 Delivery HandOn(platform::FileSystem& fs, platform::Shell& shell,
                 const gamefolder::GameLocation& game, platform::Log& log);
-// Makes the program's folder the working folder first (IoError when it
-// cannot), then chooses the road and hands the package on when that is it.
-PreparedDelivery PrepareDelivery(platform::FileSystem& fs, platform::Registry& registry,
-                                 platform::Shell& shell, const gamefolder::GameLocation& game,
-                                 platform::Log& log);
 Delivery InstallPrepared(platform::FileSystem& fs, const PreparedDelivery& prepared,
                          platform::Log& log, const InstallProgress& progress = nullptr);
-// Both in one go.
+// All in one go: the program's folder made the working folder first
+// (IoError when it cannot), the road chosen, the package handed on or installed.
 Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,
                         platform::Shell& shell, const gamefolder::GameLocation& game,
                         platform::Log& log, const InstallProgress& progress = nullptr);

@@ -28,6 +28,11 @@ class PackageTest : public WizardTest {
     sys.fileSystem.AddFile(kPackage, testsupport::DemoPackage());
   }
 
+  // The package beside the program, other bytes in its place.
+  void ReplacePackage(const std::string& bytes) {
+    sys.fileSystem.RemoveFile(kPackage);
+    sys.fileSystem.AddFile(kPackage, bytes);
+  }
   gamefolder::GameLocation Game(const std::string& root = kGame) {
     return {root + "\\system", root, true, true};
   }
@@ -53,6 +58,17 @@ class PackageTest : public WizardTest {
     Next();
     Next();
     sys.worker.Finish();
+  }
+  // The wizard from page 1 to its closing, which ends with the one box
+  // that refuses a damaged package.
+  void ExpectTheDamagedBoxAtTheEnd() {
+    ReachOptions(kGame);
+    Next();
+    Next();
+    EXPECT_TRUE(Form().Closed());
+    ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+    EXPECT_EQ(sys.dialogs.shown[0].text,
+              "OstvaneDemo.umod is damaged or incomplete. Download it again.");
   }
   platform::IniDocument Record() {
     return platform::IniDocument::Parse(File("System\\Manifest.ini"));
@@ -208,17 +224,10 @@ TEST_F(PackageTest, NothingIsInstalledWhileTheGameRuns) {
 TEST_F(PackageTest, TheWizardRefusesADamagedPackageAndWritesNothingOfIt) {
   std::string damaged = testsupport::DemoPackage();
   damaged.resize(damaged.size() / 2);
-  sys.fileSystem.RemoveFile(kPackage);
-  sys.fileSystem.AddFile(kPackage, damaged);
+  ReplacePackage(damaged);
   RegisterGame(kGame);  // the written road: still checked before the shell sees it
   const auto before = GameFiles();
-  ReachOptions(kGame);
-  Next();
-  Next();
-  EXPECT_TRUE(Form().Closed());
-  ASSERT_EQ(sys.dialogs.shown.size(), 1u);
-  EXPECT_EQ(sys.dialogs.shown[0].text,
-            "OstvaneDemo.umod is damaged or incomplete. Download it again.");
+  ExpectTheDamagedBoxAtTheEnd();
   EXPECT_EQ(sys.dialogs.shown[0].caption, "Error");
   EXPECT_TRUE(sys.shell.opened.empty());
   EXPECT_EQ(GameFiles(), before);
@@ -248,8 +257,7 @@ TEST_F(PackageTest, TheUnattendedRunTakesTheSameDecision) {
 
   std::string damaged = testsupport::DemoPackage();
   damaged[10] ^= 1;
-  sys.fileSystem.RemoveFile(kPackage);
-  sys.fileSystem.AddFile(kPackage, damaged);
+  ReplacePackage(damaged);
   sys.shell.links.clear();
   EXPECT_EQ(run("/silent /dir=C:\\Games\\UT"), cli::kDamagedPackage);
   EXPECT_TRUE(sys.shell.links.empty());  // refused before anything was written
@@ -380,8 +388,7 @@ TEST_F(PackageTest, APackageThatCallsItselfTheGameNeverTouchesTheGamesRecord) {
     if (file.name == "System\\Manifest.ini")
       file.content.replace(file.content.find("Product=OstvaneDemo"), 19,
                            "Product=UnrealTournament");
-  sys.fileSystem.RemoveFile(kPackage);
-  sys.fileSystem.AddFile(kPackage, testsupport::WriteUmod(files));
+  ReplacePackage(testsupport::WriteUmod(files));
   integration::Delivery delivery = Deliver();
   EXPECT_NE(delivery.outcome, DeliveryOutcome::Installed);
   EXPECT_EQ(GameFiles(), before);
@@ -391,15 +398,8 @@ TEST_F(PackageTest, TheOwnInstallChecksTheCrcAsItCopiesAndPutsNothingInPlaceWhen
   const auto before = GameFiles();
   std::string damaged = testsupport::DemoPackage();
   damaged[30] ^= 0x40;  // in the mod's code: every field still in place
-  sys.fileSystem.RemoveFile(kPackage);
-  sys.fileSystem.AddFile(kPackage, damaged);
-  ReachOptions(kGame);  // browsed to: the own install's road
-  Next();
-  Next();
-  EXPECT_TRUE(Form().Closed());
-  ASSERT_EQ(sys.dialogs.shown.size(), 1u);
-  EXPECT_EQ(sys.dialogs.shown[0].text,
-            "OstvaneDemo.umod is damaged or incomplete. Download it again.");
+  ReplacePackage(damaged);
+  ExpectTheDamagedBoxAtTheEnd();  // browsed to, not registered: the own install's road
   EXPECT_EQ(GameFiles(), before);
   EXPECT_TRUE(sys.log.Contains("refused, CRC"));
 }
@@ -411,8 +411,7 @@ TEST_F(PackageTest, FilesInAnyOrderOfThePackageComeOutWhole) {
   files.push_back({"System\\Empty.int", ""});
   for (auto& file : files)
     if (file.name == "System\\Manifest.ini") file.content += "File=(Src=System\\Empty.int)\r\n";
-  sys.fileSystem.RemoveFile(kPackage);
-  sys.fileSystem.AddFile(kPackage, testsupport::WriteUmod(files));
+  ReplacePackage(testsupport::WriteUmod(files));
   ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
   for (const auto& [path, content] : testsupport::DemoPackageInstalls())
     EXPECT_EQ(File(path), content) << path;

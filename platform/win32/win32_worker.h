@@ -22,7 +22,7 @@ class Win32Worker : public platform::Worker {
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   platform::Application& application_;
-  UniqueWindow window_;  // message-only: receives the posted jobs
+  UniqueWindow window_;  // message-only, made at the first Start: receives the posted jobs
   UniqueKernelHandle thread_;
   std::function<void()> work_;
   std::function<void()> done_;
