@@ -1,7 +1,6 @@
 #include "platform/umod_package.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "platform/natural_order.h"
@@ -9,28 +8,6 @@
 namespace platform {
 
 namespace {
-
-// Eight tables: eight bytes a step ("slicing by 8"), four times the speed of
-// one table on a package of hundreds of megabytes.
-using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
-
-CrcTables MakeCrcTables() {
-  CrcTables tables{};
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    std::uint32_t c = i << 24;
-    for (int bit = 0; bit < 8; ++bit) c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
-    tables[0][i] = c;
-  }
-  for (std::size_t k = 1; k < 8; ++k)
-    for (std::uint32_t i = 0; i < 256; ++i)
-      tables[k][i] = (tables[k - 1][i] << 8) ^ tables[0][tables[k - 1][i] >> 24];
-  return tables;
-}
-
-std::uint32_t Be32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
-}
 
 std::uint32_t Le32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -93,18 +70,6 @@ bool DeviceName(const std::string& part) {
 }
 
 }  // namespace
-
-std::uint32_t UmodCrc(std::uint32_t crc, const void* data, std::size_t size) {
-  static const CrcTables t = MakeCrcTables();
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (; size >= 8; size -= 8, p += 8) {
-    std::uint32_t a = crc ^ Be32(p), b = Be32(p + 4);
-    crc = t[7][a >> 24] ^ t[6][(a >> 16) & 0xff] ^ t[5][(a >> 8) & 0xff] ^ t[4][a & 0xff] ^
-          t[3][b >> 24] ^ t[2][(b >> 16) & 0xff] ^ t[1][(b >> 8) & 0xff] ^ t[0][b & 0xff];
-  }
-  for (; size > 0; --size, ++p) crc = (crc << 8) ^ t[0][(crc >> 24) ^ *p];
-  return crc;
-}
 
 std::string FromWindows1252(const std::string& bytes) {
   // 0x80-0x9F differ from Latin-1; the rest are the same code points.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/umod_crc.h"
 
 namespace platform {
 
@@ -61,11 +62,6 @@ inline constexpr std::uint64_t kUmodMaxDirectorySize = 8u << 20;
 UmodCheck ReadUmod(InputFile& file, UmodPackage& package, bool checkCrc = true);
 // The CRC pass alone, for a package read without it.
 UmodCheck CheckUmodCrc(InputFile& file, const UmodPackage& package);
-
-// The CRC the game's installer checks: polynomial 0x04C11DB7, most
-// significant bit first, starting at 0xFFFFFFFF, complemented at the end.
-std::uint32_t UmodCrc(std::uint32_t crc, const void* data, std::size_t size);
-inline constexpr std::uint32_t kUmodCrcStart = 0xFFFFFFFFu;
 
 // Whether a name from a package may become a path below the game's folder:
 // relative, no drive, colon, "." or ".." part, no device name, no character

@@ -76,15 +76,27 @@ TEST(UmodPackage, TheCrcIsTheOneTheGamesInstallerChecks) {
     return ~crc;
   };
   std::string data;
-  for (int i = 0; i < 300; ++i) data += static_cast<char>(i * 131 + 7);
-  for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 300u}) {
-    std::string part = data.substr(0, length);
-    EXPECT_EQ(~platform::UmodCrc(platform::kUmodCrcStart, part.data(), part.size()), bitwise(part))
-        << length;
-    std::size_t split = length / 3;
-    std::uint32_t crc = platform::UmodCrc(platform::kUmodCrcStart, part.data(), split);
-    EXPECT_EQ(~platform::UmodCrc(crc, part.data() + split, length - split), bitwise(part))
-        << length;
+  for (int i = 0; i < 1100; ++i) data += static_cast<char>(i * 131 + 7 + i / 251);
+  using Road = std::uint32_t (*)(std::uint32_t, const void*, std::size_t);
+  std::vector<std::pair<const char*, Road>> roads = {{"tables", platform::UmodCrcByTables},
+                                                     {"chosen", platform::UmodCrc}};
+  // platform limit: a processor without carry-less multiplication has only the tables.
+  if (platform::CrcCanFold()) roads.push_back({"folding", platform::UmodCrcByFolding});
+  // Every length around the eight-byte steps, the 16-byte blocks and the
+  // 64-byte folds, from an odd address too, and split anywhere.
+  for (auto [road, crcOf] : roads) {
+    for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 79u, 80u, 127u,
+                               128u, 129u, 191u, 300u, 1023u}) {
+      for (std::size_t start : {0u, 1u}) {
+        std::string part = data.substr(start, length);
+        EXPECT_EQ(~crcOf(platform::kUmodCrcStart, part.data(), part.size()), bitwise(part))
+            << road << " " << length << "+" << start;
+        std::size_t split = length / 3;
+        std::uint32_t crc = crcOf(platform::kUmodCrcStart, part.data(), split);
+        EXPECT_EQ(~crcOf(crc, part.data() + split, length - split), bitwise(part))
+            << road << " " << length << " split";
+      }
+    }
   }
 }
 
