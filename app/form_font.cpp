@@ -1,5 +1,7 @@
 #include "app/form_font.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,17 +17,29 @@ const wizard::ControlLayout& Row(std::string_view name) {
   return wizard::kControlLayout[wizard::LayoutRow(name)];
 }
 
-win32::UniqueFont CreateFormFont(int height) {
-  const wizard::FormLayout& layout = wizard::kFormLayout;
-  return win32::UniqueFont(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                                       win32::Widen(std::string(layout.fontName)).c_str()));
+FormFont CreateFormFont(const std::wstring& face, int height) {
+  FormFont made;
+  made.font.reset(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH | FF_SWISS, face.c_str()));
+  made.height = height;
+  win32::ScopedWindowDC dc(nullptr);
+  win32::ScopedSelect selected(dc.get(), made.font.get());
+  wchar_t chosen[LF_FACESIZE] = L"";
+  GetTextFaceW(dc.get(), LF_FACESIZE, chosen);
+  made.face = chosen;
+  return made;
 }
 
-// Whether each text fits the room its control gives it with this font.
-bool TextsFit(HFONT font, int dpi, const std::vector<std::string>& intro,
-              const std::vector<std::string>& closing) {
+// How the texts sit with a font: whether every fixed text (label, check
+// boxes, buttons) keeps whole, and whether the memo's lines do too.
+struct Fit {
+  bool fixedTexts = false;
+  bool memo = false;
+};
+
+Fit TextsFit(HFONT font, int dpi, const std::vector<std::string>& intro,
+             const std::vector<std::string>& closing) {
   win32::ScopedWindowDC dc(nullptr);
   win32::ScopedSelect selected(dc.get(), font);
   TEXTMETRICW metrics{};
@@ -37,42 +51,86 @@ bool TextsFit(HFONT font, int dpi, const std::vector<std::string>& intro,
     return static_cast<int>(size.cx);
   };
   auto scale = [dpi](int value) { return win32::ScaleForDpi(value, dpi); };
+  const int panelWidth = Row("Panel1").width;
 
-  // The memo: its sunken edge and the edit control's margins (about a
-  // character's width in all) come off its width; no line may wrap, and all
-  // twelve lines must show.
-  const auto& memo = Row("Memo1");
-  int memoWidth = scale(memo.width) - 2 * scale(2) - metrics.tmAveCharWidth - 2;
-  int memoHeight = scale(memo.height) - 2 * scale(2);
-  for (const auto* lines : {&intro, &closing}) {
-    if (static_cast<int>(lines->size()) * metrics.tmHeight > memoHeight) return false;
-    for (const std::string& line : *lines)
-      if (width(line) > memoWidth) return false;
-  }
-  // Label1 runs to its text's end, which must stay on the panel.
+  Fit fit;
+  fit.fixedTexts = true;
+  // Labels and check boxes grow to their text, up to the panel's edge.
   const auto& label = Row("Label1");
-  if (width(std::string(label.caption)) > scale(Row("Panel1").width - label.left - 2)) return false;
+  if (width(std::string(label.caption)) > scale(panelWidth - label.left - 2))
+    fit.fixedTexts = false;
   // A check box's text follows its box and a gap.
   for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3"}) {
     const auto& box = Row(name);
-    if (width(std::string(box.caption)) + scale(13 + 4) + 1 > scale(box.width)) return false;
+    if (width(std::string(box.caption)) + scale(13 + 4) + 1 > scale(panelWidth - box.left - 2))
+      fit.fixedTexts = false;
   }
   for (const char* name : {"Button1", "bnNext"}) {
     const auto& button = Row(name);
-    if (width(std::string(button.caption)) + scale(8) > scale(button.width)) return false;
+    if (width(std::string(button.caption)) + scale(8) > scale(button.width)) fit.fixedTexts = false;
   }
-  return true;
+
+  // The memo: its sunken edge and the edit control's margins (about a
+  // character's width in all) come off its width; whole when no line wraps
+  // and all of them show without scrolling.
+  const auto& memo = Row("Memo1");
+  int memoWidth = scale(memo.width) - 2 * scale(2) - metrics.tmAveCharWidth - 2;
+  int memoHeight = scale(memo.height) - 2 * scale(2);
+  fit.memo = true;
+  for (const auto* lines : {&intro, &closing}) {
+    if (static_cast<int>(lines->size()) * metrics.tmHeight > memoHeight) fit.memo = false;
+    for (const std::string& line : *lines)
+      if (width(line) > memoWidth) fit.memo = false;
+  }
+  return fit;
+}
+
+// The face the system uses for the text of its own boxes, and its height at `dpi`.
+std::wstring MessageFace(int dpi, int& height) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  height = 0;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return L"";
+  win32::ScopedWindowDC dc(nullptr);
+  int screenDpi = GetDeviceCaps(dc.get(), LOGPIXELSY);
+  height = MulDiv(std::abs(metrics.lfMessageFont.lfHeight), dpi, screenDpi > 0 ? screenDpi : 96);
+  return metrics.lfMessageFont.lfFaceName;
 }
 
 }  // namespace
 
-win32::UniqueFont MakeFormFont(int dpi, const std::vector<std::string>& intro,
-                               const std::vector<std::string>& closing) {
+FormFont MakeFormFont(int dpi, const std::vector<std::string>& intro,
+                      const std::vector<std::string>& closing) {
+  auto fits = [&](const FormFont& candidate) {
+    return TextsFit(candidate.font.get(), dpi, intro, closing);
+  };
+  // The designed face at its size, even where the memo's lines then wrap:
+  // the memo scrolls, and a wrapped line reads better than a tiny one.
   const int design = win32::ScaleForDpi(-wizard::kFormLayout.fontHeight, dpi);
-  const int smallest = win32::ScaleForDpi(8, dpi);
-  for (int height = design;; --height) {
-    win32::UniqueFont font = CreateFormFont(height);
-    if (height <= smallest || TextsFit(font.get(), dpi, intro, closing)) return font;
+  const std::wstring designedFace = win32::Widen(std::string(wizard::kFormLayout.fontName));
+  FormFont designed = CreateFormFont(designedFace, design);
+  if (fits(designed).fixedTexts) return designed;
+
+  // The system's own face, at its size or at the designed one.
+  int ownHeight = 0;
+  std::wstring face = MessageFace(dpi, ownHeight);
+  if (face.empty()) face = designedFace;
+  if (ownHeight <= 0) ownHeight = design;
+  // Where both keep the fixed texts whole, the one that keeps the memo whole too.
+  FormFont chosen;
+  for (int height : {ownHeight, design}) {
+    FormFont own = CreateFormFont(face, height);
+    Fit fit = fits(own);
+    if (!fit.fixedTexts) continue;
+    if (fit.memo) return own;
+    if (!chosen.font) chosen = std::move(own);
+  }
+  if (chosen.font) return chosen;
+  // Smaller only as a last resort, and never below a readable size.
+  const int readable = win32::ScaleForDpi(kReadableFontHeight, dpi);
+  for (int height = std::min(ownHeight, design) - 1;; --height) {
+    FormFont smaller = CreateFormFont(face, std::max(height, readable));
+    if (height <= readable || fits(smaller).fixedTexts) return smaller;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The form's font: the layout's face and size where every fixed text then
-// fits its control, else the largest size of that face at which all do.
+// fits its control; else the system's message face; shrunk only as a last
+// resort, and never below a readable size.
 #include <windows.h>
 
 #include <string>
@@ -10,8 +11,18 @@
 
 namespace app {
 
-// `intro` and `closing`: the memo's lines on pages 1 and 4.
-win32::UniqueFont MakeFormFont(int dpi, const std::vector<std::string>& intro,
-                               const std::vector<std::string>& closing);
+struct FormFont {
+  win32::UniqueFont font;
+  std::wstring face;  // as the system chose it, which may differ from the one asked for
+  int height = 0;     // character height in pixels
+};
+
+// `intro` and `closing`: the memo's lines on pages 1 and 4, which may wrap
+// where the layout's face does not keep them whole (the memo scrolls).
+FormFont MakeFormFont(int dpi, const std::vector<std::string>& intro,
+                      const std::vector<std::string>& closing);
+
+// The smallest character height the form's font takes, at 96 dpi.
+inline constexpr int kReadableFontHeight = 10;
 
 }  // namespace app

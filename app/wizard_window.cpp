@@ -82,18 +82,18 @@ WizardWindow::WizardWindow(wizard::TForm1& form, platform::Application& applicat
   form_.OnClosed = [this] { PostMessageW(hwnd_, kDestroyAfterClose, 0, 0); };
 }
 
-win32::UniqueFont WizardWindow::MakeFont() const {
+FormFont WizardWindow::MakeFont() const {
   return MakeFormFont(dpi_, wizard::IntroLines(), wizard::ClosingLines());
 }
 
-void WizardWindow::SetFont(win32::UniqueFont font) {
-  font_ = std::move(font);
-  // The size chosen, for whoever checks from outside that the texts fit
-  // (a font handle does not cross processes).
-  LOGFONTW info{};
-  GetObjectW(font_.get(), sizeof info, &info);
-  SetPropW(hwnd_, kFontHeightProperty,
-           reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-info.lfHeight)));
+void WizardWindow::SetFont(FormFont font) {
+  font_ = std::move(font.font);
+  // The face and size chosen, for whoever checks from outside that the texts
+  // fit (a font handle does not cross processes).
+  SetPropW(hwnd_, kFontHeightProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(font.height)));
+  fontFace_.reset(GlobalAddAtomW(font.face.c_str()));
+  SetPropW(hwnd_, kFontFaceProperty,
+           reinterpret_cast<HANDLE>(static_cast<INT_PTR>(fontFace_.get())));
 }
 
 RECT WizardWindow::Bounds(std::size_t row) const {
@@ -114,9 +114,9 @@ void WizardWindow::ApplyDpi(int dpi, const RECT& frame) {
   SetWindowPos(hwnd_, nullptr, frame.left, frame.top, frame.right - frame.left,
                frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
   // The controls take the new font before the old one is deleted.
-  win32::UniqueFont font = MakeFont();
+  FormFont font = MakeFont();
   for (std::size_t i = 0; i < views_.size(); ++i)
-    views_[i]->Place(Bounds(rows_[i]), font.get(), dpi_);
+    views_[i]->Place(Bounds(rows_[i]), font.font.get(), dpi_);
   SetFont(std::move(font));
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -229,6 +229,7 @@ LRESULT WizardWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCDESTROY:
       RemovePropW(hwnd_, kFontHeightProperty);
+      RemovePropW(hwnd_, kFontFaceProperty);
       break;
     case DM_GETDEFID:
       return MAKELRESULT(wizard::ControlId(wizard::LayoutRow("bnNext")), DC_HASDEFID);

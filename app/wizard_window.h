@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/application_window.h"
+#include "app/form_font.h"
 #include "platform/win32/base_window.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/view.h"
@@ -16,6 +17,8 @@ namespace app {
 
 // The form's property that holds its font's pixel height.
 inline constexpr const wchar_t* kFontHeightProperty = L"OstvaneFontHeight";
+// The form's property that holds a global atom naming its font's face.
+inline constexpr const wchar_t* kFontFaceProperty = L"OstvaneFontFace";
 
 class WizardWindow : public win32::BaseWindow<WizardWindow> {
  public:
@@ -31,8 +34,8 @@ class WizardWindow : public win32::BaseWindow<WizardWindow> {
   // The controls page 1 does not show come to life when one is first shown.
   void CreateDeferredViews();
   RECT Bounds(std::size_t row) const;
-  win32::UniqueFont MakeFont() const;
-  void SetFont(win32::UniqueFont font);
+  FormFont MakeFont() const;
+  void SetFont(FormFont font);
   // A new resolution: font, sizes and places from the 96-dpi layout again.
   void ApplyDpi(int dpi, const RECT& frame);
   int Scale(int value) const { return win32::ScaleForDpi(value, dpi_); }
@@ -42,6 +45,7 @@ class WizardWindow : public win32::BaseWindow<WizardWindow> {
   ApplicationWindow& owner_;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
   win32::UniqueFont font_;
+  win32::UniqueGlobalAtom fontFace_;
   std::vector<std::unique_ptr<win32::View>> views_;
   std::vector<std::size_t> rows_;  // the layout row of each view
   HWND panel_ = nullptr;

@@ -74,7 +74,12 @@ struct CoTaskMemTraits : NullIsEmpty<LPITEMIDLIST> {
   static void Close(LPITEMIDLIST memory) { CoTaskMemFree(memory); }
 };
 
+struct AtomTraits : NullIsEmpty<ATOM> {
+  static void Close(ATOM atom) { GlobalDeleteAtom(atom); }
+};
 using UniqueKey = UniqueHandle<HKEY, KeyTraits>;
+// A global atom: a short text another process can read by its number.
+using UniqueGlobalAtom = UniqueHandle<ATOM, AtomTraits>;
 using UniqueItemList = UniqueHandle<LPITEMIDLIST, CoTaskMemTraits>;
 using UniqueFont = UniqueHandle<HFONT, GdiTraits<HFONT>>;
 using UniqueBitmap = UniqueHandle<HBITMAP, GdiTraits<HBITMAP>>;

@@ -1,5 +1,6 @@
 #include "platform/win32/simple_views.h"
 
+#include "platform/win32/glyph_fallback.h"
 #include "platform/win32/late_bound.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ void LabelView::FitText() {
   LONG width;
   {
     ScopedWindowDC dc(hwnd_);
-    ScopedSelect font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+    ScopedSelect font(dc.get(), TextFont(dc.get()));
     width = TextWidth(dc.get(), text);
   }
   LONG fitted = width > 0 ? std::min<LONG>(width, parent.right - r.left) : minimumWidth_;
@@ -83,13 +84,30 @@ void LabelView::FitText() {
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
+LabelView::~LabelView() {
+  if (hwnd_) RemovePropW(hwnd_, kDrawnFaceProperty);
+}
+
+HFONT LabelView::TextFont(HDC dc) {
+  return SharedGlyphFallback().FontFor(
+      dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), Widen(model_.Caption()));
+}
+
 bool LabelView::OnDrawItem(const DRAWITEMSTRUCT& item) {
   // Drawn here so that the window keeps its whole text for screen readers
   // while a long path is shown shortened.
   HDC dc = item.hDC;
   RECT r = item.rcItem;
   FillRect(dc, &r, WhiteOnBlack(dc));
-  ScopedSelect font(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+  HFONT textFont = TextFont(dc);
+  ScopedSelect font(dc, textFont);
+  std::wstring face = FaceOf(dc, textFont);
+  if (face != drawnFace_) {
+    drawnFace_ = face;
+    drawnFaceAtom_.reset(GlobalAddAtomW(face.c_str()));
+    SetPropW(hwnd_, kDrawnFaceProperty,
+             reinterpret_cast<HANDLE>(static_cast<INT_PTR>(drawnFaceAtom_.get())));
+  }
   std::wstring text = Shortened(dc, Widen(model_.Caption()), r.right - r.left);
   SetBkMode(dc, TRANSPARENT);
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
@@ -109,18 +127,43 @@ void ButtonView::OnCommand(WORD code) {
 
 CheckBoxView::CheckBoxView(platform::CheckBox& model, platform::Application& app,
                            const ViewArgs& args)
-    : View(model, app), box_(model) {
+    : View(model, app), box_(model), layoutWidth_(args.bounds.right - args.bounds.left) {
   Create(args, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX);
   // Themed check boxes draw their text in the theme's colour; the classic look
   // keeps it white on black over the artwork.
   late::SetWindowTheme(hwnd_, L"", L"");
   SendMessageW(hwnd_, BM_SETCHECK, box_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+  FitText(WindowDpi(hwnd_));
 }
 
 void CheckBoxView::ModelChanged(platform::Aspect aspect) {
   View::ModelChanged(aspect);
   if (aspect == platform::Aspect::Checked)
     SendMessageW(hwnd_, BM_SETCHECK, box_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (aspect == platform::Aspect::Caption) FitText(WindowDpi(hwnd_));
+}
+
+void CheckBoxView::Place(const RECT& bounds, HFONT font, int dpi) {
+  layoutWidth_ = bounds.right - bounds.left;
+  View::Place(bounds, font, dpi);
+  FitText(dpi);
+}
+
+void CheckBoxView::FitText(int dpi) {
+  RECT r, parent;
+  GetWindowRect(hwnd_, &r);
+  MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+  GetClientRect(GetParent(hwnd_), &parent);
+  LONG needed;
+  {
+    ScopedWindowDC dc(hwnd_);
+    ScopedSelect font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+    // The box and the gap after it come before the text.
+    needed = TextWidth(dc.get(), Widen(model_.Caption())) + ScaleForDpi(13 + 4, dpi) + 1;
+  }
+  LONG fitted = std::min<LONG>(std::max<LONG>(layoutWidth_, needed), parent.right - r.left);
+  SetWindowPos(hwnd_, nullptr, 0, 0, fitted, r.bottom - r.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CheckBoxView::OnCommand(WORD code) {

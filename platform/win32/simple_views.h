@@ -1,5 +1,7 @@
 #pragma once
 // Views of the plain controls: label, button, check box, memo, panel, picture.
+#include <string>
+
 #include "platform/win32/handles.h"
 #include "platform/win32/packed_bitmap.h"
 #include "platform/win32/view.h"
@@ -14,10 +16,15 @@ class LabelView : public View {
   void Place(const RECT& bounds, HFONT font, int dpi) override;
   HBRUSH OnCtlColor(HDC dc) override { return WhiteOnBlack(dc); }
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
+  ~LabelView() override;
 
  private:
   void FitText();
+  // The font for the caption: the form's, or one that has all its letters.
+  HFONT TextFont(HDC dc);
   int minimumWidth_;
+  std::wstring drawnFace_;
+  UniqueGlobalAtom drawnFaceAtom_;
 };
 
 class ButtonView : public View {
@@ -34,11 +41,15 @@ class CheckBoxView : public View {
  public:
   CheckBoxView(platform::CheckBox& model, platform::Application& app, const ViewArgs& args);
   void ModelChanged(platform::Aspect aspect) override;
+  void Place(const RECT& bounds, HFONT font, int dpi) override;
   void OnCommand(WORD code) override;
   HBRUSH OnCtlColor(HDC dc) override { return WhiteOnBlack(dc); }
 
  private:
+  // Wider than laid out where a wider face needs it, never past the parent's edge.
+  void FitText(int dpi);
   platform::CheckBox& box_;
+  int layoutWidth_;
 };
 
 class ProgressView : public View {
