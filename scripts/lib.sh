@@ -20,7 +20,9 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev googletest zlib1g-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686)
-WINE_PACKAGES=(wine wine64 fonts-wine xvfb xauth xdotool imagemagick liblnk-utils)
+# fonts-wqy-microhei: a face with CJK letters, as every Windows has one, for
+# the folder names drawn in a face that has their letters.
+WINE_PACKAGES=(wine wine64 fonts-wine fonts-wqy-microhei xvfb xauth xdotool imagemagick liblnk-utils)
 
 configure_and_build() {
   for preset in "$@"; do

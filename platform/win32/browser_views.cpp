@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/glyph_fallback.h"
 #include "platform/win32/late_bound.h"
 #include "platform/win32/unicode.h"
 
@@ -182,6 +183,9 @@ bool FolderListView::OnDrawItem(const DRAWITEMSTRUCT& item) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   RECT textRect{x, r.top, r.right, r.bottom};
+  ScopedSelect font(dc,
+                    SharedGlyphFallback().FontFor(
+                        dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), text));
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
