@@ -1,14 +1,51 @@
-// Every text whole, on every page, at 96 and 144 dpi: each caption and memo
-// line measured with the form's own font against the room its control gives.
+// Every text whole, on every page, at 96 and 144 dpi, with the designed face
+// and where it is missing: each caption and memo line measured with the
+// form's own font against the room its control gives; and a folder's name in
+// any script drawn in a face that has its letters.
 #include <algorithm>
 #include <sstream>
 
+#include "app/form_font.h"
 #include "app/wizard_window.h"
+#include "platform/win32/glyph_fallback.h"
 #include "platform/win32/unicode.h"
 #include "tests/windows/high_dpi_fixture.h"
 #include "wizard/layout.h"
 
 namespace {
+
+// A face named by a global atom in a window's property.
+std::wstring FaceIn(HWND window, const wchar_t* property) {
+  auto atom = static_cast<ATOM>(reinterpret_cast<INT_PTR>(GetPropW(window, property)));
+  wchar_t face[LF_FACESIZE] = L"";
+  if (atom) GlobalGetAtomNameW(atom, face, LF_FACESIZE);
+  return face;
+}
+
+win32::UniqueFont FontOf(const std::wstring& face, int height) {
+  return win32::UniqueFont(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face.c_str()));
+}
+
+int FontHeight(HWND form) {
+  return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(form, app::kFontHeightProperty)));
+}
+
+// The letters of `text` the face lacks, as "U+XXXX " each.
+std::string MissingLetters(const std::wstring& face, int height, const std::string& text) {
+  win32::UniqueFont font = FontOf(face, height);
+  win32::ScopedWindowDC dc(nullptr);
+  win32::ScopedSelect selected(dc.get(), font.get());
+  std::wstring wide = win32::Widen(text);
+  std::vector<WORD> glyphs(wide.size());
+  GetGlyphIndicesW(dc.get(), wide.c_str(), static_cast<int>(wide.size()), glyphs.data(),
+                   GGI_MARK_NONEXISTING_GLYPHS);
+  std::ostringstream missing;
+  for (std::size_t i = 0; i < wide.size(); ++i)
+    if (glyphs[i] == 0xFFFF) missing << "U+" << std::hex << static_cast<int>(wide[i]) << " ";
+  return missing.str();
+}
 
 // The resolution the form was laid out at, from its frame: 508 pixels wide at 96 dpi.
 int FormDpi(HWND form) {
@@ -47,20 +84,25 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // What fails to show whole on the page in view; empty when all does. Each
 // control in `shown` must be there and visible: a page that lost a control
 // has not shown its text whole either.
-std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown) {
+// With the designed face, the memo's lines stay whole too; with a fallback
+// they may wrap, and the memo then scrolls.
+enum class Face { Designed, Fallback };
+
+std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown,
+                     Face fontKind = Face::Designed) {
   std::ostringstream faults;
   HWND form = w.Form();
-  int height =
-      static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(form, app::kFontHeightProperty)));
-  if (height <= 0) return "the form tells no font height";
-  win32::UniqueFont font(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
+  int height = FontHeight(form);
+  std::wstring formFace = FaceIn(form, app::kFontFaceProperty);
+  if (height <= 0 || formFace.empty()) return "the form tells no font";
+  win32::UniqueFont font = FontOf(formFace, height);
   win32::ScopedWindowDC dc(nullptr);
   win32::ScopedSelect selected(dc.get(), font.get());
-  wchar_t face[64] = L"";
-  GetTextFaceW(dc.get(), 64, face);
-  if (std::wstring(face) != L"MS Sans Serif") faults << "the prefix lacks MS Sans Serif; ";
+  wchar_t face[LF_FACESIZE] = L"";
+  GetTextFaceW(dc.get(), LF_FACESIZE, face);
+  if (face != formFace) faults << "the form's face is not at hand here; ";
+  if (fontKind == Face::Designed && formFace != L"MS Sans Serif")
+    faults << "the form draws in " << win32::Narrow(formFace) << ", not MS Sans Serif; ";
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc.get(), &metrics);
   auto width = [&](const std::string& text) {
@@ -71,6 +113,10 @@ std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown) {
   };
   int dpi = FormDpi(form);
   auto scale = [dpi](int v) { return MulDiv(v, dpi, 96); };
+  if (height < scale(app::kReadableFontHeight))
+    faults << "the font is " << height << " px high, below the readable "
+           << scale(app::kReadableFontHeight) << "; ";
+  std::vector<std::pair<std::string, RECT>> placed;  // on the screen, for overlaps
 
   for (const auto& row : wizard::kControlLayout) {
     std::string name(row.name);
@@ -87,10 +133,21 @@ std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown) {
         (place.right > parent.right || place.bottom > parent.bottom || place.left < 0 ||
          place.top < 0))
       faults << name << " lies past its parent's edge; ";
+    if (row.kind != wizard::ControlKind::Image && row.kind != wizard::ControlKind::Panel) {
+      RECT onScreen;
+      GetWindowRect(control, &onScreen);
+      for (const auto& [other, r] : placed) {
+        RECT common;
+        if (IntersectRect(&common, &onScreen, &r)) faults << name << " overlaps " << other << "; ";
+      }
+      placed.emplace_back(name, onScreen);
+    }
     std::string text = w.Text(name);
     int room = place.right - place.left;
     switch (row.kind) {
       case wizard::ControlKind::Label:
+        // A wider stand-in face may shorten a long path, as any face does a longer one.
+        if (row.caption.empty() && fontKind == Face::Fallback) break;
         // A label that had to shorten its text shows "..." in it.
         if (!row.caption.empty() && text != row.caption)
           faults << name << " shows \"" << text << "\"; ";
@@ -106,19 +163,26 @@ std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown) {
       case wizard::ControlKind::Memo: {
         std::vector<std::string> lines = SplitLines(text);
         LRESULT shown = SendMessageW(control, EM_GETLINECOUNT, 0, 0);
-        if (shown != static_cast<LRESULT>(lines.size()))
-          faults << name << " shows " << shown << " lines for " << lines.size() << "; ";
         RECT client = ClientOf(control);
         LRESULT margins = SendMessageW(control, EM_GETMARGINS, 0, 0);
         int textRoom = client.right - LOWORD(margins) - HIWORD(margins);
+        bool scrolls = GetWindowLongPtrW(control, GWL_STYLE) & WS_VSCROLL;
+        if (fontKind == Face::Fallback) {
+          // Wrapped is whole as long as the bar reaches what lies below.
+          LRESULT rows = SendMessageW(control, EM_GETLINECOUNT, 0, 0);
+          if (rows * metrics.tmHeight > client.bottom && !scrolls)
+            faults << name << " hides lines below its edge without a scroll bar; ";
+          break;
+        }
+        if (shown != static_cast<LRESULT>(lines.size()))
+          faults << name << " shows " << shown << " lines for " << lines.size() << "; ";
         for (const std::string& line : lines)
           if (width(line) > textRoom) faults << name << " wraps \"" << line << "\"; ";
         LRESULT last = SendMessageW(control, EM_LINEINDEX, lines.size() - 1, 0);
         int top = static_cast<short>(HIWORD(SendMessageW(control, EM_POSFROMCHAR, last, 0)));
         if (top < 0 || top + metrics.tmHeight > client.bottom)
           faults << name << " shows its last line below its bottom edge; ";
-        if (GetWindowLongPtrW(control, GWL_STYLE) & WS_VSCROLL)
-          faults << name << " needs a scroll bar; ";
+        if (scrolls) faults << name << " needs a scroll bar; ";
         break;
       }
       default:
@@ -131,27 +195,103 @@ std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown) {
 
 }  // namespace
 
+// The system's fonts moved aside for the test, as in a Wine prefix made
+// without them: the designed face and the system's own face are missing, and
+// whatever the system finds elsewhere stands in.
+template <typename Base>
+class WithoutTheSystemFonts : public Base {
+ protected:
+  void SetUp() override {
+    Base::SetUp();
+    wchar_t windows[MAX_PATH];
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    fonts_ = win32::Narrow(windows) + "\\Fonts";
+    WIN32_FIND_DATAW found;
+    win32::UniqueFind find(FindFirstFileW(win32::Widen(fonts_ + "\\*").c_str(), &found));
+    if (!find) return;
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      std::string name = win32::Narrow(found.cFileName);
+      if (!MoveFileW(win32::Widen(fonts_ + "\\" + name).c_str(),
+                     win32::Widen(aside_ / name).c_str()))
+        GTEST_SKIP() << "platform limit: the system's fonts are in use and cannot be moved aside "
+                        "(only Wine lets them go)";
+      moved_.push_back(name);
+    } while (FindNextFileW(find.get(), &found));
+  }
+  void TearDown() override {
+    Base::TearDown();
+    for (const std::string& name : moved_)
+      MoveFileW(win32::Widen(aside_ / name).c_str(), win32::Widen(fonts_ + "\\" + name).c_str());
+  }
+
+ private:
+  std::string fonts_;
+  driver::TempFolder aside_{"fonts-aside"};
+  std::vector<std::string> moved_;
+};
+
 template <typename Fixture>
 class TextsFit : public Fixture {
  protected:
-  void WalkAllPages(int expectedDpi) {
+  void WalkAllPages(int expectedDpi, Face face = Face::Designed) {
     this->PrepareEverything();
     auto& w = this->Start();
+    std::string prefix = std::string(face == Face::Designed ? "designed-" : "fallback-") +
+                         std::to_string(expectedDpi) + "-page";
+    auto picture = [&](int page) {
+      driver::SaveScreenshot(w.Form(), prefix + std::to_string(page));
+    };
     EXPECT_EQ(FormDpi(w.Form()), expectedDpi);
-    EXPECT_EQ(CutTexts(w, {"Memo1", "Label2", "bnNext", "Button1"}), "") << "page 1";
+    EXPECT_EQ(CutTexts(w, {"Memo1", "Label2", "bnNext", "Button1"}, face), "") << "page 1";
+    picture(1);
     this->NextTo("DirectoryListBox1");
-    EXPECT_EQ(CutTexts(w, {"Label1", "Label2", "bnNext", "Button1"}), "") << "page 2";
+    EXPECT_EQ(CutTexts(w, {"Label1", "Label2", "bnNext", "Button1"}, face), "") << "page 2";
+    picture(2);
     this->NextTo("CheckBox1");
     EXPECT_TRUE(w.WaitVisible("CheckBox3"));  // the page shows its boxes one by one
-    EXPECT_EQ(CutTexts(w, {"CheckBox1", "CheckBox2", "CheckBox3", "bnNext", "Button1"}), "")
+    EXPECT_EQ(CutTexts(w, {"CheckBox1", "CheckBox2", "CheckBox3", "bnNext", "Button1"}, face), "")
         << "page 3";
+    picture(3);
     this->NextTo("Memo1");
-    EXPECT_EQ(CutTexts(w, {"Memo1", "bnNext", "Button1"}), "") << "page 4";
+    EXPECT_EQ(CutTexts(w, {"Memo1", "bnNext", "Button1"}, face), "") << "page 4";
+    picture(4);
+  }
+
+  // Page 2 on a game whose folders are named in Cyrillic and in CJK letters.
+  void ShowFolderNamesInOtherScripts(const char* screenshot) {
+    std::string root = this->games / "\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b";  // Игры
+    CreateDirectoryW(win32::Widen(root).c_str(), nullptr);
+    root += "\\\xe6\xb8\xb8\xe6\x88\x8f";  // 游戏
+    this->game = driver::InstallStandInGame(root, true, false);
+    driver::RegisterGame(root);
+    auto& w = this->Start();
+    this->NextTo("DirectoryListBox1");
+    std::string shown = w.Text("Label2");
+    EXPECT_EQ(shown, root);
+    std::wstring face = FaceIn(w.Control("Label2"), win32::kDrawnFaceProperty);
+    ASSERT_FALSE(face.empty()) << "the label tells no face";
+    EXPECT_EQ(MissingLetters(face, FontHeight(w.Form()), shown), "") << win32::Narrow(face);
+    driver::SaveScreenshot(w.Form(), screenshot);
   }
 };
 
 using TextsFitAt96 = TextsFit<Journey>;
 using TextsFitAt144 = TextsFit<AtDpi144<Journey>>;
+using TextsFitWithoutFontsAt96 = TextsFit<WithoutTheSystemFonts<Journey>>;
+using TextsFitWithoutFontsAt144 = TextsFit<WithoutTheSystemFonts<AtDpi144<Journey>>>;
 
 TEST_F(TextsFitAt96, EveryTextShowsWholeOnEveryPage) { WalkAllPages(96); }
 TEST_F(TextsFitAt144, EveryTextShowsWholeOnEveryPage) { WalkAllPages(144); }
+TEST_F(TextsFitWithoutFontsAt96, EveryTextShowsWholeAtAReadableSize) {
+  WalkAllPages(96, Face::Fallback);
+}
+TEST_F(TextsFitWithoutFontsAt144, EveryTextShowsWholeAtAReadableSize) {
+  WalkAllPages(144, Face::Fallback);
+}
+TEST_F(TextsFitAt96, AFolderNamedInOtherScriptsShowsEveryLetter) {
+  ShowFolderNamesInOtherScripts("page2-other-scripts");
+}
+TEST_F(TextsFitWithoutFontsAt96, AFolderNamedInOtherScriptsShowsEveryLetter) {
+  ShowFolderNamesInOtherScripts("page2-other-scripts-without-fonts");
+}
