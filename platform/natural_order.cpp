@@ -1,5 +1,8 @@
 #include "platform/natural_order.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace platform {
 
 namespace {
@@ -76,6 +79,58 @@ int NaturalCompare(const std::string& a, const std::string& b) {
   if (zeros) return zeros;
   int bytes = a.compare(b);
   return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
+}
+
+namespace {
+
+// A name's place in the order as one string: each character folded, each run
+// of digits as a mark that sorts where any digit would, its length without
+// leading zeros, then those digits. Plain comparison of two such keys orders
+// as NaturalCompare does but for the names it finds equal. False for a name
+// with a character that decodes to a digit from more than one byte, which the
+// mark cannot stand for.
+bool NaturalKey(const std::string& s, std::u32string& key) {
+  key.clear();
+  key.reserve(s.size() + 2);
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (IsDigit(s[i])) {
+      while (i < s.size() && s[i] == '0') ++i;
+      std::size_t start = i;
+      while (i < s.size() && IsDigit(s[i])) ++i;
+      key += U'0';
+      key += static_cast<char32_t>(i - start);
+      for (std::size_t k = start; k < i; ++k) key += static_cast<char32_t>(s[k]);
+      continue;
+    }
+    char32_t c = FoldCase(NextCodePoint(s, i));
+    if (c >= U'0' && c <= U'9') return false;
+    key += c;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SortNatural(std::vector<std::string>& names) {
+  std::vector<std::u32string> keys(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!NaturalKey(names[i], keys[i])) {
+      std::sort(names.begin(), names.end(), NaturalLess);
+      return;
+    }
+  }
+  std::vector<std::size_t> order(names.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    int byKey = keys[a].compare(keys[b]);
+    if (byKey) return byKey < 0;
+    return NaturalCompare(names[a], names[b]) < 0;
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (std::size_t index : order) sorted.push_back(std::move(names[index]));
+  names.swap(sorted);
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {

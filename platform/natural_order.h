@@ -2,6 +2,7 @@
 // Explorer's order of names: case-insensitive, runs of digits by their value.
 // One rule for every name, so a sort with it is a strict weak ordering.
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -11,6 +12,11 @@ int NaturalCompare(const std::string& a, const std::string& b);
 inline bool NaturalLess(const std::string& a, const std::string& b) {
   return NaturalCompare(a, b) < 0;
 }
+
+// Sorts names by NaturalLess, each name's place worked out once rather than at
+// every comparison: a folder of tens of thousands of names sorts in a fraction
+// of the time.
+void SortNatural(std::vector<std::string>& names);
 
 // Simple case folding of one code point to lower case (Latin, Greek, Cyrillic).
 char32_t FoldCase(char32_t c);

@@ -78,6 +78,30 @@ TEST(NaturalOrder, IsAStrictOrderingOverMixedNames) {
   EXPECT_TRUE(NaturalLess("\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0", "\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B"));
 }
 
+// The fast sort puts names exactly where a sort by NaturalLess does: random
+// names from pieces that meet at every rule (digits against letters, leading
+// zeros, case, folded and unfolded letters, a broken byte).
+TEST(NaturalOrder, TheFastSortAgreesWithTheRule) {
+  const std::vector<std::string> pieces{
+      "a", "A", "b", "0", "00",       "1",        "9",        "10",           "09",
+      " ", "-", "_", "~", "\xC3\x84", "\xC3\xA4", "\xD0\x98", "\xE6\xB8\xB8", "\xFF"};
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::size_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  std::vector<std::string> names;
+  for (int n = 0; n < 3000; ++n) {
+    std::string name;
+    for (std::size_t k = next(6); k > 0; --k) name += pieces[next(pieces.size())];
+    names.push_back(name);
+  }
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end(), platform::NaturalLess);
+  platform::SortNatural(names);
+  EXPECT_EQ(names, expected);
+}
+
 TEST(MemoryFileSystem, ResolvesBareRootedAndDriveRelativeNames) {
   fakes::MemoryFileSystem fs;
   fs.AddFile("C:\\System\\Unreal.exe");

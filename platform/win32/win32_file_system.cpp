@@ -82,7 +82,7 @@ std::vector<std::string> Win32FileSystem::Subfolders(const std::string& folder) 
     names.push_back(Narrow(data.cFileName));
   } while (FindNextFileW(find.get(), &data));
   // Explorer's order, by one rule for every name.
-  std::sort(names.begin(), names.end(), platform::NaturalLess);
+  platform::SortNatural(names);
   return names;
 }
 
