@@ -16,6 +16,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_folder_reader.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_worker.h"
@@ -90,7 +91,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   win32::Win32Registry registry;
   win32::Win32Shell shell;
   win32::Win32Worker worker(application);
-  platform::Services services{application, fileSystem, registry, shell, dialogs, log, worker};
+  win32::Win32FolderReader folders(application);
+  platform::Services services{application, fileSystem, registry, shell,
+                              dialogs,     log,        worker,   folders};
 
   if (!line.error.empty()) {
     log.Write("bad command line: " + line.error);
@@ -113,5 +116,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     window.Show();
     exitCode = RunMessageLoop(window.hwnd());
   });
+  // A look still waiting on a folder (a share whose server is gone) would
+  // outlive what it uses: the process ends here, the window long gone.
+  if (folders.LooksWaiting()) ExitProcess(static_cast<UINT>(exitCode));
   return exitCode;
 }

@@ -30,6 +30,19 @@ std::optional<GameLocation> Probe(platform::FileSystem& fs, const std::string& c
 
 }  // namespace
 
+std::vector<std::string> ProbedPaths(const std::string& folder,
+                                     const std::vector<std::string>& selectedEntries) {
+  std::vector<std::string> systemFolders{folder + kSystem};
+  for (const std::string& entry : selectedEntries)
+    systemFolders.push_back(platform::JoinPath(folder, entry) + kSystem);
+  systemFolders.push_back(platform::TextBeforeLastBackslash(folder) + kSystem);
+  std::vector<std::string> paths;
+  for (const std::string& system : systemFolders)
+    for (const char* name : {"", "\\UnrealTournament.exe", "\\Unreal.exe"})
+      paths.push_back(system + name);
+  return paths;
+}
+
 std::optional<GameLocation> LocateGame(platform::FileSystem& fs, const std::string& folder,
                                        const std::vector<std::string>& selectedEntries,
                                        platform::Log& log) {

@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
+#include "platform/folder_reader.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
@@ -18,6 +19,7 @@ struct Services {
   Dialogs& dialogs;
   Log& log;
   Worker& worker;
+  FolderReader& folders;
 };
 
 }  // namespace platform

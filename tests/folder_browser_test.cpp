@@ -2,6 +2,9 @@
 
 namespace {
 
+// Every folder answers at once.
+fakes::ManualFolderReader answersAtOnce;
+
 std::vector<std::string> Texts(const platform::DirectoryListBox& list) {
   std::vector<std::string> texts;
   for (const auto& entry : list.Entries()) texts.push_back(entry.text);
@@ -16,7 +19,7 @@ TEST(FolderList, ShowsAncestorsCurrentAndSortedSubfolders) {
                         "C:\\Games\\UT\\Music10", "C:\\Games\\UT\\Music9"})
     fs.AddFolder(f);
   fs.SetWorkingFolder("C:\\Games\\UT");
-  platform::DirectoryListBox list(fs);
+  platform::DirectoryListBox list(fs, answersAtOnce);
 
   EXPECT_EQ(Texts(list), (std::vector<std::string>{"C:\\", "Games", "UT", "help", "Maps", "Music9",
                                                    "Music10", "System"}));
@@ -34,12 +37,12 @@ TEST(FolderList, AtADriveRootTheFirstSubfolderIsSelected) {
   fakes::MemoryFileSystem fs;
   fs.AddFolder("C:\\beta");
   fs.AddFolder("C:\\Alpha");
-  platform::DirectoryListBox list(fs);
+  platform::DirectoryListBox list(fs, answersAtOnce);
   EXPECT_EQ(Texts(list), (std::vector<std::string>{"C:\\", "Alpha", "beta"}));
   EXPECT_EQ(list.Selected(), 1);
 
   fakes::MemoryFileSystem empty;
-  platform::DirectoryListBox bare(empty);
+  platform::DirectoryListBox bare(empty, answersAtOnce);
   EXPECT_EQ(bare.Selected(), 0);
 }
 
@@ -47,7 +50,7 @@ TEST(FolderList, ClickSelectsOpenMovesAndReports) {
   fakes::MemoryFileSystem fs;
   fs.AddFolder("C:\\Games\\UT");
   fs.SetWorkingFolder("C:\\Games");
-  platform::DirectoryListBox list(fs);
+  platform::DirectoryListBox list(fs, answersAtOnce);
   int changes = 0;
   list.OnChange = [&] { ++changes; };
 
@@ -73,7 +76,7 @@ TEST(FolderList, ReadsALargeFolderOnce) {
   for (int i = 0; i < 2000; ++i) fs.AddFolder("C:\\Big\\f" + std::to_string(i));
   fs.SetWorkingFolder("C:\\Big");
   fs.subfolderReads = 0;
-  platform::DirectoryListBox list(fs);
+  platform::DirectoryListBox list(fs, answersAtOnce);
   EXPECT_EQ(fs.subfolderReads, 0);  // not before it is asked for
   EXPECT_EQ(list.Entries().size(), 2002u);
   EXPECT_EQ(list.Entries()[2].text, "f0");
@@ -177,10 +180,10 @@ TEST_F(WizardTest, NetworkStartFolderStaysInViewOnPageTwo) {
   EXPECT_EQ(f.DirectoryListBox1.Directory(), "C:\\");
 }
 
-// A platform error while page 2 is being set up leaves page 1 whole, with
-// Step back at 1; the next press sets page 2 up again, the drive box's first
-// change event included.
-TEST_F(WizardTest, FailedPreselectionKeepsPageOneAndIsRetried) {
+// Folders are read away from the window's thread, so a drive that fails while
+// page 2 is being set up is reported when its read ends, as its own event:
+// the page still opens on the game, and Step and the page agree.
+TEST_F(WizardTest, ADriveThatFailsWhilePageTwoOpensIsReportedAndThePageOpensOnTheGame) {
   InstallGame("D:\\Games\\UT");
   RegisterGame("D:\\Games\\UT");
   sys.fileSystem.AddFolder("C:\\Start");
@@ -189,16 +192,112 @@ TEST_F(WizardTest, FailedPreselectionKeepsPageOneAndIsRetried) {
   sys.fileSystem.SetDriveReady('C', false);  // the drive box's own drive fails
   Next();
   EXPECT_EQ(sys.BoxTexts(), std::vector<std::string>{"I/O error 21."});
-  EXPECT_EQ(f.Step, 1);
-  EXPECT_TRUE(f.Memo1.Visible());
-  EXPECT_FALSE(f.DirectoryListBox1.Visible() || f.DriveComboBox1.Visible() || f.Label1.Visible());
-
-  sys.fileSystem.SetDriveReady('C', true);
-  Next();
   EXPECT_EQ(f.Step, 2);
   EXPECT_FALSE(f.Memo1.Visible());
   EXPECT_TRUE(f.DirectoryListBox1.Visible() && f.DriveComboBox1.Visible() && f.Label1.Visible());
   EXPECT_EQ(f.DirectoryListBox1.Directory(), "D:\\Games\\UT");
+  EXPECT_EQ(sys.fileSystem.WorkingFolder(), "D:\\Games\\UT");
   EXPECT_EQ(f.DriveComboBox1.Drive(), 'D');
   EXPECT_EQ(f.Label2.Caption(), "D:\\Games\\UT");
+}
+
+// A game on a share whose server is gone: every look at it waits, and the
+// window's thread never asks it anything until it has answered.
+class LateFolderTest : public WizardTest {
+ protected:
+  LateFolderTest() {
+    InstallGame("N:\\Games\\UT");
+    RegisterGame("N:\\Games\\UT");
+    sys.fileSystem.AddFolder("C:\\Start\\Sub");
+    sys.fileSystem.SetWorkingFolder("C:\\Start");
+    sys.fileSystem.SetLate('N', true);
+    sys.folders.hold = true;
+  }
+  // The share's server is back: everything waiting on it answers, in order.
+  void ShareAnswers() {
+    sys.fileSystem.SetLate('N', false);
+    sys.folders.AnswerAll();
+  }
+  bool ShowsReading() {
+    const auto& entries = Form().DirectoryListBox1.Entries();
+    return !entries.empty() && entries.back().waiting && entries.back().text == "Reading...";
+  }
+};
+
+TEST_F(LateFolderTest, PageTwoOpensAtOnceAndMovesToTheGameWhenItAnswers) {
+  auto& f = Form();
+  Next();
+  EXPECT_EQ(f.Step, 2);
+  EXPECT_TRUE(f.DirectoryListBox1.Visible() && f.DriveComboBox1.Visible() && f.Label1.Visible());
+  EXPECT_TRUE(ShowsReading());  // asked as the list's window asks
+  EXPECT_TRUE(f.DirectoryListBox1.Reading());
+  EXPECT_EQ(
+      f.DirectoryListBox1.EntryPath(static_cast<int>(f.DirectoryListBox1.Entries().size()) - 1),
+      "");  // the waiting line opens nothing
+
+  ShareAnswers();
+  EXPECT_FALSE(f.DirectoryListBox1.Reading());
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), "N:\\Games\\UT");
+  EXPECT_EQ(f.Label2.Caption(), "N:\\Games\\UT");
+  EXPECT_EQ(f.DriveComboBox1.Drive(), 'N');
+  EXPECT_EQ(sys.fileSystem.WorkingFolder(), "N:\\Games\\UT");
+  EXPECT_EQ(sys.fileSystem.askedWhileLate, std::vector<std::string>{});
+  EXPECT_TRUE(sys.dialogs.shown.empty());
+}
+
+TEST_F(LateFolderTest, WhatThePlayerChoosesMeanwhileWinsOverLateAnswers) {
+  auto& f = Form();
+  Next();
+  ASSERT_TRUE(ShowsReading());  // the list's window asks: the start folder is read
+  ASSERT_EQ(sys.folders.waiting.size(), 2u);
+  sys.folders.Answer(1);  // the start folder answers; the game's lookup still waits
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), "C:\\Start");
+  sys.application.Dispatch([&] { f.DriveComboBox1.SetDrive('N'); });
+  EXPECT_TRUE(f.DirectoryListBox1.Reading());  // N:\ waits too
+  EXPECT_EQ(f.DirectoryListBox1.Target(), "N:\\");
+  OpenFolder("C:\\Start\\Sub");  // changed the player's mind: the other drive
+  sys.folders.Answer(sys.folders.waiting.size() - 1);
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), "C:\\Start\\Sub");
+  EXPECT_EQ(f.Label2.Caption(), "C:\\Start\\Sub");
+
+  ShareAnswers();  // N:\ and the lookup answer late: dropped, the player's folder stays
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), "C:\\Start\\Sub");
+  EXPECT_EQ(f.Label2.Caption(), "C:\\Start\\Sub");
+  EXPECT_EQ(sys.fileSystem.WorkingFolder(), "C:\\Start\\Sub");
+  EXPECT_EQ(sys.fileSystem.askedWhileLate, std::vector<std::string>{});
+}
+
+TEST_F(LateFolderTest, NextDuringAReadChecksTheFolderOnceItAnswers) {
+  auto& f = Form();
+  Next();
+  ShareAnswers();
+  ASSERT_EQ(f.DirectoryListBox1.Directory(), "N:\\Games\\UT");
+  sys.fileSystem.SetLate('N', true);  // gone again
+  OpenFolder("N:\\Games\\UT\\Maps");
+  Next();  // waits for the list
+  Next();  // a second press changes nothing
+  EXPECT_EQ(f.Step, 2);
+  sys.fileSystem.SetLate('N', false);
+  sys.folders.Answer(0);  // the list enters Maps; the check's look starts and waits
+  EXPECT_EQ(f.Step, 2);
+  ASSERT_EQ(sys.folders.waiting.size(), 1u);
+  sys.folders.AnswerAll();  // the parent of Maps holds the game
+  EXPECT_EQ(f.Step, 3);
+  EXPECT_EQ(f.GameDir, "N:\\Games\\UT");
+  EXPECT_TRUE(f.CheckBox1.Visible());
+  EXPECT_EQ(sys.fileSystem.askedWhileLate, std::vector<std::string>{});
+}
+
+TEST_F(LateFolderTest, QuitWhileAFolderWaitsAndItsAnswerAfterwardsIsDropped) {
+  auto& f = Form();
+  Next();
+  ASSERT_FALSE(sys.folders.waiting.empty());
+  sys.dialogs.answers.push_back(platform::BoxAnswer::Yes);
+  Quit();
+  EXPECT_TRUE(f.Closed());
+  form.reset();  // the window is gone before the share answers
+  ShareAnswers();
+  EXPECT_EQ(sys.BoxTexts(),
+            std::vector<std::string>{"Configuration not finished. Do you still want to exit ? "});
+  EXPECT_EQ(sys.fileSystem.askedWhileLate, std::vector<std::string>{});
 }

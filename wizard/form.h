@@ -67,7 +67,13 @@ class TForm1 {
   std::function<void()> OnClosed;
 
  private:
-  bool FindInstalledGame();
+  // Looks for the installed game away from the window's thread; page 2
+  // moves to it when found.
+  void FindInstalledGame();
+  void InstalledGameFound(const std::string& folder);
+  // Whether the folder page 2 is to check has answered; if not, it is looked
+  // at away from the window's thread and the Next repeated when it answers.
+  bool FolderAnswered();
   bool CheckGameDirectory();
   void CreateDesktopShortcut();
   void CreateStartMenuShortcut();
@@ -95,6 +101,13 @@ class TForm1 {
   std::shared_ptr<Install> install_;
   bool closed_ = false;
   bool closing_ = false;
+  // Page 2's Next waits for the folder list's read, then for the look at
+  // the folder it checks.
+  bool nextWhenEntered_ = false;
+  bool lookingAtFolder_ = false;
+  std::string answeredFolder_;
+  // An answer that comes after the form is gone finds this expired.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace wizard

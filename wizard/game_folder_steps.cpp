@@ -1,16 +1,96 @@
+#include <exception>
+#include <memory>
+#include <optional>
 #include "gamefolder/game_directory_check.h"
 #include "gamefolder/installed_game.h"
+
+#include "platform/buffered_log.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "wizard/form.h"
 
 namespace wizard {
 
-bool TForm1::FindInstalledGame() {
-  auto folder =
-      gamefolder::FindInstalledGameFolder(services_.registry, services_.fileSystem, services_.log);
-  if (!folder) return false;
-  GameDir = *folder;
-  return true;
+void TForm1::FindInstalledGame() {
+  struct Finding {
+    std::optional<std::string> folder;
+    platform::BufferedLog log;
+    std::exception_ptr failure;
+  };
+  auto finding = std::make_shared<Finding>();
+  platform::Registry* registry = &services_.registry;
+  platform::FileSystem* fs = &services_.fileSystem;
+  std::weak_ptr<int> alive = alive_;
+  std::string startFolder = DirectoryListBox1.Target();
+  services_.folders.Look(
+      [finding, registry, fs] {
+        try {
+          finding->folder = gamefolder::FindInstalledGameFolder(*registry, *fs, finding->log);
+        } catch (...) {
+          finding->failure = std::current_exception();
+        }
+      },
+      [this, alive, finding, startFolder] {
+        if (alive.expired()) return;
+        finding->log.WriteTo(services_.log);
+        if (Step != 2 || closed_) return;
+        if (finding->failure) {
+          // As any failed step: back to the page before it.
+          --Step;
+          ShowPageControls(Step);
+          std::rethrow_exception(finding->failure);
+        }
+        // A player who chose another folder meanwhile keeps it.
+        if (finding->folder && DirectoryListBox1.Target() == startFolder)
+          InstalledGameFound(*finding->folder);
+      });
+}
+
+void TForm1::InstalledGameFound(const std::string& folder) {
+  GameDir = folder;
+  DirectoryListBox1.SetDirectory(GameDir);
+  // The drive box's change events (it first reports its own start drive)
+  // move the list away; pointing it at the game again undoes that.
+  DriveComboBox1.SetDrive(platform::DriveLetter(GameDir));
+  DirectoryListBox1.SetDirectory(GameDir);
+  Label2.SetCaption(GameDir);
+}
+
+bool TForm1::FolderAnswered() {
+  // The check waits for the list: Next again once it shows its folder.
+  if (DirectoryListBox1.Reading()) {
+    nextWhenEntered_ = true;
+    --Step;
+    return false;
+  }
+  std::vector<std::string> selected;
+  const auto& entries = DirectoryListBox1.Entries();
+  for (int i = 0; i < static_cast<int>(entries.size()); ++i)
+    if (DirectoryListBox1.IsSelected(i)) selected.push_back(entries[i].text);
+  std::string folder = DirectoryListBox1.Directory();
+  if (answeredFolder_ == folder) {
+    answeredFolder_.clear();
+    return true;
+  }
+  --Step;
+  if (lookingAtFolder_) return false;
+  lookingAtFolder_ = true;
+  auto paths =
+      std::make_shared<std::vector<std::string>>(gamefolder::ProbedPaths(folder, selected));
+  platform::FileSystem* fs = &services_.fileSystem;
+  std::weak_ptr<int> alive = alive_;
+  services_.folders.Look(
+      [fs, paths] {
+        for (const std::string& path : *paths) fs->FolderExists(path) || fs->FileExists(path);
+      },
+      [this, alive, folder] {
+        if (alive.expired()) return;
+        lookingAtFolder_ = false;
+        if (Step != 2 || closed_ || folder != DirectoryListBox1.Directory()) return;
+        answeredFolder_ = folder;
+        bnNextClick();
+      });
+  return false;
 }
 
 void TForm1::DriveComboBox1Change() {

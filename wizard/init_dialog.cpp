@@ -1,4 +1,6 @@
+#include <utility>
 #include "integration/shortcuts.h"
+
 #include "wizard/form.h"
 #include "wizard/intro_text.h"
 #include "wizard/layout.h"
@@ -25,7 +27,7 @@ platform::Control& TForm1::ControlAt(std::size_t row) {
 }
 
 TForm1::TForm1(platform::Services& services)
-    : DirectoryListBox1(services.fileSystem),
+    : DirectoryListBox1(services.fileSystem, services.folders),
       DriveComboBox1(services.fileSystem),
       services_(services) {
   for (std::size_t row = 0; row < kControlLayout.size(); ++row)
@@ -39,6 +41,10 @@ TForm1::TForm1(platform::Services& services)
   Button1.OnClick = [this] { Button1Click(); };
   DriveComboBox1.OnChange = [this] { DriveComboBox1Change(); };
   DirectoryListBox1.OnChange = [this] { UpdateLabel(); };
+  DirectoryListBox1.OnEntered = [this] {
+    if (!std::exchange(nextWhenEntered_, false) || Step != 2 || closed_) return;
+    bnNextClick();
+  };
 
   InitDialog();
 }

@@ -54,15 +54,8 @@ void TForm1::ShowStep() {
 }
 
 void TForm1::ShowLocatePage() {
-  if (FindInstalledGame()) {
-    DirectoryListBox1.SetDirectory(GameDir);
-    // The drive box's change events (it first reports its own start drive)
-    // move the list away; pointing it at the game again undoes that.
-    DriveComboBox1.SetDrive(DirectoryListBox1.Drive());
-    DirectoryListBox1.SetDirectory(GameDir);
-    Label2.SetCaption(GameDir);
-    services_.fileSystem.SetWorkingFolder(GameDir);
-  }
+  FindInstalledGame();
+  if (Step != 2) return;  // its answer came at once, and it was a failure
   Memo1.Hide();
   Label1.Show();
   DirectoryListBox1.Show();
@@ -70,6 +63,7 @@ void TForm1::ShowLocatePage() {
 }
 
 void TForm1::ShowOptionsPage() {
+  if (!FolderAnswered()) return;
   if (!CheckGameDirectory()) {
     --Step;
     return;

@@ -2,43 +2,99 @@
 
 #include <cctype>
 
+#include "platform/natural_order.h"
 #include "platform/paths.h"
 
 namespace platform {
 
-namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-}  // namespace
-
-DirectoryListBox::DirectoryListBox(FileSystem& fs) : fs_(fs), directory_(fs.WorkingFolder()) {}
+DirectoryListBox::DirectoryListBox(FileSystem& fs, FolderReader& reader)
+    : fs_(fs), reader_(reader), directory_(fs.WorkingFolder()) {}
 
 DirectoryListBox& DirectoryListBox::Read() const {
   // Reading fills in what was there all along: nobody has seen it yet.
   auto& self = const_cast<DirectoryListBox&>(*this);
-  if (!read_) self.ReadEntries();
+  if (!read_ && !reading_) self.StartReading(directory_);
   return self;
 }
 
 void DirectoryListBox::SetDirectory(const std::string& folder) {
-  fs_.SetWorkingFolder(folder);
-  std::string entered = fs_.WorkingFolder();
-  if (entered == directory_) return;
-  bool sameFolder = SameText(entered, directory_);
-  directory_ = entered;
-  ReadEntries();
-  if (!sameFolder && OnChange) OnChange();
+  std::string target;
+  if (folder.size() == 2 && DriveLetter(folder)) {
+    // A bare drive is the working folder on its drive, its root elsewhere:
+    // a Windows process keeps no current folder per drive.
+    std::string working = fs_.WorkingFolder();
+    target = DriveLetter(working) == DriveLetter(folder) ? working : folder + "\\";
+  } else {
+    target = AbsolutePath(folder, fs_.WorkingFolder());
+    if (target.empty()) target = folder;  // the system's words on it when entered
+  }
+  if (reading_ ? target == pending_ : (read_ && target == directory_)) return;
+  StartReading(target);
 }
 
-char DirectoryListBox::Drive() const { return DriveLetter(directory_); }
+void DirectoryListBox::StartReading(const std::string& folder) {
+  bool seen = read_ || reading_;
+  reading_ = true;
+  pending_ = folder;
+  unsigned generation = ++generation_;
+  ShowEntries(folder, nullptr);
+  if (seen) Notify(Aspect::Items);
+  auto listing = std::make_shared<Listing>();
+  FileSystem* fs = &fs_;
+  std::weak_ptr<int> alive = alive_;
+  reader_.Look(
+      [fs, folder, listing] {
+        listing->exists = fs->FolderExists(folder);
+        if (listing->exists) listing->subfolders = fs->Subfolders(folder);
+      },
+      [this, alive, generation, folder, listing] {
+        if (alive.expired() || generation != generation_) return;
+        ReadEnded(folder, *listing);
+      });
+}
+
+void DirectoryListBox::ReadEnded(const std::string& folder, Listing& listing) {
+  reading_ = false;
+  try {
+    // The folder answered just now: entering it does not wait.
+    fs_.SetWorkingFolder(folder);
+  } catch (...) {
+    // Back to the folder shown before, as it was read then.
+    ShowEntries(directory_, &subfolders_);
+    Notify(Aspect::Items);
+    throw;
+  }
+  std::string entered = fs_.WorkingFolder();
+  bool sameFolder = EqualNoCase(entered, directory_);
+  read_ = true;
+  directory_ = entered;
+  subfolders_ = std::move(listing.subfolders);
+  ShowEntries(directory_, &subfolders_);
+  Notify(Aspect::Items);
+  if (!sameFolder && OnChange) OnChange();
+  if (OnEntered) OnEntered();
+}
+
+void DirectoryListBox::ShowEntries(const std::string& folder,
+                                   std::vector<std::string>* subfolders) {
+  entries_.clear();
+  std::vector<std::string> parts = SplitFolder(folder);
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    entries_.push_back({parts[i], static_cast<int>(i), true});
+  currentIndex_ = static_cast<int>(entries_.size()) - 1;
+  int level = currentIndex_ + 1;
+  if (!subfolders) {
+    entries_.push_back({"Reading...", level, false, true});
+    selected_ = currentIndex_;
+    return;
+  }
+  entries_.reserve(entries_.size() + subfolders->size());
+  for (const std::string& name : *subfolders) entries_.push_back({name, level, false});
+  bool rootWithChildren = IsDriveRoot(folder) && !subfolders->empty();
+  selected_ = rootWithChildren ? currentIndex_ + 1 : currentIndex_;
+}
+
+char DirectoryListBox::Drive() const { return DriveLetter(Target()); }
 
 void DirectoryListBox::SetDrive(char drive) {
   drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
@@ -48,7 +104,8 @@ void DirectoryListBox::SetDrive(char drive) {
 
 std::string DirectoryListBox::EntryPath(int index) const {
   Read();
-  if (index < 0 || index >= static_cast<int>(entries_.size())) return std::string();
+  if (index < 0 || index >= static_cast<int>(entries_.size()) || entries_[index].waiting)
+    return std::string();
   if (index > currentIndex_) return JoinPath(directory_, entries_[index].text);
   std::string path = entries_[0].text;
   for (int i = 1; i <= index; ++i) path = JoinPath(path, entries_[i].text);
@@ -58,6 +115,7 @@ std::string DirectoryListBox::EntryPath(int index) const {
 void DirectoryListBox::Select(int index) {
   Read();
   if (index < -1 || index >= static_cast<int>(entries_.size()) || index == selected_) return;
+  if (index >= 0 && entries_[index].waiting) return;
   selected_ = index;
   Notify(Aspect::Selection);
 }
@@ -65,26 +123,8 @@ void DirectoryListBox::Select(int index) {
 void DirectoryListBox::OpenSelected() { Open(Selected()); }
 
 void DirectoryListBox::Open(int index) {
-  Read();
-  if (index < 0 || index >= static_cast<int>(entries_.size())) return;
-  SetDirectory(EntryPath(index));
-}
-
-void DirectoryListBox::ReadEntries() {
-  bool seen = read_;
-  entries_.clear();
-  std::vector<std::string> parts = SplitFolder(directory_);
-  for (std::size_t i = 0; i < parts.size(); ++i)
-    entries_.push_back({parts[i], static_cast<int>(i), true});
-  currentIndex_ = static_cast<int>(entries_.size()) - 1;
-  std::vector<std::string> subfolders = fs_.Subfolders(directory_);
-  read_ = true;
-  entries_.reserve(entries_.size() + subfolders.size());
-  int level = currentIndex_ + 1;
-  for (std::string& name : subfolders) entries_.push_back({std::move(name), level, false});
-  bool rootWithChildren = IsDriveRoot(directory_) && !subfolders.empty();
-  selected_ = rootWithChildren ? currentIndex_ + 1 : currentIndex_;
-  if (seen) Notify(Aspect::Items);
+  std::string path = EntryPath(index);
+  if (!path.empty()) SetDirectory(path);
 }
 
 }  // namespace platform

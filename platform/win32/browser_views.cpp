@@ -175,13 +175,15 @@ bool FolderListView::OnDrawItem(const DRAWITEMSTRUCT& item) {
     closedIcon_ = SystemIcon(L"folder", 0, icons_);
     openIcon_ = SystemIcon(L"folder", SHGFI_OPENICON, icons_);
   }
-  if (icons_)
+  if (icons_ && !entry.waiting)
     late::ImageList_Draw(icons_, entry.open ? openIcon_ : closedIcon_, dc, x,
                          r.top + (r.bottom - r.top - iconSize) / 2, ILD_TRANSPARENT);
   x += iconSize + 3;
   std::wstring text = Widen(entry.text);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SetTextColor(dc, GetSysColor(selected        ? COLOR_HIGHLIGHTTEXT
+                               : entry.waiting ? COLOR_GRAYTEXT
+                                               : COLOR_WINDOWTEXT));
   RECT textRect{x, r.top, r.right, r.bottom};
   ScopedSelect font(dc,
                     SharedGlyphFallback().FontFor(

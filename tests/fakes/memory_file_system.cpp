@@ -65,7 +65,20 @@ void MemoryFileSystem::RemoveFolder(const std::string& path) {
 
 void MemoryFileSystem::SetDriveReady(char drive, bool ready) { drives_[drive] = ready; }
 
+void MemoryFileSystem::SetLate(char drive, bool late) {
+  if (late)
+    late_.insert(drive);
+  else
+    late_.erase(drive);
+}
+
+void MemoryFileSystem::NoteIfLate(const std::string& full) const {
+  if (late_.count(platform::DriveLetter(full)) && !(onLookThread && onLookThread()))
+    const_cast<MemoryFileSystem*>(this)->askedWhileLate.push_back(full);
+}
+
 bool MemoryFileSystem::FolderExists(const std::string& path) const {
+  NoteIfLate(Resolve(path));
   if (path.empty()) return false;
   std::string full = Resolve(path);
   auto drive = drives_.find(platform::DriveLetter(full));
@@ -75,11 +88,13 @@ bool MemoryFileSystem::FolderExists(const std::string& path) const {
 }
 
 bool MemoryFileSystem::FileExists(const std::string& path) const {
+  NoteIfLate(Resolve(path));
   return !path.empty() && files_.count(Key(Resolve(path))) > 0;
 }
 
 void MemoryFileSystem::SetWorkingFolder(const std::string& path) {
   std::string full = Resolve(path);
+  NoteIfLate(full);
   auto drive = drives_.find(platform::DriveLetter(full));
   if (drive != drives_.end() && !drive->second) throw platform::IoError(kNotReady);
   if (!FolderExists(full)) throw platform::IoError(kFileNotFound);
@@ -238,6 +253,7 @@ std::vector<char> MemoryFileSystem::Drives() const {
 
 std::vector<std::string> MemoryFileSystem::Subfolders(const std::string& folder) const {
   ++const_cast<MemoryFileSystem*>(this)->subfolderReads;
+  NoteIfLate(Resolve(folder));
   std::string prefix = Key(Resolve(folder));
   if (prefix.back() != '\\') prefix += '\\';
   std::vector<std::string> names;
@@ -246,7 +262,7 @@ std::vector<std::string> MemoryFileSystem::Subfolders(const std::string& folder)
     if (key.find('\\', prefix.size()) != std::string::npos) continue;
     names.push_back(name.substr(name.rfind('\\') + 1));
   }
-  std::sort(names.begin(), names.end(), platform::NaturalLess);
+  platform::SortNatural(names);
   return names;
 }
 

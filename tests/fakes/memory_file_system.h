@@ -1,6 +1,7 @@
 #pragma once
 // A case-insensitive file system with drive letters and drives that cannot be
 // entered. Like a Windows process, it keeps one current folder, not one per drive.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -28,6 +29,12 @@ class MemoryFileSystem : public platform::FileSystem {
   std::set<std::string> filesInUse;
   void RemoveFolder(const std::string& path);
   void SetDriveReady(char drive, bool ready);
+  // A drive that answers late (a share whose server is gone): it answers
+  // looks away from the window's thread; whatever the window's thread asks
+  // of it while it is late is noted, as that would have frozen the window.
+  void SetLate(char drive, bool late);
+  std::function<bool()> onLookThread;  // whether the caller is a look
+  std::vector<std::string> askedWhileLate;
   void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
   // Folders that CreateFolder refuses.
   void RefuseCreate(const std::string& path) { refused_.insert(Key(path)); }
@@ -68,7 +75,9 @@ class MemoryFileSystem : public platform::FileSystem {
   std::map<std::string, std::string> contents_;  // key -> bytes
   std::set<std::string> refused_;
   std::set<std::string> denied_;
+  void NoteIfLate(const std::string& full) const;
   std::map<char, bool> drives_;  // letter -> ready
+  std::set<char> late_;
   std::string working_ = "C:\\";
   std::string programFolder_ = "C:\\Setup\\";
 };

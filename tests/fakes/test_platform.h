@@ -2,6 +2,7 @@
 // The whole in-memory platform, wired as the wizard expects it.
 #include "platform/application.h"
 #include "platform/services.h"
+#include "tests/fakes/manual_folder_reader.h"
 #include "tests/fakes/manual_worker.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/memory_registry.h"
@@ -15,6 +16,8 @@ struct TestPlatform {
   TestPlatform() {
     application.SetTitle("Ostvane Configuration");
     shell.fileSystem = &fileSystem;
+    folders.application = &application;
+    fileSystem.onLookThread = [this] { return folders.insideLooks > 0; };
   }
 
   ScriptedDialogs dialogs;
@@ -24,7 +27,9 @@ struct TestPlatform {
   RecordingShell shell;
   RecordingLog log;
   ManualWorker worker;
-  platform::Services services{application, fileSystem, registry, shell, dialogs, log, worker};
+  ManualFolderReader folders;
+  platform::Services services{application, fileSystem, registry, shell,
+                              dialogs,     log,        worker,   folders};
 
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
