@@ -20,9 +20,10 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev googletest zlib1g-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686)
+# fuse3 and python3-fusepy: a folder that answers late (start_late_folder).
 # fonts-wqy-microhei: a face with CJK letters, as every Windows has one, for
 # the folder names drawn in a face that has their letters.
-WINE_PACKAGES=(wine wine64 fonts-wine fonts-wqy-microhei xvfb xauth xdotool imagemagick liblnk-utils)
+WINE_PACKAGES=(wine wine64 fonts-wine fonts-wqy-microhei fuse3 python3-fusepy xvfb xauth xdotool imagemagick liblnk-utils)
 
 configure_and_build() {
   for preset in "$@"; do
@@ -69,7 +70,33 @@ ensure_display() {
   say "no display to use: started Xvfb on $DISPLAY"
 }
 
+# A folder inside C: that answers every look inside it after half a minute,
+# as a share whose server is gone (FUSE). Wine lists no drive letter whose
+# root stalls, hence a folder of C:. The tests end the wait early by making
+# the release file.
+start_late_folder() {
+  LATE_MOUNT="$WINEPREFIX/drive_c/Net"
+  LATE_RELEASE="$SANDBOX/late-folder-release"
+  mkdir -p "$LATE_MOUNT"
+  /usr/bin/python3 "$ROOT/tests/windows/late_folder/late_folder.py" "$LATE_MOUNT" "$LATE_RELEASE" 30 &
+  LATE_PID=$!
+  for _ in $(seq 50); do mountpoint -q "$LATE_MOUNT" && break; sleep 0.1; done
+  # Without FUSE (no /dev/fuse) the test says so and is left out.
+  mountpoint -q "$LATE_MOUNT" || { say "no FUSE mount here: the late folder's test is left out"; return 0; }
+  export OSTVANE_LATE_FOLDER='C:\Net'
+  OSTVANE_LATE_RELEASE=$(winpath "$LATE_RELEASE")
+  export OSTVANE_LATE_RELEASE
+}
+
+# A process that waits on the folder cannot be killed until it answers: its
+# FUSE process goes first, then the mount, lazily.
+stop_late_folder() {
+  if [ -n "${LATE_PID:-}" ]; then kill -9 "$LATE_PID" 2>/dev/null || true; LATE_PID=""; fi
+  if [ -n "${LATE_MOUNT:-}" ]; then umount -l "$LATE_MOUNT" 2>/dev/null || true; fi
+}
+
 cleanup_sandbox() {
+  stop_late_folder
   if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
   if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
   if [ -n "${SANDBOX:-}" ] && [ -z "${OSTVANE_KEEP_SANDBOX:-}" ]; then rm -rf "$SANDBOX"; fi
