@@ -19,6 +19,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_folder_reader.h"
 #include "tests/support/umod_writer.h"
 #include "tests/windows/driver/sandbox.h"
 #include "tests/windows/driver/wizard_process.h"
@@ -76,37 +77,96 @@ std::size_t BareEnumeration(const std::string& folder) {
   return folders;
 }
 
+// Asks a window for an answer every ten milliseconds from a thread of its
+// own and keeps the longest wait: how long a player's click would have waited.
+class AnswerProbe {
+ public:
+  explicit AnswerProbe(HWND window) : window_(window) {
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+  }
+  ~AnswerProbe() { Stop(); }
+  double Stop() {
+    if (thread_) {
+      stop_ = true;
+      // Its last question still wants an answer from this thread.
+      while (MsgWaitForMultipleObjectsEx(1, &thread_, INFINITE, QS_SENDMESSAGE,
+                                         MWMO_INPUTAVAILABLE) != WAIT_OBJECT_0) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+      }
+      CloseHandle(thread_);
+      thread_ = nullptr;
+    }
+    return longestMs_;
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto* probe = static_cast<AnswerProbe*>(self);
+    while (!probe->stop_) {
+      auto start = Clock::now();
+      DWORD_PTR result;
+      SendMessageTimeoutW(probe->window_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+      probe->longestMs_ = std::max(probe->longestMs_, Milliseconds(start));
+      Sleep(10);
+    }
+    return 0;
+  }
+  HWND window_;
+  HANDLE thread_ = nullptr;
+  volatile bool stop_ = false;
+  double longestMs_ = 0;
+};
+
+// Pumps the window's messages until the list has entered its folder.
+void PumpUntilRead(const platform::DirectoryListBox& list) {
+  for (;;) {
+    PumpUntilIdle();
+    if (!list.Reading()) return;
+    MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+}
+
 // The folder list as the wizard has it: its model over the real file system,
-// drawn by its view in a window of its own.
+// read away from the window's thread and drawn by its view in a window of
+// its own.
 void BenchFolderList(const std::string& folder, const char* figure) {
   win32::Win32Dialogs dialogs;
   platform::Application application(dialogs);
   win32::Win32FileSystem fs;
+  win32::Win32FolderReader reader(application);
   fs.SetWorkingFolder("C:\\");
-  platform::DirectoryListBox list(fs);
+  platform::DirectoryListBox list(fs, reader);
   HWND host = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
                               400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   win32::ViewArgs args;
   args.parent = host;
   args.bounds = {10, 10, 211, 195};
   win32::FolderListView view(list, application, args, wizard::kFolderListItemHeight, "bench");
-  PumpUntilIdle();
+  list.Entries();
+  PumpUntilRead(list);
 
   std::vector<double> shown, floor;
+  double longestWait = 0;
   for (int run = 0; run < kRuns; ++run) {
     list.SetDirectory("C:\\");
-    PumpUntilIdle();
+    PumpUntilRead(list);
     auto start = Clock::now();
     BareEnumeration(folder);
     floor.push_back(Milliseconds(start));
 
+    AnswerProbe probe(host);
     start = Clock::now();
     list.SetDirectory(folder);
+    PumpUntilRead(list);
     UpdateWindow(view.hwnd());
-    PumpUntilIdle();
     shown.push_back(Milliseconds(start));
+    longestWait = std::max(longestWait, probe.Stop());
   }
-  Row(figure, Median(shown), Median(floor), "ms", 1.5);
+  Row(figure, Median(shown), Median(floor), "ms", 1.1);
+  std::printf(
+      "  longest wait of the window for an answer meanwhile: %.1f ms (goal: under 100 ms)\n",
+      longestWait);
   auto start = Clock::now();
   fs.Subfolders(folder);
   std::printf("  of which reading and sorting the names: %.1f ms\n", Milliseconds(start));
@@ -281,7 +341,7 @@ void BenchInstall(const std::string& root, const std::string& program) {
 
 }  // namespace
 
-// "bench install": only the install's figures.
+// "bench install", "bench folders": only the install's, or the folder list's, figures.
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "install-child")
     return InstallChild(argv[2], argv[3], argv[4]);
@@ -295,6 +355,11 @@ int main(int argc, char** argv) {
   }
   std::string big = MakeFolders(root.path(), 20000);
   std::string small = MakeFolders(root.path(), 200);
+  if (argc > 1 && std::string(argv[1]) == "folders") {
+    BenchFolderList(small, "folder list, 200 subfolders");
+    BenchFolderList(big, "folder list, 20,000 subfolders");
+    return 0;
+  }
   std::string program = root / "program";
   driver::MakeFolders(program);
   driver::CopyTo(driver::WizardExe(), program + "\\InstallOstvane.exe");
