@@ -9,7 +9,7 @@
 #include "integration/package_install.h"
 #include "platform/log.h"
 #include "tests/fakes/test_platform.h"
-#include "tests/support/umod_writer.h"
+#include "testing/support/umod_writer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/win32/unicode.h"
-#include "tests/windows/wizard_fixture.h"
+#include "tests/windows/wizard_run_fixture.h"
 
 namespace {
 

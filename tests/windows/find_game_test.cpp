@@ -1,5 +1,5 @@
 // Finding the game on page 2: the registry entry, browsing, and the check.
-#include "tests/windows/wizard_fixture.h"
+#include "tests/windows/wizard_run_fixture.h"
 
 class FindGame : public WizardRun {
  protected:

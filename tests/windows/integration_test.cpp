@@ -5,8 +5,8 @@
 #include <shellapi.h>
 
 #include "platform/win32/unicode.h"
-#include "tests/windows/driver/links.h"
-#include "tests/windows/wizard_fixture.h"
+#include "testing/driver/links.h"
+#include "tests/windows/wizard_run_fixture.h"
 
 namespace {
 

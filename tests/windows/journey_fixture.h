@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "platform/win32/handles.h"
-#include "tests/support/umod_writer.h"
-#include "tests/windows/driver/planted_dlls.h"
-#include "tests/windows/wizard_fixture.h"
+#include "testing/support/umod_writer.h"
+#include "testing/driver/planted_dlls.h"
+#include "tests/windows/wizard_run_fixture.h"
 
 inline constexpr const char* kPackageClass = "OstvaneTestPackage";  // removed by OutputRun
 

@@ -6,7 +6,7 @@
 
 #include "platform/win32/message_box.h"
 #include "platform/win32/unicode.h"
-#include "tests/windows/driver/wizard_process.h"
+#include "testing/driver/wizard_process.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
-#include "tests/windows/driver/sandbox.h"
+#include "testing/driver/sandbox.h"
 
 namespace {
 const char* kKey = "Software\\Ostvane Tests\\Values";

@@ -5,7 +5,7 @@
 #include <objbase.h>
 
 #include "platform/win32/handles.h"
-#include "tests/windows/driver/links.h"
+#include "testing/driver/links.h"
 #include "tests/windows/journey_fixture.h"
 
 namespace {

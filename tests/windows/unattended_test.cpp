@@ -1,7 +1,7 @@
 // The command line: unattended runs with no window, the log, and removal.
 #include "cli/exit_codes.h"
 #include "cli/silent_run.h"
-#include "tests/windows/driver/links.h"
+#include "testing/driver/links.h"
 #include "tests/windows/journey_fixture.h"
 
 class Unattended : public Journey {

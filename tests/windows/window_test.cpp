@@ -1,6 +1,6 @@
 // What a player sees of the window and its first pages.
 #include "platform/win32/unicode.h"
-#include "tests/windows/wizard_fixture.h"
+#include "tests/windows/wizard_run_fixture.h"
 #include "wizard/layout.h"
 
 namespace {

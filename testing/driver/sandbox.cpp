@@ -1,4 +1,4 @@
-#include "tests/windows/driver/sandbox.h"
+#include "testing/driver/sandbox.h"
 
 #include <shlobj.h>
 

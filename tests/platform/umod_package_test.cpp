@@ -4,7 +4,7 @@
 
 #include "platform/umod_package.h"
 #include "tests/fakes/memory_file_system.h"
-#include "tests/support/umod_writer.h"
+#include "testing/support/umod_writer.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "tests/windows/driver/screenshot.h"
+#include "testing/driver/screenshot.h"
 
 #include <cstdlib>
 #include <vector>
 
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
-#include "tests/windows/driver/sandbox.h"
+#include "testing/driver/sandbox.h"
 
 namespace driver {
 

@@ -1,4 +1,4 @@
-#include "tests/windows/driver/wizard_process.h"
+#include "testing/driver/wizard_process.h"
 
 #include <oleacc.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/win32/message_box.h"
 #include "platform/win32/unicode.h"
-#include "tests/windows/driver/sandbox.h"
+#include "testing/driver/sandbox.h"
 #include "wizard/layout.h"
 
 namespace driver {

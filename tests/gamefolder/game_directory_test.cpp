@@ -1,4 +1,4 @@
-#include "tests/wizard_fixture.h"
+#include "tests/wizard/wizard_test_fixture.h"
 
 namespace {
 

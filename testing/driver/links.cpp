@@ -1,4 +1,4 @@
-#include "tests/windows/driver/links.h"
+#include "testing/driver/links.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -10,7 +10,7 @@
 
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
-#include "tests/windows/driver/sandbox.h"
+#include "testing/driver/sandbox.h"
 
 namespace driver {
 

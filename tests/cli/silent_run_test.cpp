@@ -1,7 +1,7 @@
 // The unattended run and the removal, on the in-memory platform.
 #include "cli/silent_run.h"
 #include "cli/exit_codes.h"
-#include "tests/wizard_fixture.h"
+#include "tests/wizard/wizard_test_fixture.h"
 
 namespace {
 

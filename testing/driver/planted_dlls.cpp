@@ -1,4 +1,4 @@
-#include "tests/windows/driver/planted_dlls.h"
+#include "testing/driver/planted_dlls.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/win32/unicode.h"
-#include "tests/windows/driver/sandbox.h"
+#include "testing/driver/sandbox.h"
 
 namespace driver {
 

@@ -1,6 +1,6 @@
 #include <map>
 
-#include "tests/wizard_fixture.h"
+#include "tests/wizard/wizard_test_fixture.h"
 
 namespace {
 

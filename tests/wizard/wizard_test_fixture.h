@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "tests/fakes/test_platform.h"
-#include "tests/support/umod_writer.h"
+#include "testing/support/umod_writer.h"
 #include "wizard/form.h"
 
 class WizardTest : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "tests/support/umod_writer.h"
+#include "testing/support/umod_writer.h"
 
 #include "platform/umod_package.h"
 

@@ -6,9 +6,9 @@
 
 #include "platform/win32/unicode.h"
 
-#include "tests/windows/driver/sandbox.h"
-#include "tests/windows/driver/screenshot.h"
-#include "tests/windows/driver/wizard_process.h"
+#include "testing/driver/sandbox.h"
+#include "testing/driver/screenshot.h"
+#include "testing/driver/wizard_process.h"
 
 class WizardRun : public ::testing::Test {
  protected:
