@@ -85,27 +85,34 @@ namespace {
 
 // A name's place in the order as one string: each character folded, each run
 // of digits as a mark that sorts where any digit would, its length without
-// leading zeros, then those digits. Plain comparison of two such keys orders
-// as NaturalCompare does but for the names it finds equal. False for a name
-// with a character that decodes to a digit from more than one byte, which the
-// mark cannot stand for.
-bool NaturalKey(const std::string& s, std::u32string& key) {
+// leading zeros, then those digits; every element three bytes, most
+// significant first, so that plain comparison of two keys orders as
+// NaturalCompare does but for the names it finds equal. False for a name with
+// a character that decodes to a digit from more than one byte, which the mark
+// cannot stand for.
+void PutElement(std::string& key, char32_t value) {
+  key += static_cast<char>((value >> 16) & 0xFF);
+  key += static_cast<char>((value >> 8) & 0xFF);
+  key += static_cast<char>(value & 0xFF);
+}
+
+bool NaturalKey(const std::string& s, std::string& key) {
   key.clear();
-  key.reserve(s.size() + 2);
+  key.reserve(3 * s.size() + 6);
   std::size_t i = 0;
   while (i < s.size()) {
     if (IsDigit(s[i])) {
       while (i < s.size() && s[i] == '0') ++i;
       std::size_t start = i;
       while (i < s.size() && IsDigit(s[i])) ++i;
-      key += U'0';
-      key += static_cast<char32_t>(i - start);
-      for (std::size_t k = start; k < i; ++k) key += static_cast<char32_t>(s[k]);
+      PutElement(key, U'0');
+      PutElement(key, static_cast<char32_t>(i - start));
+      for (std::size_t k = start; k < i; ++k) PutElement(key, static_cast<char32_t>(s[k]));
       continue;
     }
     char32_t c = FoldCase(NextCodePoint(s, i));
     if (c >= U'0' && c <= U'9') return false;
-    key += c;
+    PutElement(key, c);
   }
   return true;
 }
@@ -113,7 +120,7 @@ bool NaturalKey(const std::string& s, std::u32string& key) {
 }  // namespace
 
 void SortNatural(std::vector<std::string>& names) {
-  std::vector<std::u32string> keys(names.size());
+  std::vector<std::string> keys(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!NaturalKey(names[i], keys[i])) {
       std::sort(names.begin(), names.end(), NaturalLess);

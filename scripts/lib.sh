@@ -80,6 +80,7 @@ start_late_folder() {
   mkdir -p "$LATE_MOUNT"
   /usr/bin/python3 "$ROOT/tests/windows/late_folder/late_folder.py" "$LATE_MOUNT" "$LATE_RELEASE" 30 &
   LATE_PID=$!
+  disown "$LATE_PID" 2>/dev/null || true
   for _ in $(seq 50); do mountpoint -q "$LATE_MOUNT" && break; sleep 0.1; done
   # Without FUSE (no /dev/fuse) the test says so and is left out.
   mountpoint -q "$LATE_MOUNT" || { say "no FUSE mount here: the late folder's test is left out"; return 0; }

@@ -6,6 +6,7 @@
 
 #include "platform/buffered_log.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "wizard/form.h"
 
@@ -15,7 +16,8 @@ void TForm1::FindInstalledGame() {
   struct Finding {
     std::optional<std::string> folder;
     platform::BufferedLog log;
-    std::exception_ptr failure;
+    bool failed = false;
+    std::string failure;  // the text of the error that ended the lookup
   };
   auto finding = std::make_shared<Finding>();
   platform::Registry* registry = &services_.registry;
@@ -26,19 +28,21 @@ void TForm1::FindInstalledGame() {
       [finding, registry, fs] {
         try {
           finding->folder = gamefolder::FindInstalledGameFolder(*registry, *fs, finding->log);
-        } catch (...) {
-          finding->failure = std::current_exception();
+        } catch (const std::exception& e) {
+          finding->failed = true;
+          finding->failure = e.what();
         }
       },
       [this, alive, finding, startFolder] {
         if (alive.expired()) return;
         finding->log.WriteTo(services_.log);
         if (Step != 2 || closed_) return;
-        if (finding->failure) {
-          // As any failed step: back to the page before it.
+        if (finding->failed) {
+          // As any failed step: back to the page before it, the error's
+          // text in the default error box.
           --Step;
           ShowPageControls(Step);
-          std::rethrow_exception(finding->failure);
+          throw platform::Error(finding->failure);
         }
         // A player who chose another folder meanwhile keeps it.
         if (finding->folder && DirectoryListBox1.Target() == startFolder)

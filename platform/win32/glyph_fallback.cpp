@@ -70,10 +70,10 @@ HFONT GlyphFallback::FontFor(HDC dc, HFONT base, const std::wstring& text) {
   }
   LOGFONTW like{};
   GetObjectW(base, sizeof like, &like);
-  auto key = std::make_pair(text, like.lfHeight);
   if (base == answersBase_)
-    if (auto answer = answers_.find(key); answer != answers_.end()) return answer->second;
-  if (answers_.size() >= 512 || base != answersBase_) answers_.clear();
+    for (const Answer& answer : answers_)
+      if (answer.height == like.lfHeight && answer.text == text) return answer.font;
+  if (answers_.size() >= 256 || base != answersBase_) answers_.clear();
   answersBase_ = base;
   HFONT best = base;
   std::size_t fewest = text.size() + 1;
@@ -92,7 +92,7 @@ HFONT GlyphFallback::FontFor(HDC dc, HFONT base, const std::wstring& text) {
     if (missing < fewest) fewest = missing, best = font;
     if (missing == 0) break;
   }
-  answers_[key] = best;
+  answers_.push_back(Answer{text, like.lfHeight, best});
   return best;
 }
 

@@ -3,9 +3,7 @@
 // or CJK where no font linking fills them in) drawn in a face that has them.
 #include <windows.h>
 
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/win32/handles.h"
@@ -36,7 +34,12 @@ class GlyphFallback {
   std::vector<Candidate> fonts_;
   // The last answers: a list draws the same names again at every scroll.
   // Forgotten when the form's font changes.
-  std::map<std::pair<std::wstring, LONG>, HFONT> answers_;
+  struct Answer {
+    std::wstring text;
+    LONG height;
+    HFONT font;
+  };
+  std::vector<Answer> answers_;
   HFONT answersBase_ = nullptr;
 };
 

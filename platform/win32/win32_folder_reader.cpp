@@ -21,7 +21,12 @@ struct LookJob {
 
 DWORD WINAPI LookThread(void* param) {
   std::unique_ptr<LookJob> job(static_cast<LookJob*>(param));
-  job->look();
+  // Nothing may leave a thread of its own; what the look learnt is what it
+  // left in its results.
+  try {
+    job->look();
+  } catch (...) {
+  }
   InterlockedDecrement(job->running.get());
   // The message owns the job from here; a window already gone drops it.
   if (PostMessageW(job->window, kLookDone, 0, reinterpret_cast<LPARAM>(job.get()))) job.release();
