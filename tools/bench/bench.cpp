@@ -20,9 +20,9 @@
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_folder_reader.h"
-#include "tests/support/umod_writer.h"
-#include "tests/windows/driver/sandbox.h"
-#include "tests/windows/driver/wizard_process.h"
+#include "testing/driver/sandbox.h"
+#include "testing/driver/wizard_process.h"
+#include "testing/support/umod_writer.h"
 #include "wizard/layout.h"
 
 namespace {
