@@ -1,7 +1,7 @@
 #include "app/application_window.h"
 
 #include "platform/win32/unicode.h"
-#include "platform/win32/view.h"
+#include "ui/win32/view.h"
 #include "resources/resource_ids.h"
 
 namespace app {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/win32/base_window.h"
+#include "ui/win32/base_window.h"
 
 namespace app {
 

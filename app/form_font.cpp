@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/win32/unicode.h"
-#include "platform/win32/view.h"
+#include "ui/win32/view.h"
 #include "wizard/layout.h"
 
 namespace app {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/win32/accessible_name.h"
-#include "platform/win32/browser_views.h"
-#include "platform/win32/simple_views.h"
+#include "ui/win32/accessible_name.h"
+#include "ui/win32/browser_views.h"
+#include "ui/win32/simple_views.h"
 #include "platform/win32/unicode.h"
 #include "resources/resource_ids.h"
 #include "wizard/intro_text.h"

@@ -8,9 +8,9 @@
 
 #include "app/application_window.h"
 #include "app/form_font.h"
-#include "platform/win32/base_window.h"
+#include "ui/win32/base_window.h"
 #include "platform/win32/handles.h"
-#include "platform/win32/view.h"
+#include "ui/win32/view.h"
 #include "wizard/form.h"
 
 namespace app {

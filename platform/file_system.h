@@ -6,16 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "base/input_file.h"
 
-// A file open for reading at any offset, so a large one is never loaded whole.
-class InputFile {
- public:
-  virtual ~InputFile() = default;
-  virtual std::uint64_t Size() const = 0;
-  // False when the range is not all there or cannot be read.
-  virtual bool ReadAt(std::uint64_t offset, void* data, std::size_t size) = 0;
-};
+namespace platform {
 
 // A new file being written. `why` gets the system's words for a failure.
 class OutputFile {

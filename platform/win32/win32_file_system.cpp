@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/errors.h"
-#include "platform/natural_order.h"
+#include "base/natural_order.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_shell.h"

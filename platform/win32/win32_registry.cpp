@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/registry_string.h"
+#include "base/registry_string.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_shell.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/message_box.h"
+#include "ui/win32/message_box.h"
 #include "platform/win32/unicode.h"
 #include "testing/driver/sandbox.h"
 #include "wizard/layout.h"

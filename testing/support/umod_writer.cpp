@@ -1,6 +1,6 @@
 #include "testing/support/umod_writer.h"
 
-#include "platform/umod_package.h"
+#include "base/umod_package.h"
 
 namespace testsupport {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/application.h"
+#include "ui/application.h"
 #include "platform/folder_reader.h"
 
 namespace fakes {

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "platform/errors.h"
-#include "platform/natural_order.h"
-#include "platform/paths.h"
+#include "base/natural_order.h"
+#include "base/paths.h"
 
 namespace fakes {
 

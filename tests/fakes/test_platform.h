@@ -1,7 +1,7 @@
 #pragma once
 // The whole in-memory platform, wired as the wizard expects it.
-#include "platform/application.h"
-#include "platform/services.h"
+#include "ui/application.h"
+#include "ui/services.h"
 #include "tests/fakes/manual_folder_reader.h"
 #include "tests/fakes/manual_worker.h"
 #include "tests/fakes/memory_file_system.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/inflate.h"
+#include "base/inflate.h"
 
 namespace {
 

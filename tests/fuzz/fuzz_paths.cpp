@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/paths.h"
+#include "base/paths.h"
 #include "tests/fakes/test_platform.h"
 #include "wizard/form.h"
 

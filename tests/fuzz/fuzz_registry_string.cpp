@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/registry_string.h"
+#include "base/registry_string.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/silent_run.h"
-#include "platform/ini_document.h"
+#include "base/ini_document.h"
 #include "tests/wizard/wizard_test_fixture.h"
 
 namespace {

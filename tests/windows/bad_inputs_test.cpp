@@ -113,14 +113,19 @@ TEST_F(BadInputs, FolderValue) {
     row.set();
     auto& w = Start();
     w.Next();
-    auto boxes = Collect([&] { return w.Visible("DirectoryListBox1"); });
-    EXPECT_EQ(boxes, row.boxes);
+    // Page 2 opens at once; the game's lookup answers when it has run (a
+    // failure takes the wizard back to page 1 with its box).
     if (!row.boxes.empty()) {
-      EXPECT_TRUE(w.Visible("Memo1"));  // page 1 stays
+      EXPECT_EQ(Collect([] { return false; }), row.boxes);
+      EXPECT_TRUE(w.WaitVisible("Memo1"));  // back on page 1
+      EXPECT_FALSE(w.Visible("DirectoryListBox1"));
       continue;
     }
-    ASSERT_TRUE(w.Visible("DirectoryListBox1"));
-    EXPECT_EQ(w.Text("Label2"), row.preselected ? root : program.path());
+    ASSERT_TRUE(w.WaitVisible("DirectoryListBox1"));
+    std::string expected = row.preselected ? root : program.path();
+    driver::WaitUntil([&] { return w.Text("Label2") == expected; }, 5000);
+    EXPECT_TRUE(w.NoBoxWithin(700));  // and nothing changes after
+    EXPECT_EQ(w.Text("Label2"), expected);
   }
 }
 

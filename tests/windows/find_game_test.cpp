@@ -23,7 +23,7 @@ TEST_F(FindGame, RegisteredGameIsPreselected) {
   driver::RegisterGame(root);
   auto& w = Start();
   ToPageTwo();
-  EXPECT_EQ(w.Text("Label2"), root);
+  EXPECT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == root; })) << w.Text("Label2");
   EXPECT_EQ(w.Text("DriveComboBox1"), "c:");
   auto entries = w.FolderEntries();
   int current = w.FolderEntry("Unreal Tournament Игра 游戏");
@@ -53,7 +53,8 @@ TEST_F(FindGame, RegistryValueOfAnotherTypeIsReported) {
   // With the value mended, the next press goes on.
   driver::RegisterGame(program.path());
   ToPageTwo();
-  EXPECT_EQ(w.Text("Label2"), program.path());
+  EXPECT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == program.path(); }))
+      << w.Text("Label2");
 }
 
 TEST_F(FindGame, EachWayOfPointingAtTheGameIsRecognised) {
@@ -138,7 +139,8 @@ TEST_F(FindGame, DriveThatCannotBeEnteredIsReported) {
       << error->text;
   w.PressBoxButton(*error, IDOK);
   EXPECT_EQ(w.Text("DriveComboBox1"), "q:");
-  EXPECT_EQ(w.Text("Label2"), games.path());
+  EXPECT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == games.path(); }))
+      << w.Text("Label2");
 }
 
 // The game on another drive than the start folder's: a Windows process keeps
@@ -155,7 +157,7 @@ TEST_F(FindGame, RegisteredGameOnAnotherDriveIsPreselected) {
   auto& w = Start(games.path());  // started on C:
   ToPageTwo();
   EXPECT_EQ(w.Text("DriveComboBox1"), "g:");
-  EXPECT_EQ(w.Text("Label2"), gameRoot);
+  EXPECT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == gameRoot; })) << w.Text("Label2");
   int current = w.FolderEntry("Unreal Tournament");
   ASSERT_GE(current, 0);
   EXPECT_EQ(w.SelectedFolderEntry(), current);

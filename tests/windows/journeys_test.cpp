@@ -11,7 +11,7 @@ TEST_F(Journey, TheHappyRoad) {
   std::string root = PrepareEverything();
   auto& w = Start();
   NextTo("DirectoryListBox1");
-  EXPECT_EQ(w.Text("Label2"), root);
+  EXPECT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == root; })) << w.Text("Label2");
   NextTo("CheckBox1");
   EXPECT_TRUE(w.WaitVisible("CheckBox3"));  // the page shows its boxes one by one
   for (const char* box : {"CheckBox1", "CheckBox2", "CheckBox3"}) EXPECT_TRUE(w.Checked(box));
@@ -39,7 +39,7 @@ TEST_F(Journey, WithoutRegistryEntryThePlayerBrowsesToTheGame) {
   WithPackageHandler();
   auto& w = Start("C:\\");
   NextTo("DirectoryListBox1");
-  EXPECT_EQ(w.Text("Label2"), "C:\\");
+  EXPECT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == "C:\\"; })) << w.Text("Label2");
   w.SelectDrive('C');  // the player picks the drive again: nothing moves
   EXPECT_TRUE(w.NoBoxWithin(300));
   // Down the tree by double clicks: ostvane-tests, the games folder, the game.

@@ -4,9 +4,9 @@
 
 #include <thread>
 
-#include "platform/win32/message_box.h"
 #include "platform/win32/unicode.h"
 #include "testing/driver/wizard_process.h"
+#include "ui/win32/message_box.h"
 
 namespace {
 

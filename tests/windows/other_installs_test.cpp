@@ -18,7 +18,7 @@ TEST_F(Journey, GameRegisteredOnlyUnderHkcuOrInThe64BitViewIsPreselected) {
     driver::RegisterGame(root, place.root, place.view);
     auto& w = Start();
     NextTo("DirectoryListBox1");
-    EXPECT_EQ(w.Text("Label2"), root);
+    EXPECT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == root; })) << w.Text("Label2");
     NextTo("CheckBox1");  // accepted without browsing
     EXPECT_TRUE(w.WaitVisible("CheckBox3"));
     w.CloseWindow();

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "platform/win32/base_window.h"
-#include "platform/win32/view.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
 #include "testing/driver/sandbox.h"
+#include "ui/win32/base_window.h"
+#include "ui/win32/view.h"
 
 namespace {
 const char* kKey = "Software\\Ostvane Tests\\Values";

@@ -2,7 +2,7 @@
 // the layout at a higher display resolution.
 #include <oleacc.h>
 
-#include "platform/inflate.h"
+#include "base/inflate.h"
 #include "platform/win32/unicode.h"
 #include "tests/windows/high_dpi_fixture.h"
 

@@ -7,9 +7,9 @@
 
 #include "app/form_font.h"
 #include "app/wizard_window.h"
-#include "platform/win32/glyph_fallback.h"
 #include "platform/win32/unicode.h"
 #include "tests/windows/high_dpi_fixture.h"
+#include "ui/win32/glyph_fallback.h"
 #include "wizard/layout.h"
 
 namespace {
@@ -267,8 +267,8 @@ class TextsFit : public Fixture {
     driver::RegisterGame(root);
     auto& w = this->Start();
     this->NextTo("DirectoryListBox1");
+    EXPECT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == root; })) << w.Text("Label2");
     std::string shown = w.Text("Label2");
-    EXPECT_EQ(shown, root);
     std::wstring face = FaceIn(w.Control("Label2"), win32::kDrawnFaceProperty);
     ASSERT_FALSE(face.empty()) << "the label tells no face";
     EXPECT_EQ(MissingLetters(face, FontHeight(w.Form()), shown), "") << win32::Narrow(face);

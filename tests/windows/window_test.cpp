@@ -118,7 +118,8 @@ TEST_F(WizardRun, NextShowsTheLocatePage) {
   EXPECT_FALSE(w.Visible("Memo1"));
   EXPECT_EQ(w.Text("Label1"), "Please locate your Unreal Tournament directory");
   // No game registered: the browser opens on the start folder.
-  EXPECT_EQ(w.Text("Label2"), program.path());
+  EXPECT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == program.path(); }))
+      << w.Text("Label2");
   EXPECT_EQ(w.Text("DriveComboBox1"), "c:");
   auto entries = w.FolderEntries();
   ASSERT_GE(entries.size(), 3u);

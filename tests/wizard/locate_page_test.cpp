@@ -194,3 +194,17 @@ TEST_F(LateFolderTest, QuitWhileAFolderWaitsAndItsAnswerAfterwardsIsDropped) {
             std::vector<std::string>{"Configuration not finished. Do you still want to exit ? "});
   EXPECT_EQ(sys.fileSystem.askedWhileLate, std::vector<std::string>{});
 }
+
+TEST_F(LateFolderTest, NextBeforeTheGameIsFoundWaitsForItAndChecksTheGame) {
+  auto& f = Form();
+  Next();
+  ASSERT_TRUE(ShowsReading());  // the start folder is read
+  sys.folders.Answer(1);        // it answers; the lookup still waits
+  Next();                       // the player presses Next at once
+  EXPECT_EQ(f.Step, 2);
+  ShareAnswers();  // the game is found, the list reads it, and the Next goes on
+  EXPECT_EQ(f.Step, 3);
+  EXPECT_EQ(f.GameDir, "N:\\Games\\UT");
+  EXPECT_TRUE(sys.dialogs.shown.empty());
+  EXPECT_EQ(sys.fileSystem.askedWhileLate, std::vector<std::string>{});
+}

@@ -1,0 +1,133 @@
+#include "base/ini_document.h"
+
+#include "base/natural_order.h"
+
+namespace platform {
+
+namespace {
+
+std::string Trim(const std::string& text) {
+  std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool Header(const std::string& line, std::string& name) {
+  std::string t = Trim(line);
+  if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
+  name = Trim(t.substr(1, t.size() - 2));
+  return true;
+}
+
+}  // namespace
+
+bool IniNameEqual(const std::string& a, const std::string& b) { return EqualNoCase(a, b); }
+
+bool SplitIniLine(const std::string& line, std::string& key, std::string& value) {
+  std::string t = Trim(line);
+  if (t.empty() || t[0] == ';' || t[0] == '[') return false;
+  std::size_t equals = t.find('=');
+  if (equals == std::string::npos || equals == 0) return false;
+  key = Trim(t.substr(0, equals));
+  value = Trim(t.substr(equals + 1));
+  return true;
+}
+
+IniDocument IniDocument::Parse(const std::string& text) {
+  IniDocument doc;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    doc.lines_.push_back(line);
+    start = end + 1;
+  }
+  return doc;
+}
+
+std::string IniDocument::Text() const {
+  std::string text;
+  for (const std::string& line : lines_) text += line + "\r\n";
+  return text;
+}
+
+bool IniDocument::Range(const std::string& section, std::size_t& begin, std::size_t& end) const {
+  std::string name;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (!Header(lines_[i], name) || !IniNameEqual(name, section)) continue;
+    begin = i + 1;
+    end = begin;
+    while (end < lines_.size() && !Header(lines_[end], name)) ++end;
+    // Blank lines before the next section stay with it.
+    while (end > begin && Trim(lines_[end - 1]).empty()) --end;
+    return true;
+  }
+  return false;
+}
+
+bool IniDocument::HasSection(const std::string& section) const {
+  std::size_t begin, end;
+  return Range(section, begin, end);
+}
+
+std::vector<std::string> IniDocument::Values(const std::string& section,
+                                             const std::string& key) const {
+  std::vector<std::string> values;
+  std::size_t begin, end;
+  if (!Range(section, begin, end)) return values;
+  for (std::size_t i = begin; i < end; ++i) {
+    std::string k, v;
+    if (SplitIniLine(lines_[i], k, v) && IniNameEqual(k, key)) values.push_back(v);
+  }
+  return values;
+}
+
+std::string IniDocument::Value(const std::string& section, const std::string& key) const {
+  std::vector<std::string> values = Values(section, key);
+  return values.empty() ? std::string() : values.front();
+}
+
+std::size_t IniDocument::AppendSection(const std::string& section) {
+  while (!lines_.empty() && Trim(lines_.back()).empty()) lines_.pop_back();
+  if (!lines_.empty()) lines_.push_back("");
+  lines_.push_back("[" + section + "]");
+  return lines_.size();
+}
+
+void IniDocument::Set(const std::string& section, const std::string& key,
+                      const std::string& value) {
+  std::size_t begin, end;
+  if (!Range(section, begin, end)) begin = end = AppendSection(section);
+  for (std::size_t i = begin; i < end; ++i) {
+    std::string k, v;
+    if (SplitIniLine(lines_[i], k, v) && IniNameEqual(k, key)) {
+      lines_[i] = k + "=" + value;
+      return;
+    }
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), key + "=" + value);
+}
+
+void IniDocument::Add(const std::string& section, const std::string& key,
+                      const std::string& value) {
+  for (const std::string& existing : Values(section, key))
+    if (existing == value) return;
+  std::size_t begin, end;
+  if (!Range(section, begin, end)) begin = end = AppendSection(section);
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), key + "=" + value);
+}
+
+void IniDocument::ReplaceSection(const std::string& section,
+                                 const std::vector<std::pair<std::string, std::string>>& lines) {
+  std::size_t begin, end;
+  if (!Range(section, begin, end)) begin = end = AppendSection(section);
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin),
+               lines_.begin() + static_cast<std::ptrdiff_t>(end));
+  std::vector<std::string> text;
+  for (const auto& [key, value] : lines) text.push_back(key + "=" + value);
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(begin), text.begin(), text.end());
+}
+
+}  // namespace platform

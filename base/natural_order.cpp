@@ -1,0 +1,151 @@
+#include "base/natural_order.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace platform {
+
+namespace {
+
+// Decodes one UTF-8 sequence; a broken byte stands for itself.
+char32_t NextCodePoint(const std::string& s, std::size_t& i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b = byte(i);
+  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+  if (extra == 0 || i + extra >= s.size()) {
+    ++i;
+    return b;
+  }
+  char32_t c = b & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return b;
+    }
+    c = (c << 6) | (byte(i + k) & 0x3F);
+  }
+  i += extra + 1;
+  return c;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+char32_t FoldCase(char32_t c) {
+  if (c >= U'A' && c <= U'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
+      c != 0x17F) {
+    // Latin Extended-A pairs capitals with the next code point, switching
+    // from even to odd capitals at U+0139 and back at U+014A.
+    bool oddCapitals = c >= 0x139 && c <= 0x148;
+    if (c >= 0x179) oddCapitals = true;
+    if (oddCapitals == (c % 2 == 1)) return c + 1;
+    return c;
+  }
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+  if (c >= 0x410 && c <= 0x42F) return c + 32;
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  return c;
+}
+
+int NaturalCompare(const std::string& a, const std::string& b) {
+  std::size_t i = 0, j = 0;
+  int zeros = 0;  // the first difference in leading zeros, a tie-break
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      std::size_t si = i, sj = j;
+      while (i < a.size() && a[i] == '0') ++i;
+      while (j < b.size() && b[j] == '0') ++j;
+      std::size_t zi = i - si, zj = j - sj;
+      std::size_t ei = i, ej = j;
+      while (ei < a.size() && IsDigit(a[ei])) ++ei;
+      while (ej < b.size() && IsDigit(b[ej])) ++ej;
+      if (ei - i != ej - j) return ei - i < ej - j ? -1 : 1;
+      int digits = a.compare(i, ei - i, b, j, ej - j);
+      if (digits) return digits < 0 ? -1 : 1;
+      if (!zeros && zi != zj) zeros = zi < zj ? -1 : 1;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    // A run of digits sorts where its first digit would.
+    char32_t ca = FoldCase(NextCodePoint(a, i));
+    char32_t cb = FoldCase(NextCodePoint(b, j));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+  if (zeros) return zeros;
+  int bytes = a.compare(b);
+  return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
+}
+
+namespace {
+
+// A name's place in the order as one string: each character folded, each run
+// of digits as a mark that sorts where any digit would, its length without
+// leading zeros, then those digits; every element three bytes, most
+// significant first, so that plain comparison of two keys orders as
+// NaturalCompare does but for the names it finds equal. False for a name with
+// a character that decodes to a digit from more than one byte, which the mark
+// cannot stand for.
+void PutElement(std::string& key, char32_t value) {
+  key += static_cast<char>((value >> 16) & 0xFF);
+  key += static_cast<char>((value >> 8) & 0xFF);
+  key += static_cast<char>(value & 0xFF);
+}
+
+bool NaturalKey(const std::string& s, std::string& key) {
+  key.clear();
+  key.reserve(3 * s.size() + 6);
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (IsDigit(s[i])) {
+      while (i < s.size() && s[i] == '0') ++i;
+      std::size_t start = i;
+      while (i < s.size() && IsDigit(s[i])) ++i;
+      PutElement(key, U'0');
+      PutElement(key, static_cast<char32_t>(i - start));
+      for (std::size_t k = start; k < i; ++k) PutElement(key, static_cast<char32_t>(s[k]));
+      continue;
+    }
+    char32_t c = FoldCase(NextCodePoint(s, i));
+    if (c >= U'0' && c <= U'9') return false;
+    PutElement(key, c);
+  }
+  return true;
+}
+
+}  // namespace
+
+void SortNatural(std::vector<std::string>& names) {
+  std::vector<std::string> keys(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!NaturalKey(names[i], keys[i])) {
+      std::sort(names.begin(), names.end(), NaturalLess);
+      return;
+    }
+  }
+  std::vector<std::size_t> order(names.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    int byKey = keys[a].compare(keys[b]);
+    if (byKey) return byKey < 0;
+    return NaturalCompare(names[a], names[b]) < 0;
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (std::size_t index : order) sorted.push_back(std::move(names[index]));
+  names.swap(sorted);
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,215 @@
+#include "base/umod_package.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/natural_order.h"
+
+namespace platform {
+
+namespace {
+
+std::uint32_t Le32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Reads the directory from memory, bounded by its end.
+class DirectoryReader {
+ public:
+  DirectoryReader(const std::string& bytes) : bytes_(bytes) {}
+  bool Byte(unsigned char& b) {
+    if (pos_ >= bytes_.size()) return false;
+    b = static_cast<unsigned char>(bytes_[pos_++]);
+    return true;
+  }
+  // The engine's compact index: sign and 6 bits, then 7 bits a byte.
+  bool Compact(std::int64_t& value) {
+    unsigned char b;
+    if (!Byte(b)) return false;
+    bool negative = b & 0x80;
+    bool more = b & 0x40;
+    std::int64_t v = b & 0x3f;
+    for (int shift = 6; more; shift += 7) {
+      if (shift > 27 || !Byte(b)) return false;
+      v |= static_cast<std::int64_t>(b & 0x7f) << shift;
+      more = b & 0x80;
+    }
+    value = negative ? -v : v;
+    return true;
+  }
+  bool U32(std::uint32_t& value) {
+    if (bytes_.size() - pos_ < 4) return false;
+    value = Le32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
+    pos_ += 4;
+    return true;
+  }
+  bool Bytes(std::size_t n, std::string& out) {
+    if (bytes_.size() - pos_ < n) return false;
+    out = bytes_.substr(pos_, n);
+    pos_ += n;
+    return true;
+  }
+  bool AtEnd() const { return pos_ == bytes_.size(); }
+
+ private:
+  const std::string& bytes_;
+  std::size_t pos_ = 0;
+};
+
+bool DeviceName(const std::string& part) {
+  std::string base = part.substr(0, part.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",   "COM2",
+                                         "COM3", "COM4", "COM5", "COM6", "COM7",   "COM8",
+                                         "COM9", "LPT1", "LPT2", "LPT3", "LPT4",   "LPT5",
+                                         "LPT6", "LPT7", "LPT8", "LPT9", "CONIN$", "CONOUT$"};
+  for (const char* device : kDevices)
+    if (EqualNoCase(base, device)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string FromWindows1252(const std::string& bytes) {
+  // 0x80-0x9F differ from Latin-1; the rest are the same code points.
+  static const std::uint16_t k80[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::string out;
+  for (unsigned char c : bytes) {
+    std::uint32_t code = c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c;
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | code >> 6);
+      out += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+      out += static_cast<char>(0xE0 | code >> 12);
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (code & 0x3f));
+    }
+  }
+  return out;
+}
+
+bool SafeRelativeName(const std::string& name, std::string& path) {
+  path.clear();
+  if (name.empty() || name.size() > 240) return false;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = name.find_first_of("\\/", start);
+    std::string part = name.substr(start, end == std::string::npos ? end : end - start);
+    if (part.empty() || part == "." || part == ".." || DeviceName(part)) return false;
+    // Windows drops a trailing dot or blank, so two names could be one file.
+    if (part.back() == '.' || part.back() == ' ') return false;
+    for (unsigned char c : part)
+      if (c < 0x20 || std::strchr("<>:\"|?*", c)) return false;
+    path += (path.empty() ? "" : "\\") + part;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+const UmodEntry* UmodPackage::Find(const std::string& name) const {
+  for (const UmodEntry& entry : entries)
+    if (EqualNoCase(entry.name, name)) return &entry;
+  return nullptr;
+}
+
+UmodCheck CheckUmodCrc(InputFile& file, const UmodPackage& package) {
+  std::uint32_t sum = kUmodCrcStart;
+  std::vector<unsigned char> chunk(1 << 16);
+  for (std::uint64_t at = 0; at < package.bodySize;) {
+    std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), package.bodySize - at));
+    if (!file.ReadAt(at, chunk.data(), n)) return {UmodFault::Unreadable, "content"};
+    sum = UmodCrc(sum, chunk.data(), n);
+    at += n;
+  }
+  if (~sum != package.crc) return {UmodFault::WrongCrc, "CRC"};
+  return {};
+}
+
+UmodCheck ReadUmod(InputFile& file, UmodPackage& package, bool checkCrc) {
+  package = UmodPackage{};
+  std::uint64_t size = file.Size();
+  if (size < kUmodTrailerSize) return {UmodFault::TooSmall, "size " + std::to_string(size)};
+  unsigned char trailer[kUmodTrailerSize];
+  if (!file.ReadAt(size - kUmodTrailerSize, trailer, sizeof trailer))
+    return {UmodFault::Unreadable, "trailer"};
+  if (Le32(trailer) != kUmodMagic) return {UmodFault::NotAPackage, "no package trailer"};
+  std::uint32_t directory = Le32(trailer + 4), recorded = Le32(trailer + 8),
+                version = Le32(trailer + 12), crc = Le32(trailer + 16);
+  if (recorded != size)
+    return {UmodFault::WrongSize, "trailer says " + std::to_string(recorded) + " bytes, file has " +
+                                      std::to_string(size)};
+  if (version != 1) return {UmodFault::WrongVersion, "version " + std::to_string(version)};
+  std::uint64_t body = size - kUmodTrailerSize;
+  if (directory > body) return {UmodFault::BadDirectory, "directory past the trailer"};
+
+  package.bodySize = body;
+  package.crc = crc;
+  if (checkCrc) {
+    UmodCheck sum = CheckUmodCrc(file, package);
+    if (!sum.ok()) return sum;
+  }
+
+  std::uint64_t directorySize = body - directory;
+  // Far more than any package's index needs; read into memory whole.
+  if (directorySize > kUmodMaxDirectorySize)
+    return {UmodFault::TooMany, "directory of " + std::to_string(directorySize) + " bytes"};
+  std::string bytes(static_cast<std::size_t>(directorySize), '\0');
+  if (!file.ReadAt(directory, bytes.data(), bytes.size()))
+    return {UmodFault::Unreadable, "directory"};
+  DirectoryReader reader(bytes);
+  std::int64_t count = 0;
+  if (!reader.Compact(count) || count < 0) return {UmodFault::BadDirectory, "count"};
+  if (count > kUmodMaxEntries) return {UmodFault::TooMany, std::to_string(count) + " entries"};
+  package.contentSize = directory;
+  for (std::int64_t i = 0; i < count; ++i) {
+    std::int64_t length = 0;
+    if (!reader.Compact(length) || length < 1) return {UmodFault::BadDirectory, "name length"};
+    if (length > kUmodMaxNameLength)
+      return {UmodFault::TooMany, "a name of " + std::to_string(length) + " bytes"};
+    std::string raw;
+    UmodEntry entry;
+    if (!reader.Bytes(static_cast<std::size_t>(length), raw) || raw.back() != '\0' ||
+        !reader.U32(entry.offset) || !reader.U32(entry.size) || !reader.U32(entry.flags))
+      return {UmodFault::BadDirectory, "entry " + std::to_string(i)};
+    raw.pop_back();
+    if (raw.find('\0') != std::string::npos) return {UmodFault::BadName, "a name with a NUL"};
+    std::string shown = FromWindows1252(raw);
+    if (!SafeRelativeName(shown, entry.name)) return {UmodFault::BadName, "\"" + shown + "\""};
+    if (std::uint64_t{entry.offset} + entry.size > directory)
+      return {UmodFault::EntryOutside, entry.name};
+    if (package.Find(entry.name)) return {UmodFault::DuplicateName, entry.name};
+    package.entries.push_back(std::move(entry));
+  }
+  if (!reader.AtEnd()) return {UmodFault::BadDirectory, "bytes after the last entry"};
+  if (!package.Find("System\\Manifest.ini")) return {UmodFault::NoManifest, "System\\Manifest.ini"};
+  return {};
+}
+
+std::string UmodFaultText(const std::string& fileName, UmodFault fault) {
+  switch (fault) {
+    case UmodFault::None:
+      return std::string();
+    case UmodFault::Unreadable:
+      return fileName + " cannot be read. Copy it again and run this program again.";
+    case UmodFault::BadName:
+    case UmodFault::DuplicateName:
+    case UmodFault::EntryOutside:
+    case UmodFault::TooMany:
+      return fileName +
+             " is damaged or not a package for this game: it would write files outside the "
+             "game's folder or is malformed. Download it again from where you got this "
+             "program.";
+    default:
+      break;
+  }
+  return fileName + " is damaged or incomplete. Download it again.";
+}
+
+}  // namespace platform

@@ -1,0 +1,197 @@
+#include "ui/win32/browser_views.h"
+
+#include "ui/win32/accessible_name.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "ui/win32/glyph_fallback.h"
+#include "platform/win32/late_bound.h"
+#include "platform/win32/unicode.h"
+
+namespace win32 {
+
+DriveComboView::DriveComboView(platform::DriveComboBox& model, platform::Application& app,
+                               const ViewArgs& args)
+    : View(model, app), box_(model) {
+  ViewArgs withDropDown = args;
+  withDropDown.bounds.bottom += MulDiv(args.bounds.bottom - args.bounds.top, 10, 1);
+  Create(withDropDown, L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
+  FitHeight(args.bounds.bottom - args.bounds.top);
+  FillDrives();
+}
+
+void DriveComboView::FitHeight(int height) {
+  // The closed box as high as the layout says.
+  SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(height - 6, 8));
+}
+
+void DriveComboView::Place(const RECT& bounds, HFONT font, int dpi) {
+  RECT withDropDown = bounds;
+  withDropDown.bottom += (bounds.bottom - bounds.top) * 10;
+  View::Place(withDropDown, font, dpi);
+  FitHeight(bounds.bottom - bounds.top);
+}
+
+void DriveComboView::FillDrives() {
+  SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+  for (char letter : box_.Drives()) {
+    wchar_t text[] = {static_cast<wchar_t>(letter - 'A' + 'a'), L':', 0};
+    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  ShowDrive();
+}
+
+void DriveComboView::ShowDrive() {
+  const auto& drives = box_.Drives();
+  auto it = std::find(drives.begin(), drives.end(), box_.Drive());
+  SendMessageW(hwnd_, CB_SETCURSEL, it == drives.end() ? -1 : it - drives.begin(), 0);
+}
+
+void DriveComboView::ModelChanged(platform::Aspect aspect) {
+  View::ModelChanged(aspect);
+  if (aspect == platform::Aspect::Items) FillDrives();
+  if (aspect == platform::Aspect::Selection) ShowDrive();
+}
+
+void DriveComboView::OnCommand(WORD code) {
+  if (code != CBN_SELCHANGE) return;
+  LRESULT index = SendMessageW(hwnd_, CB_GETCURSEL, 0, 0);
+  const auto& drives = box_.Drives();
+  if (index < 0 || index >= static_cast<LRESULT>(drives.size())) return;
+  char letter = drives[static_cast<std::size_t>(index)];
+  app_.Dispatch([this, letter] { box_.SetDrive(letter); });
+}
+
+namespace {
+
+LRESULT CALLBACK FolderListKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR data) {
+  auto* view = reinterpret_cast<FolderListView*>(data);
+  if (message == WM_GETDLGCODE && lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) return DLGC_WANTMESSAGE;
+  }
+  if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+    view->OnEnter();
+    return 0;
+  }
+  if (message == WM_CHAR && wParam == L'\r') return 0;
+  // The entries' texts, for whoever asks the list in this process.
+  if (message == LB_GETTEXTLEN) return view->EntryText(wParam, nullptr);
+  if (message == LB_GETTEXT) return view->EntryText(wParam, reinterpret_cast<wchar_t*>(lParam));
+  if (message == WM_NCDESTROY) late::RemoveWindowSubclass(window, FolderListKeys, 1);
+  return late::DefSubclassProc(window, message, wParam, lParam);
+}
+
+int SystemIcon(const wchar_t* name, UINT extra, HIMAGELIST& list) {
+  SHFILEINFOW info{};
+  list = reinterpret_cast<HIMAGELIST>(
+      late::SHGetFileInfoW(name, FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
+                           SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | extra));
+  return info.iIcon;
+}
+
+}  // namespace
+
+FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Application& app,
+                               const ViewArgs& args, int itemHeight96,
+                               const std::string& accessibleName)
+    : View(model, app), list_(model), itemHeight96_(itemHeight96) {
+  // Drawn from the model, which also answers for the entries' texts.
+  Create(
+      args, L"LISTBOX",
+      WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT,
+      WS_EX_CLIENTEDGE);
+  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, ScaleForDpi(itemHeight96_, WindowDpi(args.parent)));
+  late::SetWindowSubclass(hwnd_, FolderListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
+  // A list has no caption of its own: its text is the name screen readers say.
+  SetWindowTextW(hwnd_, Widen(accessibleName).c_str());
+  // A list without strings of its own cannot tell screen readers its
+  // entries' texts; its accessible object does, from the model.
+  GiveAccessibleName(hwnd_, accessibleName, [this](long child) {
+    const auto& entries = list_.Entries();
+    if (child < 1 || static_cast<std::size_t>(child) > entries.size()) return std::wstring();
+    return Widen(entries[static_cast<std::size_t>(child) - 1].text);
+  });
+  FillEntries();
+}
+
+void FolderListView::FillEntries() {
+  // The list holds no entries of its own, only their count: a folder of tens
+  // of thousands of subfolders fills it at once. Texts come from the model.
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(hwnd_, LB_SETCOUNT, list_.Entries().size(), 0);
+  SendMessageW(hwnd_, LB_SETCURSEL, list_.Selected(), 0);
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+LRESULT FolderListView::EntryText(WPARAM index, wchar_t* buffer) const {
+  const auto& entries = list_.Entries();
+  if (index >= entries.size()) return LB_ERR;
+  std::wstring text = Widen(entries[index].text);
+  if (buffer) wcscpy(buffer, text.c_str());
+  return static_cast<LRESULT>(text.size());
+}
+
+void FolderListView::ModelChanged(platform::Aspect aspect) {
+  View::ModelChanged(aspect);
+  if (aspect == platform::Aspect::Items) FillEntries();
+  if (aspect == platform::Aspect::Selection) SendMessageW(hwnd_, LB_SETCURSEL, list_.Selected(), 0);
+}
+
+void FolderListView::Place(const RECT& bounds, HFONT font, int dpi) {
+  View::Place(bounds, font, dpi);
+  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, ScaleForDpi(itemHeight96_, dpi));
+}
+
+void FolderListView::OnCommand(WORD code) {
+  if (code == LBN_SELCHANGE) {
+    int index = static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0));
+    app_.Dispatch([this, index] { list_.Select(index); });
+  } else if (code == LBN_DBLCLK) {
+    app_.Dispatch([this] { list_.OpenSelected(); });
+  }
+}
+
+void FolderListView::OnEnter() {
+  app_.Dispatch([this] { list_.OpenSelected(); });
+}
+
+bool FolderListView::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  const auto& entries = list_.Entries();
+  if (item.itemID == static_cast<UINT>(-1) || item.itemID >= entries.size()) return true;
+  const auto& entry = entries[item.itemID];
+  HDC dc = item.hDC;
+  bool selected = item.itemState & ODS_SELECTED;
+  RECT r = item.rcItem;
+  FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  int x = r.left + 2 + entry.level * (r.bottom - r.top) / 2;
+  int iconSize = GetSystemMetrics(SM_CXSMICON);
+  if (!icons_) {
+    // Asked for when first drawn: the shell's icons cost time at start-up.
+    closedIcon_ = SystemIcon(L"folder", 0, icons_);
+    openIcon_ = SystemIcon(L"folder", SHGFI_OPENICON, icons_);
+  }
+  if (icons_ && !entry.waiting)
+    late::ImageList_Draw(icons_, entry.open ? openIcon_ : closedIcon_, dc, x,
+                         r.top + (r.bottom - r.top - iconSize) / 2, ILD_TRANSPARENT);
+  x += iconSize + 3;
+  std::wstring text = Widen(entry.text);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(selected        ? COLOR_HIGHLIGHTTEXT
+                               : entry.waiting ? COLOR_GRAYTEXT
+                                               : COLOR_WINDOWTEXT));
+  RECT textRect{x, r.top, r.right, r.bottom};
+  ScopedSelect font(dc,
+                    SharedGlyphFallback().FontFor(
+                        dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), text));
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+  return true;
+}
+
+}  // namespace win32

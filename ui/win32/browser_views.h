@@ -1,0 +1,50 @@
+#pragma once
+// Views of the drive box and the folder list. All behaviour is in the models;
+// these draw them and pass on the player's clicks and keys.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "ui/controls/directory_list_box.h"
+#include "ui/controls/drive_combo_box.h"
+#include "ui/win32/view.h"
+
+namespace win32 {
+
+class DriveComboView : public View {
+ public:
+  DriveComboView(platform::DriveComboBox& model, platform::Application& app, const ViewArgs& args);
+  void ModelChanged(platform::Aspect aspect) override;
+  void Place(const RECT& bounds, HFONT font, int dpi) override;
+  void OnCommand(WORD code) override;
+
+ private:
+  void FillDrives();
+  void ShowDrive();
+  void FitHeight(int height);
+  platform::DriveComboBox& box_;
+};
+
+class FolderListView : public View {
+ public:
+  FolderListView(platform::DirectoryListBox& model, platform::Application& app,
+                 const ViewArgs& args, int itemHeight96, const std::string& accessibleName);
+  void ModelChanged(platform::Aspect aspect) override;
+  void Place(const RECT& bounds, HFONT font, int dpi) override;
+  void OnCommand(WORD code) override;
+  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
+  // Enter opens the highlighted folder, as a double click does.
+  void OnEnter();
+  // LB_GETTEXT and LB_GETTEXTLEN answered from the model.
+  LRESULT EntryText(WPARAM index, wchar_t* buffer) const;
+
+ private:
+  void FillEntries();
+  platform::DirectoryListBox& list_;
+  HIMAGELIST icons_ = nullptr;  // the system's, not ours to free
+  int itemHeight96_;
+  int closedIcon_ = 0;
+  int openIcon_ = 0;
+};
+
+}  // namespace win32

@@ -1,0 +1,136 @@
+#include "ui/win32/view.h"
+
+#include "platform/win32/handles.h"
+#include "platform/win32/unicode.h"
+
+namespace win32 {
+
+namespace {
+// Marks the windows that have a view; other windows (a combo box's own
+// list, say) pass their notifications on untouched.
+constexpr const wchar_t* kViewProperty = L"OstvaneView";
+}  // namespace
+
+void View::Create(const ViewArgs& args, const wchar_t* windowClass, DWORD style, DWORD exStyle) {
+  const RECT& r = args.bounds;
+  hwnd_ = CreateWindowExW(
+      exStyle, windowClass, Widen(model_.Caption()).c_str(),
+      WS_CHILD | WS_CLIPSIBLINGS | (args.visible && model_.Visible() ? WS_VISIBLE : 0) | style,
+      r.left, r.top, r.right - r.left, r.bottom - r.top, args.parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(args.id)), GetModuleHandleW(nullptr), nullptr);
+  SetPropW(hwnd_, kViewProperty, this);
+  if (args.font) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(args.font), FALSE);
+  if (!model_.Enabled()) EnableWindow(hwnd_, FALSE);
+}
+
+void View::ModelChanged(platform::Aspect aspect) {
+  if (!hwnd_) return;
+  switch (aspect) {
+    case platform::Aspect::Visible:
+      ShowWindow(hwnd_, model_.Visible() ? SW_SHOWNA : SW_HIDE);
+      break;
+    case platform::Aspect::Enabled:
+      EnableWindow(hwnd_, model_.Enabled());
+      break;
+    case platform::Aspect::Caption:
+      SetWindowTextW(hwnd_, Widen(model_.Caption()).c_str());
+      break;
+    default:
+      break;
+  }
+}
+
+void View::Place(const RECT& bounds, HFONT font, int /*dpi*/) {
+  SetWindowPos(hwnd_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+               bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+int WindowDpi(HWND window) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (window && getDpiForWindow) {
+    if (UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
+  }
+  ScopedWindowDC screen(nullptr);
+  return GetDeviceCaps(screen.get(), LOGPIXELSY);
+}
+
+View* View::FromWindow(HWND window) {
+  return window ? static_cast<View*>(GetPropW(window, kViewProperty)) : nullptr;
+}
+
+bool RouteToView(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case WM_COMMAND:
+      if (View* view = View::FromWindow(reinterpret_cast<HWND>(lParam))) {
+        view->OnCommand(HIWORD(wParam));
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      if (View* view = View::FromWindow(reinterpret_cast<HWND>(lParam))) {
+        if (HBRUSH brush = view->OnCtlColor(reinterpret_cast<HDC>(wParam))) {
+          result = reinterpret_cast<LRESULT>(brush);
+          return true;
+        }
+      }
+      return false;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      View* view = View::FromWindow(item->hwndItem);
+      if (view && view->OnDrawItem(*item)) {
+        result = TRUE;
+        return true;
+      }
+      return false;
+    }
+  }
+  return false;
+}
+
+const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, int iconResource,
+                                   HBRUSH background) {
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof cls;
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &cls)) return name;
+  cls.cbSize = sizeof cls;
+  cls.lpfnWndProc = proc;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  if (iconResource) {
+    // The small icon from the file's own small image: left empty, the system
+    // scales the large one down, which costs start-up time and looks worse.
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(iconResource));
+    cls.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconResource),
+                                                IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  }
+  cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  cls.hbrBackground = background;
+  cls.lpszClassName = name;
+  RegisterClassExW(&cls);
+  return name;
+}
+
+HBRUSH WhiteOnBlack(HDC dc) {
+  SetTextColor(dc, RGB(255, 255, 255));
+  SetBkColor(dc, RGB(0, 0, 0));
+  return static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+}
+
+}  // namespace win32
+
+namespace win32 {
+
+View::~View() {
+  model_.DetachView(this);
+  if (hwnd_ && IsWindow(hwnd_)) RemovePropW(hwnd_, kViewProperty);
+}
+
+}  // namespace win32

@@ -1,0 +1,65 @@
+#include "ui/win32/win32_worker.h"
+
+#include <memory>
+
+#include "ui/win32/view.h"
+
+namespace win32 {
+
+namespace {
+constexpr UINT kRunJob = WM_APP + 7;
+}
+
+Win32Worker::Win32Worker(platform::Application& application) : application_(application) {}
+
+Win32Worker::~Win32Worker() { Wait(); }
+
+void Win32Worker::Start(std::function<void()> work, std::function<void()> done) {
+  Wait();
+  // Made at the first work, on the window's thread: nothing of it at start-up.
+  if (!window_) {
+    const wchar_t* windowClass = RegisterWindowClass(L"OstvaneWorker", Proc);
+    window_.reset(CreateWindowExW(0, windowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr));
+    SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  work_ = std::move(work);
+  done_ = std::move(done);
+  thread_.reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));
+  if (!thread_) {
+    // No thread to be had: the work runs here, the window waits for it.
+    work_();
+    Post(std::move(done_));
+  }
+}
+
+DWORD WINAPI Win32Worker::ThreadMain(void* self) {
+  auto* worker = static_cast<Win32Worker*>(self);
+  worker->work_();
+  worker->Post(std::move(worker->done_));
+  return 0;
+}
+
+void Win32Worker::Post(std::function<void()> job) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(job));
+  // The message owns the job from here; its handler takes it back.
+  if (PostMessageW(window_.get(), kRunJob, 0, reinterpret_cast<LPARAM>(owned.get())))
+    owned.release();
+}
+
+void Win32Worker::Wait() {
+  if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
+  thread_.reset();
+}
+
+LRESULT CALLBACK Win32Worker::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRunJob) {
+    std::unique_ptr<std::function<void()>> job(reinterpret_cast<std::function<void()>*>(lParam));
+    auto* worker = reinterpret_cast<Win32Worker*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (worker && *job) worker->application_.Dispatch(*job);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace win32

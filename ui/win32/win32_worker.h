@@ -1,0 +1,31 @@
+#pragma once
+// The worker over a Win32 thread; finished work and posted jobs reach the
+// window's thread as messages to a window of its own.
+#include <windows.h>
+
+#include "ui/application.h"
+#include "platform/win32/handles.h"
+#include "platform/worker.h"
+
+namespace win32 {
+
+class Win32Worker : public platform::Worker {
+ public:
+  explicit Win32Worker(platform::Application& application);
+  ~Win32Worker() override;  // waits for the work
+  void Start(std::function<void()> work, std::function<void()> done) override;
+  void Post(std::function<void()> job) override;
+  void Wait() override;
+
+ private:
+  static DWORD WINAPI ThreadMain(void* self);
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  platform::Application& application_;
+  UniqueWindow window_;  // message-only, made at the first Start: receives the posted jobs
+  UniqueKernelHandle thread_;
+  std::function<void()> work_;
+  std::function<void()> done_;
+};
+
+}  // namespace win32
