@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/natural_order.h"
-#include "platform/paths.h"
+#include "base/natural_order.h"
+#include "base/paths.h"
 
 namespace cli {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The two runs without the wizard's pages: the unattended job and the removal.
 #include "cli/command_line.h"
-#include "platform/services.h"
+#include "ui/services.h"
 
 namespace cli {
 

@@ -1,6 +1,6 @@
 #include "gamefolder/game_directory_check.h"
 
-#include "platform/paths.h"
+#include "base/paths.h"
 
 namespace gamefolder {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "integration/package_launch.h"
-#include "platform/ini_document.h"
-#include "platform/natural_order.h"
-#include "platform/paths.h"
+#include "base/ini_document.h"
+#include "base/natural_order.h"
+#include "base/paths.h"
 
 namespace integration {
 

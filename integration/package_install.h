@@ -16,7 +16,7 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
-#include "platform/umod_package.h"
+#include "base/umod_package.h"
 
 namespace integration {
 

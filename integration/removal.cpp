@@ -4,7 +4,7 @@
 
 #include "integration/shortcuts.h"
 #include "platform/errors.h"
-#include "platform/natural_order.h"
+#include "base/natural_order.h"
 
 namespace integration {
 

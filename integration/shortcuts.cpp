@@ -1,6 +1,6 @@
 #include "integration/shortcuts.h"
 
-#include "platform/paths.h"
+#include "base/paths.h"
 
 namespace integration {
 

@@ -7,10 +7,10 @@
 
 #include "gamefolder/game_location.h"
 #include "integration/package_install.h"
-#include "platform/controls/control.h"
-#include "platform/controls/directory_list_box.h"
-#include "platform/controls/drive_combo_box.h"
-#include "platform/services.h"
+#include "ui/controls/control.h"
+#include "ui/controls/directory_list_box.h"
+#include "ui/controls/drive_combo_box.h"
+#include "ui/services.h"
 
 namespace wizard {
 
@@ -105,6 +105,10 @@ class TForm1 {
   // the folder it checks.
   bool nextWhenEntered_ = false;
   bool lookingAtFolder_ = false;
+  // The game's lookup is under way, and the folder the list was at when it
+  // began: a Next meanwhile waits for it unless the player has moved since.
+  bool lookupPending_ = false;
+  std::string lookupStart_;
   std::string answeredFolder_;
   // An answer that comes after the form is gone finds this expired.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -4,10 +4,10 @@
 #include "gamefolder/game_directory_check.h"
 #include "gamefolder/installed_game.h"
 
+#include "base/paths.h"
 #include "platform/buffered_log.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
-#include "platform/paths.h"
 #include "wizard/form.h"
 
 namespace wizard {
@@ -23,7 +23,8 @@ void TForm1::FindInstalledGame() {
   platform::Registry* registry = &services_.registry;
   platform::FileSystem* fs = &services_.fileSystem;
   std::weak_ptr<int> alive = alive_;
-  std::string startFolder = DirectoryListBox1.Target();
+  lookupPending_ = true;
+  lookupStart_ = DirectoryListBox1.Target();
   services_.folders.Look(
       [finding, registry, fs] {
         try {
@@ -33,8 +34,9 @@ void TForm1::FindInstalledGame() {
           finding->failure = e.what();
         }
       },
-      [this, alive, finding, startFolder] {
+      [this, alive, finding] {
         if (alive.expired()) return;
+        lookupPending_ = false;
         finding->log.WriteTo(services_.log);
         if (Step != 2 || closed_) return;
         if (finding->failed) {
@@ -45,8 +47,14 @@ void TForm1::FindInstalledGame() {
           throw platform::Error(finding->failure);
         }
         // A player who chose another folder meanwhile keeps it.
-        if (finding->folder && DirectoryListBox1.Target() == startFolder)
+        if (finding->folder && DirectoryListBox1.Target() == lookupStart_)
           InstalledGameFound(*finding->folder);
+        // A Next that waited for the lookup: now, or when the list has read
+        // the game's folder.
+        if (nextWhenEntered_ && !DirectoryListBox1.Reading()) {
+          nextWhenEntered_ = false;
+          bnNextClick();
+        }
       });
 }
 
@@ -61,8 +69,10 @@ void TForm1::InstalledGameFound(const std::string& folder) {
 }
 
 bool TForm1::FolderAnswered() {
-  // The check waits for the list: Next again once it shows its folder.
-  if (DirectoryListBox1.Reading()) {
+  // The check waits for the list, and for the game's lookup while the list
+  // is where it began: Next again once they have answered.
+  if (DirectoryListBox1.Reading() ||
+      (lookupPending_ && DirectoryListBox1.Target() == lookupStart_)) {
     nextWhenEntered_ = true;
     --Step;
     return false;

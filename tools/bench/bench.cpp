@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "integration/package_install.h"
-#include "platform/controls/directory_list_box.h"
+#include "ui/controls/directory_list_box.h"
 #include "platform/log.h"
-#include "platform/win32/browser_views.h"
-#include "platform/win32/message_box.h"
+#include "ui/win32/browser_views.h"
+#include "ui/win32/message_box.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_file_system.h"
-#include "platform/win32/win32_folder_reader.h"
+#include "ui/win32/win32_folder_reader.h"
 #include "testing/driver/sandbox.h"
 #include "testing/driver/wizard_process.h"
 #include "testing/support/umod_writer.h"
