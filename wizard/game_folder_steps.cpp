@@ -1,10 +1,10 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include "gamefolder/game_directory_check.h"
-#include "gamefolder/installed_game.h"
 
 #include "base/paths.h"
+#include "gamefolder/game_directory_check.h"
+#include "gamefolder/installed_game.h"
 #include "platform/buffered_log.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -41,7 +41,8 @@ void TForm1::FindInstalledGame() {
         if (Step != 2 || closed_) return;
         if (finding->failed) {
           // As any failed step: back to the page before it, the error's
-          // text in the default error box.
+          // text in the default error box, no Next left waiting.
+          nextWhenEntered_ = false;
           --Step;
           ShowPageControls(Step);
           throw platform::Error(finding->failure);
