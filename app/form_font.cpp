@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/unicode.h"
+#include "ui/win32/glyph_fallback.h"
 #include "ui/win32/view.h"
 #include "wizard/layout.h"
 
@@ -24,10 +25,7 @@ FormFont CreateFormFont(const std::wstring& face, int height) {
                               DEFAULT_PITCH | FF_SWISS, face.c_str()));
   made.height = height;
   win32::ScopedWindowDC dc(nullptr);
-  win32::ScopedSelect selected(dc.get(), made.font.get());
-  wchar_t chosen[LF_FACESIZE] = L"";
-  GetTextFaceW(dc.get(), LF_FACESIZE, chosen);
-  made.face = chosen;
+  made.face = win32::FaceOf(dc.get(), made.font.get());
   return made;
 }
 
@@ -87,14 +85,13 @@ Fit TextsFit(HFONT font, int dpi, const std::vector<std::string>& intro,
 
 // The face the system uses for the text of its own boxes, and its height at `dpi`.
 std::wstring MessageFace(int dpi, int& height) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
+  LOGFONTW message{};
   height = 0;
-  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return L"";
+  if (!win32::MessageFont(message)) return L"";
   win32::ScopedWindowDC dc(nullptr);
   int screenDpi = GetDeviceCaps(dc.get(), LOGPIXELSY);
-  height = MulDiv(std::abs(metrics.lfMessageFont.lfHeight), dpi, screenDpi > 0 ? screenDpi : 96);
-  return metrics.lfMessageFont.lfFaceName;
+  height = MulDiv(std::abs(message.lfHeight), dpi, screenDpi > 0 ? screenDpi : 96);
+  return message.lfFaceName;
 }
 
 }  // namespace

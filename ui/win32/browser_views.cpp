@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "ui/win32/glyph_fallback.h"
 #include "platform/win32/late_bound.h"
 #include "platform/win32/unicode.h"
+#include "ui/win32/glyph_fallback.h"
 
 namespace win32 {
 

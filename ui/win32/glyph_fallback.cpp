@@ -33,6 +33,14 @@ int CALLBACK AddFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARA
 
 }  // namespace
 
+bool MessageFont(LOGFONTW& font) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return false;
+  font = metrics.lfMessageFont;
+  return true;
+}
+
 std::wstring FaceOf(HDC dc, HFONT font) {
   ScopedSelect selected(dc, font);
   wchar_t face[LF_FACESIZE] = L"";
@@ -43,10 +51,8 @@ std::wstring FaceOf(HDC dc, HFONT font) {
 const std::vector<std::wstring>& GlyphFallback::Faces(HDC dc) {
   if (facesRead_) return faces_;
   facesRead_ = true;
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-    faces_.push_back(metrics.lfMessageFont.lfFaceName);
+  LOGFONTW message{};
+  if (MessageFont(message)) faces_.push_back(message.lfFaceName);
   LOGFONTW all{};
   all.lfCharSet = DEFAULT_CHARSET;
   EnumFontFamiliesExW(dc, &all, AddFace, reinterpret_cast<LPARAM>(&faces_), 0);

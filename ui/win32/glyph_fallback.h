@@ -50,6 +50,10 @@ inline constexpr const wchar_t* kDrawnFaceProperty = L"OstvaneDrawnFace";
 // The one the views share: its fonts outlive every view.
 GlyphFallback& SharedGlyphFallback();
 
+// The font the system uses for the text of its own boxes; false when the
+// system does not say.
+bool MessageFont(LOGFONTW& font);
+
 // The face a font draws with on `dc`, as the system chose it.
 std::wstring FaceOf(HDC dc, HFONT font);
 

@@ -133,4 +133,11 @@ View::~View() {
   if (hwnd_ && IsWindow(hwnd_)) RemovePropW(hwnd_, kViewProperty);
 }
 
+UniqueWindow MessageOnlyWindow(const wchar_t* className, WNDPROC proc, void* owner) {
+  UniqueWindow window(CreateWindowExW(0, RegisterWindowClass(className, proc), L"", 0, 0, 0, 0, 0,
+                                      HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr));
+  SetWindowLongPtrW(window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+  return window;
+}
+
 }  // namespace win32

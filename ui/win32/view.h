@@ -2,6 +2,7 @@
 // The base of the thin Win32 views that mirror the portable control models.
 #include <windows.h>
 
+#include "platform/win32/handles.h"
 #include "ui/application.h"
 #include "ui/controls/control.h"
 
@@ -59,6 +60,10 @@ int WindowDpi(HWND window);
 // Registers a window class of this program once; returns its name.
 const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, int iconResource = 0,
                                    HBRUSH background = nullptr);
+
+// A message-only window of its own class, `owner` in its GWLP_USERDATA: where
+// work on other threads posts what the window's thread is to run.
+UniqueWindow MessageOnlyWindow(const wchar_t* className, WNDPROC proc, void* owner);
 
 // White text on black, as the options and labels over the artwork have it.
 HBRUSH WhiteOnBlack(HDC dc);

@@ -39,12 +39,8 @@ Win32FolderReader::Win32FolderReader(platform::Application& application)
     : application_(application) {}
 
 void Win32FolderReader::Look(std::function<void()> look, std::function<void()> done) {
-  if (!window_) {
-    const wchar_t* windowClass = RegisterWindowClass(L"OstvaneFolderReader", Proc);
-    window_.reset(CreateWindowExW(0, windowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr));
-    SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
+  // Made at the first look, on the window's thread: nothing of it at start-up.
+  if (!window_) window_ = MessageOnlyWindow(L"OstvaneFolderReader", Proc, this);
   auto job =
       std::make_unique<LookJob>(LookJob{window_.get(), std::move(look), std::move(done), running_});
   InterlockedIncrement(running_.get());

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "ui/application.h"
 #include "platform/folder_reader.h"
 #include "platform/win32/handles.h"
+#include "ui/application.h"
 
 namespace win32 {
 

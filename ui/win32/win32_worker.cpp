@@ -17,12 +17,7 @@ Win32Worker::~Win32Worker() { Wait(); }
 void Win32Worker::Start(std::function<void()> work, std::function<void()> done) {
   Wait();
   // Made at the first work, on the window's thread: nothing of it at start-up.
-  if (!window_) {
-    const wchar_t* windowClass = RegisterWindowClass(L"OstvaneWorker", Proc);
-    window_.reset(CreateWindowExW(0, windowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr));
-    SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
+  if (!window_) window_ = MessageOnlyWindow(L"OstvaneWorker", Proc, this);
   work_ = std::move(work);
   done_ = std::move(done);
   thread_.reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));

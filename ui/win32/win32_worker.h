@@ -3,9 +3,9 @@
 // window's thread as messages to a window of its own.
 #include <windows.h>
 
-#include "ui/application.h"
 #include "platform/win32/handles.h"
 #include "platform/worker.h"
+#include "ui/application.h"
 
 namespace win32 {
 
