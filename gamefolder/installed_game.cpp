@@ -34,11 +34,13 @@ std::optional<std::string> FindInstalledGameFolder(platform::Registry& registry,
     std::string where = std::string(place.name) + kInstalledGameKey + " Folder";
     std::string folder;
     try {
-      auto key = registry.OpenReadOnly(place.root, kInstalledGameKey, place.view);
-      folder = key->ReadString("Folder");
+      auto key =
+          registry.Open(place.root, kInstalledGameKey, platform::KeyAccess::Read, place.view);
+      // A key or value the system will not let us read counts as not set.
+      if (key) folder = key->ReadString("Folder").value_or("");
     } catch (const platform::RegistryError& e) {
       log.Write("read " + where + ": " + e.what());
-      if (place.strict) throw;
+      if (place.strict && e.IsInvalidType()) throw;
       continue;
     }
     if (folder.empty()) {

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "integration/package_launch.h"
 #include "base/ini_document.h"
 #include "base/natural_order.h"
 #include "base/paths.h"
+#include "integration/package_launch.h"
+#include "platform/errors.h"
 
 namespace integration {
 
@@ -335,12 +336,11 @@ std::string InstallerGameFolder(platform::Registry& registry, platform::FileSyst
   for (const std::string& product : products) {
     std::string folder;
     try {
-      folder = registry
-                   .OpenReadOnly(platform::RootKey::LocalMachine, kGameKeys + product,
-                                 platform::RegistryView::Wow32)
-                   ->ReadString("Folder");
-    } catch (const std::exception&) {
-      folder.clear();  // not a string: the game's installer cannot use it either
+      auto key = registry.Open(platform::RootKey::LocalMachine, kGameKeys + product,
+                               platform::KeyAccess::Read, platform::RegistryView::Wow32);
+      if (key) folder = key->ReadString("Folder").value_or("");
+    } catch (const platform::RegistryError&) {
+      folder.clear();  // unreadable or not a string: the game's installer cannot use it either
     }
     if (folder.empty()) continue;
     std::string manifest = platform::JoinPath(folder, "System\\Manifest.ini"), why;

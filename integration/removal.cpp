@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include "base/natural_order.h"
 #include "integration/shortcuts.h"
 #include "platform/errors.h"
-#include "base/natural_order.h"
 
 namespace integration {
 
@@ -43,7 +43,7 @@ void RemoveShortcut(platform::Shell& shell, platform::FileSystem& fs, const std:
   auto link = shell.ReadLink(file);
   if (!link || !IsOurShortcut(*link)) {
     log.Write("keep \"" + file + "\": " +
-              (link ? "it starts \"" + link->path + "\" " + link->arguments
+              (link ? "it starts \"" + link->target + "\" " + link->arguments
                     : std::string("it cannot be read as a shortcut")) +
               ", not the game with the mod's settings");
     report.kept.push_back(file);
@@ -71,9 +71,11 @@ constexpr AssociationKey kKeys[] = {
 std::string ReadDefault(platform::Registry& registry, platform::RootKey root,
                         const std::string& path) {
   try {
-    return registry.OpenReadOnly(root, path)->ReadString("");
-  } catch (const platform::RegistryError&) {
-    return "(not a string)";  // another type: never ours
+    auto key = registry.Open(root, path, platform::KeyAccess::Read);
+    return key ? key->ReadString("").value_or("") : std::string();
+  } catch (const platform::RegistryError& e) {
+    // Never ours: another type, or a value we may not even read.
+    return e.IsInvalidType() ? "(not a string)" : "(unreadable)";
   }
 }
 
@@ -113,7 +115,7 @@ void RemoveAssociation(platform::Registry& registry, platform::RootKey root,
       bool removed = false;
       std::string why;
       try {
-        auto key = registry.OpenExisting(root, path);
+        auto key = registry.Open(root, path, platform::KeyAccess::ReadWrite);
         removed = key && key->DeleteValue("");
       } catch (const platform::RegistryError& e) {
         why = std::string(": ") + e.what();
@@ -139,9 +141,9 @@ bool IsOurAssociationValue(const std::string& key, const std::string& value) {
   return false;
 }
 
-bool IsOurShortcut(const platform::LinkTarget& link) {
-  return (EndsWithNoCase(link.path, "\\System\\UnrealTournament.exe") ||
-          EndsWithNoCase(link.path, "\\System\\Unreal.exe")) &&
+bool IsOurShortcut(const platform::Shortcut& link) {
+  return (EndsWithNoCase(link.target, "\\System\\UnrealTournament.exe") ||
+          EndsWithNoCase(link.target, "\\System\\Unreal.exe")) &&
          EqualNoCase(Trimmed(link.arguments), kShortcutArguments);
 }
 

@@ -29,6 +29,6 @@ RemovalReport RemoveWhatWasWritten(platform::Shell& shell, platform::Registry& r
 bool IsOurAssociationValue(const std::string& key, const std::string& value);
 // Whether a shortcut starts a game's executable in its System folder with
 // the mod's settings, as the ones this program writes do.
-bool IsOurShortcut(const platform::LinkTarget& link);
+bool IsOurShortcut(const platform::Shortcut& link);
 
 }  // namespace integration

@@ -14,8 +14,14 @@ void WriteRows(platform::Registry& registry, platform::RootKey root, const std::
   for (const AssociationRow& row : rows) {
     std::string where = rootName + prefix + row.key;
     try {
-      auto key = registry.OpenOrCreate(root, prefix + row.key);
-      key->WriteDefaultString(row.value);
+      std::unique_ptr<platform::RegistryKey> key;
+      try {
+        key = registry.Create(root, prefix + row.key);
+      } catch (const platform::RegistryError& e) {
+        // A key that cannot be made is a value that cannot be stored.
+        throw platform::RegistryError::WriteFailed("", e.AccessDenied());
+      }
+      key->WriteString("", row.value);
     } catch (const platform::RegistryError& e) {
       log.Write("write " + where + " (default) = \"" + row.value + "\": failed" +
                 (e.AccessDenied() ? ", access denied" : ""));

@@ -1,6 +1,7 @@
 #include "integration/shortcuts.h"
 
 #include "base/paths.h"
+#include "platform/errors.h"
 
 namespace integration {
 
@@ -12,16 +13,12 @@ namespace {
 // "MicroSoft" as the program has always written it; the registry ignores case.
 constexpr const char* kExplorerKey = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer";
 
-void Fill(platform::ShellLink& link, const Shortcut& shortcut) {
-  link.SetPath(shortcut.target);
-  link.SetWorkingDirectory(shortcut.workingFolder);
-  link.SetArguments(shortcut.arguments);
-}
-
-ShortcutResult Save(platform::ShellLink& link, const std::string& file, platform::Log& log) {
-  bool saved = link.Save(file);
-  log.Write("write shortcut \"" + file + "\": " + (saved ? "done" : "failed"));
-  return saved ? ShortcutResult::Saved : ShortcutResult::NotSaved;
+ShortcutResult Save(platform::ShellLink& link, const std::string& file, const Shortcut& shortcut,
+                    platform::Log& log) {
+  platform::ShellResult saved = link.Save(file, shortcut);
+  log.Write("write shortcut \"" + file +
+            "\": " + (saved.ok() ? "done" : "failed, " + saved.systemText));
+  return saved.ok() ? ShortcutResult::Saved : ShortcutResult::NotSaved;
 }
 
 }  // namespace
@@ -38,10 +35,17 @@ std::string DesktopShortcutFile(platform::Shell& shell) {
 
 std::string StartMenuFolder(platform::Registry& registry) {
   std::string programs;
-  {
-    // Opened with full access, which also creates the key.
-    auto explorer = registry.OpenOrCreate(platform::RootKey::CurrentUser, kExplorerKey);
-    programs = explorer->ReadSubkeyString("Shell Folders", "Programs", "");
+  try {
+    // The Explorer key is made when absent. "Shell Folders" is opened with
+    // full access: one that grants less counts as not set.
+    registry.Create(platform::RootKey::CurrentUser, kExplorerKey);
+    auto folders =
+        registry.Open(platform::RootKey::CurrentUser, std::string(kExplorerKey) + "\\Shell Folders",
+                      platform::KeyAccess::Full);
+    if (folders) programs = folders->ReadString("Programs").value_or("");
+  } catch (const platform::RegistryError& e) {
+    if (e.IsInvalidType()) throw;
+    programs.clear();
   }
   std::string folder = programs + "\\Ostvane";
   // An empty setting would put the folder at the root of the working drive.
@@ -51,14 +55,13 @@ std::string StartMenuFolder(platform::Registry& registry) {
 ShortcutResult CreateDesktopShortcut(platform::Shell& shell, const Shortcut& shortcut,
                                      platform::Log& log) {
   auto link = shell.CreateLink();
-  Fill(*link, shortcut);
   std::string file = DesktopShortcutFile(shell);
   // No file at a guessed path: an unknown desktop is reported like a failed save.
   if (file.empty()) {
     log.Write("desktop folder unknown: no desktop shortcut");
     return ShortcutResult::NotSaved;
   }
-  return Save(*link, file, log);
+  return Save(*link, file, shortcut, log);
 }
 
 ShortcutResult CreateStartMenuShortcut(platform::Shell& shell, platform::Registry& registry,
@@ -71,10 +74,9 @@ ShortcutResult CreateStartMenuShortcut(platform::Shell& shell, platform::Registr
               "\\Shell Folders Programs: not set, no Start Menu shortcut");
     return ShortcutResult::NoFolder;
   }
-  Fill(*link, shortcut);
   bool made = fs.CreateFolder(folder);
   log.Write("create folder \"" + folder + "\": " + (made ? "there" : "failed"));
-  return Save(*link, folder + kShortcutFileName, log);
+  return Save(*link, folder + kShortcutFileName, shortcut, log);
 }
 
 }  // namespace integration

@@ -10,11 +10,7 @@
 
 namespace integration {
 
-struct Shortcut {
-  std::string target;
-  std::string workingFolder;  // the target's folder, with its trailing backslash
-  std::string arguments;
-};
+using platform::Shortcut;
 
 Shortcut GameShortcut(const gamefolder::GameLocation& game, const std::string& arguments);
 

@@ -45,7 +45,9 @@ std::string IoErrorText(unsigned long code) {
 IoError::IoError(unsigned long code) : Error(IoErrorText(code)) {}
 
 RegistryError RegistryError::InvalidType(const std::string& valueName) {
-  return RegistryError("Invalid data type for '" + valueName + "'");
+  RegistryError error("Invalid data type for '" + valueName + "'");
+  error.invalidType_ = true;
+  return error;
 }
 
 RegistryError RegistryError::WriteFailed(const std::string& valueName, bool accessDenied) {
@@ -56,9 +58,14 @@ RegistryError RegistryError::WriteFailed(const std::string& valueName, bool acce
 
 RegistryError RegistryError::OpenFailed(const std::string& keyPath, const std::string& systemText,
                                         bool accessDenied) {
-  RegistryError error("Cannot open '" + keyPath + "' for writing: " + systemText);
+  RegistryError error("Cannot open '" + keyPath + "': " + systemText);
   error.accessDenied_ = accessDenied;
   return error;
+}
+
+RegistryError RegistryError::ReadFailed(const std::string& valueName,
+                                        const std::string& systemText) {
+  return RegistryError("Cannot read '" + valueName + "': " + systemText);
 }
 
 OleError OleError::InterfaceNotSupported() { return OleError("Interface not supported"); }

@@ -32,13 +32,20 @@ class RegistryError : public Error {
   // `accessDenied`: the system refused for lack of rights, which a standard
   // account meets under the machine-wide keys.
   static RegistryError WriteFailed(const std::string& valueName, bool accessDenied = false);
-  // An existing key that cannot be opened for writing, with the system's words.
+  // A key that cannot be opened or created with the access asked for, with
+  // the system's words.
   static RegistryError OpenFailed(const std::string& keyPath, const std::string& systemText,
                                   bool accessDenied);
+  // A value that is there but cannot be read, with the system's words.
+  static RegistryError ReadFailed(const std::string& valueName, const std::string& systemText);
   bool AccessDenied() const { return accessDenied_; }
+  // The value is there but of another type than asked for: the data is
+  // wrong, not the rights.
+  bool IsInvalidType() const { return invalidType_; }
 
  private:
   bool accessDenied_ = false;
+  bool invalidType_ = false;
 };
 
 class OleError : public Error {

@@ -6,23 +6,14 @@
 
 namespace platform {
 
-class ShellLink {
- public:
-  virtual ~ShellLink() = default;
-  virtual void SetPath(const std::string& path) = 0;
-  virtual void SetWorkingDirectory(const std::string& folder) = 0;
-  virtual void SetArguments(const std::string& arguments) = 0;
-  // False when the file could not be written.
-  virtual bool Save(const std::string& file) = 0;
-};
-
 // What a shortcut file starts.
-struct LinkTarget {
-  std::string path;
+struct Shortcut {
+  std::string target;
+  std::string workingFolder;  // the target's folder, with its trailing backslash
   std::string arguments;
 };
 
-// What the shell answered a request to open or start something.
+// What the shell answered a request to open, start or save something.
 struct ShellResult {
   enum class Status { Done, NoAssociation, Failed };
   Status status = Status::Done;
@@ -30,14 +21,23 @@ struct ShellResult {
   bool ok() const { return status == Status::Done; }
 };
 
+class ShellLink {
+ public:
+  virtual ~ShellLink() = default;
+  // Gives the link every field of `shortcut`, then writes it to `file`.
+  // Failed, with the system's words, at the first step the link refuses;
+  // then no file was written.
+  virtual ShellResult Save(const std::string& file, const Shortcut& shortcut) = 0;
+};
+
 class Shell {
  public:
   virtual ~Shell() = default;
   // Throws OleError when the link object or one of its interfaces is missing.
   virtual std::unique_ptr<ShellLink> CreateLink() = 0;
-  // The target and arguments of an existing shortcut file; empty when the
-  // file cannot be read as a shortcut.
-  virtual std::optional<LinkTarget> ReadLink(const std::string& file) = 0;
+  // What an existing shortcut file starts, its target as stored; empty when
+  // the file cannot be read as a shortcut.
+  virtual std::optional<Shortcut> ReadLink(const std::string& file) = 0;
   // The user's desktop folder without trailing backslash; empty when unknown.
   virtual std::string DesktopFolder() = 0;
   // "open" on the file, started in `folder`, owned by the application's window.

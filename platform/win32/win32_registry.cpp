@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/errors.h"
 #include "base/registry_string.h"
+#include "platform/errors.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_shell.h"
@@ -43,29 +43,39 @@ std::wstring Expand(const std::wstring& text) {
   return expanded;
 }
 
-// Reads a string value whatever its stored length or terminator. Returns
-// false when the value is absent.
-bool QueryString(HKEY key, const std::string& name, std::string& text) {
+platform::RegistryError OpenError(const std::string& path, LONG status) {
+  return platform::RegistryError::OpenFailed(path, SystemErrorText(static_cast<DWORD>(status)),
+                                             status == ERROR_ACCESS_DENIED);
+}
+
+bool Absent(LONG status) {
+  return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND;
+}
+
+// Reads a string value whatever its stored length or terminator.
+std::optional<std::string> QueryString(HKEY key, const std::string& name) {
   std::wstring wideName = Widen(name);
+  LONG status = ERROR_MORE_DATA;
   // A value that keeps growing between the two calls is given up on after a
   // few rounds rather than read forever.
-  for (int attempt = 0; attempt < 8; ++attempt) {
+  for (int attempt = 0; attempt < 8 && status == ERROR_MORE_DATA; ++attempt) {
     DWORD type = 0;
     DWORD bytes = 0;
-    LONG status = RegQueryValueExW(key, wideName.c_str(), nullptr, &type, nullptr, &bytes);
-    if (status != ERROR_SUCCESS) return false;
+    status = RegQueryValueExW(key, wideName.c_str(), nullptr, &type, nullptr, &bytes);
+    if (status != ERROR_SUCCESS) break;
     if (type != REG_SZ && type != REG_EXPAND_SZ) throw platform::RegistryError::InvalidType(name);
     std::vector<unsigned char> data(bytes);
     DWORD size = bytes;
     status = RegQueryValueExW(key, wideName.c_str(), nullptr, &type, data.data(), &size);
-    if (status == ERROR_MORE_DATA) continue;  // it grew between the two calls
-    if (status != ERROR_SUCCESS) return false;
+    if (status != ERROR_SUCCESS) continue;  // ERROR_MORE_DATA: it grew between the two calls
     if (type != REG_SZ && type != REG_EXPAND_SZ) throw platform::RegistryError::InvalidType(name);
-    text = platform::DecodeRegistryString(data.data(), std::min<std::size_t>(size, data.size()));
+    std::string text =
+        platform::DecodeRegistryString(data.data(), std::min<std::size_t>(size, data.size()));
     if (type == REG_EXPAND_SZ) text = Narrow(Expand(Widen(text)));
-    return true;
+    return text;
   }
-  return false;
+  if (Absent(status)) return std::nullopt;
+  throw platform::RegistryError::ReadFailed(name, SystemErrorText(static_cast<DWORD>(status)));
 }
 
 REGSAM ViewFlag(platform::RegistryView view) {
@@ -80,81 +90,69 @@ REGSAM ViewFlag(platform::RegistryView view) {
   return 0;
 }
 
+REGSAM AccessFlags(platform::KeyAccess access) {
+  switch (access) {
+    case platform::KeyAccess::ReadWrite:
+      return KEY_READ | KEY_SET_VALUE;
+    case platform::KeyAccess::Full:
+      return KEY_ALL_ACCESS;
+    case platform::KeyAccess::Read:
+      break;
+  }
+  return KEY_READ;
+}
+
 class Win32Key : public platform::RegistryKey {
  public:
-  // `openError`: why the key could not be opened, reported with a later write.
-  explicit Win32Key(HKEY key, LONG openError = ERROR_SUCCESS) : key_(key), openError_(openError) {}
+  explicit Win32Key(UniqueKey key) : key_(std::move(key)) {}
 
-  std::string ReadString(const std::string& name) override {
-    std::string text;
-    if (!key_ || !QueryString(key_.get(), name, text)) return std::string();
-    return text;
+  std::optional<std::string> ReadString(const std::string& name) override {
+    return QueryString(key_.get(), name);
   }
 
-  std::string ReadSubkeyString(const std::string& subkey, const std::string& name,
-                               const std::string& fallback) override {
-    if (!key_) return fallback;
-    UniqueKey sub;
-    // Full access: a "Shell Folders" key that
-    // grants only reading counts as absent.
-    if (RegOpenKeyExW(key_.get(), Widen(subkey).c_str(), 0, KEY_ALL_ACCESS, sub.put()) !=
-        ERROR_SUCCESS)
-      return fallback;
-    std::string text;
-    if (!QueryString(sub.get(), name, text)) return fallback;
-    return text;
-  }
-
-  void WriteDefaultString(const std::string& value) override {
+  void WriteString(const std::string& name, const std::string& value) override {
     std::wstring text = Widen(value);
     DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-    LONG status = key_ ? RegSetValueExW(key_.get(), nullptr, 0, REG_SZ,
-                                        reinterpret_cast<const BYTE*>(text.c_str()), bytes)
-                       : openError_;
+    LONG status = RegSetValueExW(key_.get(), name.empty() ? nullptr : Widen(name).c_str(), 0,
+                                 REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes);
     if (status != ERROR_SUCCESS)
-      throw platform::RegistryError::WriteFailed("", status == ERROR_ACCESS_DENIED);
+      throw platform::RegistryError::WriteFailed(name, status == ERROR_ACCESS_DENIED);
   }
 
   bool DeleteValue(const std::string& name) override {
-    return key_ && RegDeleteValueW(key_.get(), Widen(name).c_str()) == ERROR_SUCCESS;
+    LONG status = RegDeleteValueW(key_.get(), Widen(name).c_str());
+    if (Absent(status)) return false;
+    if (status != ERROR_SUCCESS)
+      throw platform::RegistryError::WriteFailed(name, status == ERROR_ACCESS_DENIED);
+    return true;
   }
 
  private:
   UniqueKey key_;
-  LONG openError_;
 };
 
 }  // namespace
 
-std::unique_ptr<platform::RegistryKey> Win32Registry::OpenReadOnly(platform::RootKey root,
-                                                                   const std::string& path,
-                                                                   platform::RegistryView view) {
-  REGSAM access = KEY_READ | ViewFlag(view);
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, access, &key) != ERROR_SUCCESS)
-    key = nullptr;
-  return std::make_unique<Win32Key>(key);
+std::unique_ptr<platform::RegistryKey> Win32Registry::Open(platform::RootKey root,
+                                                           const std::string& path,
+                                                           platform::KeyAccess access,
+                                                           platform::RegistryView view) {
+  UniqueKey key;
+  LONG status = RegOpenKeyExW(RootHandle(root), KeyPath(path).c_str(), 0,
+                              AccessFlags(access) | ViewFlag(view), key.put());
+  if (Absent(status)) return nullptr;
+  if (status != ERROR_SUCCESS) throw OpenError(path, status);
+  return std::make_unique<Win32Key>(std::move(key));
 }
 
-std::unique_ptr<platform::RegistryKey> Win32Registry::OpenOrCreate(platform::RootKey root,
-                                                                   const std::string& path) {
-  HKEY key = nullptr;
-  LONG status = RegCreateKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, nullptr,
-                                REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-  if (status != ERROR_SUCCESS) key = nullptr;
-  return std::make_unique<Win32Key>(key, status);
-}
-
-std::unique_ptr<platform::RegistryKey> Win32Registry::OpenExisting(platform::RootKey root,
-                                                                   const std::string& path) {
-  HKEY key = nullptr;
+std::unique_ptr<platform::RegistryKey> Win32Registry::Create(platform::RootKey root,
+                                                             const std::string& path) {
+  UniqueKey key;
   LONG status =
-      RegOpenKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, KEY_READ | KEY_SET_VALUE, &key);
-  if (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND) return nullptr;
-  if (status != ERROR_SUCCESS)
-    throw platform::RegistryError::OpenFailed(path, SystemErrorText(static_cast<DWORD>(status)),
-                                              status == ERROR_ACCESS_DENIED);
-  return std::make_unique<Win32Key>(key);
+      RegCreateKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
+  if (status != ERROR_SUCCESS) throw OpenError(path, status);
+  return std::make_unique<Win32Key>(std::move(key));
 }
 
 bool Win32Registry::DeleteKeyIfEmpty(platform::RootKey root, const std::string& path) {

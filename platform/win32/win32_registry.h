@@ -5,13 +5,11 @@ namespace win32 {
 
 class Win32Registry : public platform::Registry {
  public:
-  std::unique_ptr<platform::RegistryKey> OpenReadOnly(
-      platform::RootKey root, const std::string& path,
+  std::unique_ptr<platform::RegistryKey> Open(
+      platform::RootKey root, const std::string& path, platform::KeyAccess access,
       platform::RegistryView view = platform::RegistryView::Native) override;
-  std::unique_ptr<platform::RegistryKey> OpenOrCreate(platform::RootKey root,
-                                                      const std::string& path) override;
-  std::unique_ptr<platform::RegistryKey> OpenExisting(platform::RootKey root,
-                                                      const std::string& path) override;
+  std::unique_ptr<platform::RegistryKey> Create(platform::RootKey root,
+                                                const std::string& path) override;
   bool DeleteKeyIfEmpty(platform::RootKey root, const std::string& path) override;
 };
 

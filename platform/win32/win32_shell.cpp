@@ -27,20 +27,22 @@ std::string SystemErrorText(DWORD code) {
 
 namespace {
 
+platform::ShellResult Failure(HRESULT hr) {
+  return {platform::ShellResult::Status::Failed, SystemErrorText(static_cast<DWORD>(hr))};
+}
+
 class Win32Link : public platform::ShellLink {
  public:
   Win32Link(ComPtr<IShellLinkW> link, ComPtr<IPersistFile> file)
       : link_(std::move(link)), file_(std::move(file)) {}
 
-  void SetPath(const std::string& path) override { link_->SetPath(Widen(path).c_str()); }
-  void SetWorkingDirectory(const std::string& folder) override {
-    link_->SetWorkingDirectory(Widen(folder).c_str());
-  }
-  void SetArguments(const std::string& arguments) override {
-    link_->SetArguments(Widen(arguments).c_str());
-  }
-  bool Save(const std::string& file) override {
-    return SUCCEEDED(file_->Save(Widen(file).c_str(), FALSE));
+  platform::ShellResult Save(const std::string& file, const platform::Shortcut& shortcut) override {
+    HRESULT hr = link_->SetPath(Widen(shortcut.target).c_str());
+    if (SUCCEEDED(hr)) hr = link_->SetWorkingDirectory(Widen(shortcut.workingFolder).c_str());
+    if (SUCCEEDED(hr)) hr = link_->SetArguments(Widen(shortcut.arguments).c_str());
+    if (SUCCEEDED(hr)) hr = file_->Save(Widen(file).c_str(), FALSE);
+    if (FAILED(hr)) return Failure(hr);
+    return {};
   }
 
  private:
@@ -68,7 +70,7 @@ std::unique_ptr<platform::ShellLink> Win32Shell::CreateLink() {
   return std::make_unique<Win32Link>(std::move(link), std::move(file));
 }
 
-std::optional<platform::LinkTarget> Win32Shell::ReadLink(const std::string& file) {
+std::optional<platform::Shortcut> Win32Shell::ReadLink(const std::string& file) {
   ComPtr<IShellLinkW> link;
   ComPtr<IPersistFile> persist;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
@@ -78,11 +80,14 @@ std::optional<platform::LinkTarget> Win32Shell::ReadLink(const std::string& file
     return std::nullopt;
   // The path as stored, environment strings unexpanded: no file is looked for.
   wchar_t path[MAX_PATH * 2] = L"";
+  wchar_t folder[MAX_PATH * 2] = L"";
   wchar_t arguments[INFOTIPSIZE] = L"";
   if (FAILED(link->GetPath(path, MAX_PATH * 2, nullptr, SLGP_RAWPATH)) ||
+      FAILED(link->GetWorkingDirectory(folder, MAX_PATH * 2)) ||
       FAILED(link->GetArguments(arguments, INFOTIPSIZE)))
     return std::nullopt;
-  return platform::LinkTarget{Narrow(std::wstring(path)), Narrow(std::wstring(arguments))};
+  return platform::Shortcut{Narrow(std::wstring(path)), Narrow(std::wstring(folder)),
+                            Narrow(std::wstring(arguments))};
 }
 
 std::string Win32Shell::DesktopFolder() {

@@ -11,7 +11,7 @@ class Win32Shell : public platform::Shell {
   void SetOwner(HWND owner) { owner_ = owner; }
 
   std::unique_ptr<platform::ShellLink> CreateLink() override;
-  std::optional<platform::LinkTarget> ReadLink(const std::string& file) override;
+  std::optional<platform::Shortcut> ReadLink(const std::string& file) override;
   std::string DesktopFolder() override;
   platform::ShellResult OpenDocument(const std::string& file, const std::string& folder) override;
   platform::ShellResult Run(const std::string& program, const std::string& parameters,

@@ -16,8 +16,7 @@ class SilentRunTest : public WizardTest {
   int Run(const std::string& commandLine) {
     cli::CommandLine line = cli::ParseCommandLine(cli::SplitArguments(commandLine), "C:\\Start");
     EXPECT_EQ(line.error, "") << commandLine;
-    return line.remove ? cli::RunRemoval(line, sys.services)
-                       : cli::RunSilent(line, sys.services);
+    return line.remove ? cli::RunRemoval(line, sys.services) : cli::RunSilent(line, sys.services);
   }
 
   bool NothingWritten() const {
@@ -43,7 +42,7 @@ TEST_F(SilentRunTest, WritesEverythingTheWizardWouldWithoutABox) {
   EXPECT_TRUE(sys.dialogs.shown.empty());
   ASSERT_EQ(sys.shell.links.count(kDesktopLink), 1u);
   ASSERT_EQ(sys.shell.links.count(kStartMenuLink), 1u);
-  EXPECT_EQ(sys.shell.links[kDesktopLink].path, "C:\\Games\\UT\\system\\UnrealTournament.exe");
+  EXPECT_EQ(sys.shell.links[kDesktopLink].target, "C:\\Games\\UT\\system\\UnrealTournament.exe");
   EXPECT_EQ(sys.shell.links[kStartMenuLink].arguments, "INI=Kallomere.ini");
   EXPECT_EQ(sys.registry.writes.size(), 4u);
   ASSERT_EQ(sys.shell.opened.size(), 1u);
@@ -63,7 +62,7 @@ TEST_F(SilentRunTest, DirAcceptsAnyFolderTheRulesAccept) {
     SCOPED_TRACE(dir);
     sys.shell.links.clear();
     EXPECT_EQ(Run(std::string("/silent /tasks=desktop /dir=\"") + dir + "\""), cli::kDone);
-    EXPECT_EQ(sys.shell.links[kDesktopLink].path,
+    EXPECT_EQ(sys.shell.links[kDesktopLink].target,
               "D:\\Spiele\\Unreal Tournament\\system\\UnrealTournament.exe");
     EXPECT_EQ(sys.shell.links.size(), 1u);
   }
@@ -124,7 +123,7 @@ TEST_F(SilentRunTest, SavedGamesNeedUnrealTournament) {
   InstallGame("C:\\Games\\Unreal", false, true);
   EXPECT_EQ(Run("/silent /dir=C:\\Games\\Unreal /tasks=desktop,savegames"), cli::kDone);
   EXPECT_TRUE(sys.registry.writes.empty());
-  EXPECT_EQ(sys.shell.links[kDesktopLink].path, "C:\\Games\\Unreal\\system\\Unreal.exe");
+  EXPECT_EQ(sys.shell.links[kDesktopLink].target, "C:\\Games\\Unreal\\system\\Unreal.exe");
 }
 
 TEST_F(SilentRunTest, RemovalTakesBackOnlyWhatIsOurs) {

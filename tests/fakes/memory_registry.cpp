@@ -18,46 +18,17 @@ std::string Lower(std::string s) {
 
 class MemoryKey : public platform::RegistryKey {
  public:
-  MemoryKey(MemoryRegistry& registry, KeyId id, bool open, bool writable)
-      : registry_(registry), id_(std::move(id)), open_(open), writable_(writable) {
+  MemoryKey(MemoryRegistry& registry, KeyId id, bool writable)
+      : registry_(registry), id_(std::move(id)), writable_(writable) {
     ++registry_.openKeys;
   }
   ~MemoryKey() override { --registry_.openKeys; }
 
-  std::string ReadString(const std::string& name) override {
-    if (!open_) return "";
-    return ReadFrom(id_, name, "");
-  }
-
-  std::string ReadSubkeyString(const std::string& subkey, const std::string& name,
-                               const std::string& fallback) override {
-    if (!open_) return fallback;
-    KeyId sub = id_;
-    sub.path += "\\" + Lower(subkey);
-    if (!registry_.keys_.count(sub) || registry_.refusedFullAccess_.count(sub)) return fallback;
-    return ReadFrom(sub, name, fallback);
-  }
-
-  void WriteDefaultString(const std::string& value) override {
-    if (registry_.Denied(id_)) throw platform::RegistryError::WriteFailed("", true);
-    if (!open_ || !writable_ || registry_.refusedWrites_.count(id_))
-      throw platform::RegistryError::WriteFailed("");
-    registry_.keys_[id_][""] = Value{ValueType::String, value};
-    registry_.writes.push_back(id_.path + "=" + value);
-  }
-
-  bool DeleteValue(const std::string& name) override {
+  std::optional<std::string> ReadString(const std::string& name) override {
     auto key = registry_.keys_.find(id_);
-    if (!open_ || !writable_ || key == registry_.keys_.end() || registry_.Denied(id_)) return false;
-    return key->second.erase(Lower(name)) > 0;
-  }
-
- private:
-  std::string ReadFrom(const KeyId& id, const std::string& name, const std::string& fallback) {
-    auto key = registry_.keys_.find(id);
-    if (key == registry_.keys_.end()) return fallback;
+    if (key == registry_.keys_.end()) return std::nullopt;
     auto value = key->second.find(Lower(name));
-    if (value == key->second.end()) return fallback;
+    if (value == key->second.end()) return std::nullopt;
     switch (value->second.type) {
       case ValueType::String:
         return value->second.data;
@@ -68,9 +39,28 @@ class MemoryKey : public platform::RegistryKey {
     }
   }
 
+  void WriteString(const std::string& name, const std::string& value) override {
+    CheckWritable(name);
+    registry_.keys_[id_][Lower(name)] = Value{ValueType::String, value};
+    registry_.writes.push_back(id_.path + (name.empty() ? "" : "\\" + name) + "=" + value);
+  }
+
+  bool DeleteValue(const std::string& name) override {
+    auto key = registry_.keys_.find(id_);
+    if (key == registry_.keys_.end() || !key->second.count(Lower(name))) return false;
+    CheckWritable(name);
+    return key->second.erase(Lower(name)) > 0;
+  }
+
+ private:
+  void CheckWritable(const std::string& name) const {
+    if (registry_.Denied(id_)) throw platform::RegistryError::WriteFailed(name, true);
+    if (!writable_ || registry_.refusedWrites_.count(id_))
+      throw platform::RegistryError::WriteFailed(name);
+  }
+
   MemoryRegistry& registry_;
   KeyId id_;
-  bool open_;
   bool writable_;
 };
 
@@ -108,19 +98,16 @@ void MemoryRegistry::RefuseFullAccess(RootKey root, const std::string& path) {
   refusedFullAccess_.insert(Id(root, path, RegistryView::Native));
 }
 
-std::unique_ptr<platform::RegistryKey> MemoryRegistry::OpenReadOnly(RootKey root,
-                                                                    const std::string& path,
-                                                                    RegistryView view) {
+std::unique_ptr<platform::RegistryKey> MemoryRegistry::Open(RootKey root, const std::string& path,
+                                                            platform::KeyAccess access,
+                                                            RegistryView view) {
   KeyId id = Id(root, path, view);
-  return std::make_unique<MemoryKey>(*this, id, keys_.count(id) > 0, false);
-}
-
-std::unique_ptr<platform::RegistryKey> MemoryRegistry::OpenExisting(RootKey root,
-                                                                    const std::string& path) {
-  KeyId id = Id(root, path, RegistryView::Native);
   if (!keys_.count(id)) return nullptr;
-  if (Denied(id)) throw platform::RegistryError::OpenFailed(path, "Access is denied", true);
-  return std::make_unique<MemoryKey>(*this, id, true, true);
+  bool writes = access != platform::KeyAccess::Read;
+  if ((writes && Denied(id)) ||
+      (access == platform::KeyAccess::Full && refusedFullAccess_.count(id)))
+    throw platform::RegistryError::OpenFailed(path, "Access is denied", true);
+  return std::make_unique<MemoryKey>(*this, id, writes);
 }
 
 bool MemoryRegistry::DeleteKeyIfEmpty(RootKey root, const std::string& path) {
@@ -146,13 +133,13 @@ bool MemoryRegistry::Denied(const KeyId& id) const {
   return false;
 }
 
-std::unique_ptr<platform::RegistryKey> MemoryRegistry::OpenOrCreate(RootKey root,
-                                                                    const std::string& path) {
+std::unique_ptr<platform::RegistryKey> MemoryRegistry::Create(RootKey root,
+                                                              const std::string& path) {
   KeyId id = Id(root, path, RegistryView::Native);
-  if (Denied(id)) return std::make_unique<MemoryKey>(*this, id, false, false);
-  bool refused = refusedWrites_.count(id) > 0;
-  if (!refused) keys_[id];
-  return std::make_unique<MemoryKey>(*this, id, !refused || keys_.count(id), !refused);
+  if (Denied(id)) throw platform::RegistryError::OpenFailed(path, "Access is denied", true);
+  // A key that refuses writes is not made here; its writes fail.
+  if (!refusedWrites_.count(id)) keys_[id];
+  return std::make_unique<MemoryKey>(*this, id, true);
 }
 
 std::string MemoryRegistry::Expand(const std::string& text) const {

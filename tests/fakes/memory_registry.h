@@ -46,13 +46,11 @@ class MemoryRegistry : public platform::Registry {
   void DenyAccess(platform::RootKey root, const std::string& prefix);
   void SetEnvironment(const std::string& name, const std::string& value) { env_[name] = value; }
 
-  std::unique_ptr<platform::RegistryKey> OpenReadOnly(
-      platform::RootKey root, const std::string& path,
+  std::unique_ptr<platform::RegistryKey> Open(
+      platform::RootKey root, const std::string& path, platform::KeyAccess access,
       platform::RegistryView view = platform::RegistryView::Native) override;
-  std::unique_ptr<platform::RegistryKey> OpenOrCreate(platform::RootKey root,
-                                                      const std::string& path) override;
-  std::unique_ptr<platform::RegistryKey> OpenExisting(platform::RootKey root,
-                                                      const std::string& path) override;
+  std::unique_ptr<platform::RegistryKey> Create(platform::RootKey root,
+                                                const std::string& path) override;
   bool DeleteKeyIfEmpty(platform::RootKey root, const std::string& path) override;
 
   int openKeys = 0;

@@ -12,21 +12,18 @@ namespace {
 class RecordingLink : public platform::ShellLink {
  public:
   explicit RecordingLink(RecordingShell& shell) : shell_(shell) {}
-  void SetPath(const std::string& path) override { link_.path = path; }
-  void SetWorkingDirectory(const std::string& folder) override { link_.workingDirectory = folder; }
-  void SetArguments(const std::string& arguments) override { link_.arguments = arguments; }
-  bool Save(const std::string& file) override {
+  platform::ShellResult Save(const std::string& file, const platform::Shortcut& shortcut) override {
     const auto& refused = shell_.refusedSaves;
-    if (std::find(refused.begin(), refused.end(), file) != refused.end()) return false;
-    shell_.links[file] = link_;
+    if (std::find(refused.begin(), refused.end(), file) != refused.end())
+      return {platform::ShellResult::Status::Failed, "Access is denied"};
+    shell_.links[file] = shortcut;
     if (shell_.fileSystem) shell_.fileSystem->AddFile(file);
     shell_.saveOrder.push_back(file);
-    return true;
+    return {};
   }
 
  private:
   RecordingShell& shell_;
-  SavedLink link_;
 };
 
 }  // namespace

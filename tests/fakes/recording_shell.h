@@ -11,12 +11,6 @@ namespace fakes {
 
 class MemoryFileSystem;
 
-struct SavedLink {
-  std::string path;
-  std::string workingDirectory;
-  std::string arguments;
-};
-
 // A document opened (no parameters) or a program started.
 struct OpenRequest {
   std::string file;
@@ -29,10 +23,10 @@ class RecordingShell : public platform::Shell {
   std::unique_ptr<platform::ShellLink> CreateLink() override;
   // A link this shell saved, or one put into `links` by a test; empty for
   // any other file.
-  std::optional<platform::LinkTarget> ReadLink(const std::string& file) override {
+  std::optional<platform::Shortcut> ReadLink(const std::string& file) override {
     auto link = links.find(file);
     if (link == links.end()) return std::nullopt;
-    return platform::LinkTarget{link->second.path, link->second.arguments};
+    return link->second;
   }
   std::string DesktopFolder() override { return desktop; }
   platform::ShellResult OpenDocument(const std::string& file, const std::string& folder) override {
@@ -56,7 +50,7 @@ class RecordingShell : public platform::Shell {
   bool gameRunning = false;
   std::vector<std::string> refusedSaves;  // files whose save fails
 
-  std::map<std::string, SavedLink> links;  // by file, last save wins
+  std::map<std::string, platform::Shortcut> links;  // by file, last save wins
   std::vector<std::string> saveOrder;
   std::vector<OpenRequest> opened;
   int associationNotices = 0;

@@ -25,9 +25,9 @@ TEST_F(ShortcutTest, BothShortcutsStartTheGameWithTheModsIni) {
     ASSERT_TRUE(Form().Finished);
     for (const char* file : {kDesktopLink, kMenuLink}) {
       ASSERT_EQ(sys.shell.links.count(file), 1u) << file;
-      const fakes::SavedLink& link = sys.shell.links[file];
-      EXPECT_EQ(link.path, c.target);
-      EXPECT_EQ(link.workingDirectory, root + "\\system\\");
+      const platform::Shortcut& link = sys.shell.links[file];
+      EXPECT_EQ(link.target, c.target);
+      EXPECT_EQ(link.workingFolder, root + "\\system\\");
       EXPECT_EQ(link.arguments, "INI=Kallomere.ini");
     }
     EXPECT_TRUE(sys.fileSystem.FolderExists("C:\\Users\\player\\Start Menu\\Programs\\Ostvane"));
@@ -42,7 +42,8 @@ TEST_F(ShortcutTest, UnusableStartMenuSettingIsReportedAndTheRestGoesOn) {
     const char* name;
     bool setValue;
     fakes::Value value;
-    const char* message;  // nullptr: the shortcut is made
+    const char* message;        // nullptr: the shortcut is made
+    bool onlyReadable = false;  // the key grants reading but not full access
   } cases[] = {
       {"empty value", true, {fakes::ValueType::String, ""}, "Cant create shortcut on Start Menu"},
       {"expandable value",
@@ -50,6 +51,11 @@ TEST_F(ShortcutTest, UnusableStartMenuSettingIsReportedAndTheRestGoesOn) {
        {fakes::ValueType::ExpandString, "%USERPROFILE%\\Start Menu\\Programs"},
        nullptr},
       {"another type", true, {fakes::ValueType::Dword, "1"}, "Invalid data type for 'Programs'"},
+      {"a key that grants only reading",
+       true,
+       {fakes::ValueType::String, "C:\\Users\\player\\Menu"},
+       "Cant create shortcut on Start Menu",
+       true},
   };
   sys.registry.SetEnvironment("USERPROFILE", "C:\\Users\\player");
   InstallGame();
@@ -60,6 +66,8 @@ TEST_F(ShortcutTest, UnusableStartMenuSettingIsReportedAndTheRestGoesOn) {
     sys.registry.writes.clear();
     sys.dialogs.shown.clear();
     if (c.setValue) SetPrograms(c.value);
+    if (c.onlyReadable)
+      sys.registry.RefuseFullAccess(platform::RootKey::CurrentUser, kShellFolders);
     ReachOptions();
     Next();
     EXPECT_EQ(sys.shell.links.count(kDesktopLink), 1u);  // made first
@@ -91,6 +99,8 @@ TEST_F(ShortcutTest, ShortcutsThatCannotBeSavedAreReported) {
   Next();
   EXPECT_EQ(sys.BoxTexts(), (std::vector<std::string>{"Cant create shortcut on Desktop",
                                                       "Cant create shortcut on Start Menu"}));
+  EXPECT_TRUE(sys.log.Contains("write shortcut \"" + std::string(kDesktopLink) +
+                               "\": failed, Access is denied"));
   EXPECT_EQ(sys.registry.writes.size(), 4u);
   EXPECT_TRUE(Form().Finished);
 }

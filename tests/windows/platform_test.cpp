@@ -1,7 +1,17 @@
 // The real platform provider, in this process, on the real registry and files.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include <windows.h>
+// after windows.h, which it needs
+#include <sddl.h>
+
 #include "platform/errors.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/unicode.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
@@ -11,7 +21,40 @@
 
 namespace {
 const char* kKey = "Software\\Ostvane Tests\\Values";
-}
+
+// Lets everyone only read the key while it lives; its owner may always
+// change that, which puts the key's own access list back.
+class ReadOnlyKey {
+ public:
+  ReadOnlyKey(HKEY root, const char* path) {
+    if (RegOpenKeyExW(root, win32::Widen(path).c_str(), 0, READ_CONTROL | WRITE_DAC, key_.put()) !=
+        ERROR_SUCCESS)
+      return;
+    DWORD size = 0;
+    RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, nullptr, &size);
+    saved_.resize(size);
+    if (RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, saved_.data(), &size) !=
+        ERROR_SUCCESS) {
+      saved_.clear();
+      return;
+    }
+    PSECURITY_DESCRIPTOR readOnly = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1,
+                                                              &readOnly, nullptr))
+      return;
+    applied = RegSetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, readOnly) == ERROR_SUCCESS;
+    LocalFree(readOnly);
+  }
+  ~ReadOnlyKey() {
+    if (!saved_.empty()) RegSetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, saved_.data());
+  }
+  bool applied = false;
+
+ private:
+  win32::UniqueKey key_;
+  std::vector<BYTE> saved_;
+};
+}  // namespace
 
 class RegistryProvider : public ::testing::Test {
  protected:
@@ -19,8 +62,10 @@ class RegistryProvider : public ::testing::Test {
     driver::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Ostvane Tests");
     driver::DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\Ostvane Tests", KEY_WOW64_32KEY);
   }
-  std::string Read(const std::string& name) {
-    return registry.OpenReadOnly(platform::RootKey::CurrentUser, kKey)->ReadString(name);
+  std::optional<std::string> Read(const std::string& name) {
+    auto key = registry.Open(platform::RootKey::CurrentUser, kKey, platform::KeyAccess::Read);
+    if (!key) throw std::logic_error("the test's key is missing");
+    return key->ReadString(name);
   }
   win32::Win32Registry registry;
 };
@@ -44,11 +89,11 @@ TEST_F(RegistryProvider, ReadsStringsWhateverTheirStoredForm) {
   EXPECT_EQ(Read("Unterminated"), "C:\\UT");
   EXPECT_EQ(Read("OddLength"), "C:\\");  // half a character is dropped
   EXPECT_EQ(Read("Long"), longValue);
-  EXPECT_EQ(Read("Empty"), "");
-  EXPECT_EQ(Read("Absent"), "");
-  EXPECT_EQ(registry.OpenReadOnly(platform::RootKey::CurrentUser, "Software\\No Such Key")
-                ->ReadString("Folder"),
-            "");
+  EXPECT_EQ(Read("Empty"), "");  // there, and empty: not absent
+  EXPECT_EQ(Read("Absent"), std::nullopt);
+  EXPECT_EQ(registry.Open(platform::RootKey::CurrentUser, "Software\\No Such Key",
+                          platform::KeyAccess::Read),
+            nullptr);
 }
 
 TEST_F(RegistryProvider, OtherTypesAreInvalidData) {
@@ -69,22 +114,58 @@ TEST_F(RegistryProvider, OtherTypesAreInvalidData) {
 TEST_F(RegistryProvider, The32BitViewIsReadApart) {
   driver::SetString(HKEY_LOCAL_MACHINE, "Software\\Ostvane Tests", "Folder", "C:\\Wow32",
                     KEY_WOW64_32KEY);
-  auto wow = registry.OpenReadOnly(platform::RootKey::LocalMachine, "\\Software\\Ostvane Tests",
-                                   platform::RegistryView::Wow32);
+  auto wow = registry.Open(platform::RootKey::LocalMachine, "\\Software\\Ostvane Tests",
+                           platform::KeyAccess::Read, platform::RegistryView::Wow32);
+  ASSERT_NE(wow, nullptr);
   EXPECT_EQ(wow->ReadString("Folder"), "C:\\Wow32");
-  auto native = registry.OpenReadOnly(platform::RootKey::LocalMachine, "Software\\Ostvane Tests");
-  EXPECT_EQ(native->ReadString("Folder"), "");
+  auto native = registry.Open(platform::RootKey::LocalMachine, "Software\\Ostvane Tests",
+                              platform::KeyAccess::Read);
+  EXPECT_TRUE(!native || !native->ReadString("Folder"));
 }
 
-TEST_F(RegistryProvider, WritesDefaultValuesAndSubkeyReads) {
-  registry.OpenOrCreate(platform::RootKey::CurrentUser, "Software\\Ostvane Tests\\a\\b")
-      ->WriteDefaultString("value é");
-  EXPECT_EQ(driver::GetString(HKEY_CURRENT_USER, "Software\\Ostvane Tests\\a\\b", ""), "value é");
-  auto parent = registry.OpenOrCreate(platform::RootKey::CurrentUser, "Software\\Ostvane Tests");
+TEST_F(RegistryProvider, CreatesWritesAndDeletes) {
+  const char* deep = "Software\\Ostvane Tests\\a\\b";
+  registry.Create(platform::RootKey::CurrentUser, deep)->WriteString("", "value é");
+  EXPECT_EQ(driver::GetString(HKEY_CURRENT_USER, deep, ""), "value é");
+  auto key = registry.Open(platform::RootKey::CurrentUser, deep, platform::KeyAccess::ReadWrite);
+  ASSERT_NE(key, nullptr);
+  key->WriteString("Named", "second");
+  EXPECT_EQ(driver::GetString(HKEY_CURRENT_USER, deep, "Named"), "second");
+  EXPECT_TRUE(key->DeleteValue(""));
+  EXPECT_FALSE(key->DeleteValue(""));  // no longer there
+  EXPECT_EQ(key->ReadString(""), std::nullopt);
+  EXPECT_EQ(key->ReadString("Named"), "second");
+}
+
+// A key that grants only reading: opened to read, refused with the system's
+// words for more, and its writes refused where it was opened to read.
+TEST_F(RegistryProvider, RefusalsAreErrorsThatSaySo) {
   driver::SetString(HKEY_CURRENT_USER, kKey, "Programs", "C:\\Menu");
-  EXPECT_EQ(parent->ReadSubkeyString("Values", "Programs", "fallback"), "C:\\Menu");
-  EXPECT_EQ(parent->ReadSubkeyString("Values", "Absent", "fallback"), "fallback");
-  EXPECT_EQ(parent->ReadSubkeyString("Missing", "Programs", "fallback"), "fallback");
+  auto reading = registry.Open(platform::RootKey::CurrentUser, kKey, platform::KeyAccess::Read);
+  ASSERT_NE(reading, nullptr);
+  try {
+    reading->WriteString("Programs", "elsewhere");
+    ADD_FAILURE() << "a key opened to read took a write";
+  } catch (const platform::RegistryError& e) {
+    EXPECT_STREQ(e.what(), "Failed to set data for 'Programs'");
+    EXPECT_TRUE(e.AccessDenied());
+  }
+  ReadOnlyKey readOnly(HKEY_CURRENT_USER, kKey);
+  ASSERT_TRUE(readOnly.applied);
+  for (platform::KeyAccess access : {platform::KeyAccess::ReadWrite, platform::KeyAccess::Full}) {
+    try {
+      registry.Open(platform::RootKey::CurrentUser, kKey, access);
+      ADD_FAILURE() << "opened for more than reading";
+    } catch (const platform::RegistryError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(std::string("Cannot open '") + kKey + "': ", 0), 0u)
+          << e.what();
+      EXPECT_TRUE(e.AccessDenied());
+      EXPECT_FALSE(e.IsInvalidType());
+    }
+  }
+  EXPECT_EQ(registry.Open(platform::RootKey::CurrentUser, kKey, platform::KeyAccess::Read)
+                ->ReadString("Programs"),
+            "C:\\Menu");
 }
 
 TEST(FileSystemProvider, FoldersFilesAndTheWorkingFolder) {
