@@ -541,7 +541,7 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
 
 Delivery HandOn(platform::FileSystem& fs, platform::Shell& shell,
                 const gamefolder::GameLocation& game, platform::Log& log) {
-  PackageResult handed = HandOnPackage(fs, shell, game.systemDir, log);
+  PackageResult handed = HandOnPackage(fs, shell, game, log);
   switch (handed.outcome) {
     case PackageOutcome::Opened:
       return {DeliveryOutcome::Opened, ""};
@@ -568,7 +568,6 @@ Delivery InstallPrepared(platform::FileSystem& fs, const PreparedDelivery& prepa
 Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,
                         platform::Shell& shell, const gamefolder::GameLocation& game,
                         platform::Log& log, const InstallProgress& progress) {
-  fs.SetWorkingFolder(fs.ProgramFolder());
   PreparedDelivery prepared = ChooseRoad(fs, registry, shell, game, log);
   if (prepared.handOn) return HandOn(fs, shell, game, log);
   if (!prepared.installHere) return prepared.result;

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/umod_package.h"
 #include "gamefolder/game_location.h"
 #include "platform/file_system.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
-#include "base/umod_package.h"
 
 namespace integration {
 
@@ -126,8 +126,7 @@ Delivery HandOn(platform::FileSystem& fs, platform::Shell& shell,
                 const gamefolder::GameLocation& game, platform::Log& log);
 Delivery InstallPrepared(platform::FileSystem& fs, const PreparedDelivery& prepared,
                          platform::Log& log, const InstallProgress& progress = nullptr);
-// All in one go: the program's folder made the working folder first
-// (IoError when it cannot), the road chosen, the package handed on or installed.
+// All in one go: the road chosen, the package handed on or installed.
 Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,
                         platform::Shell& shell, const gamefolder::GameLocation& game,
                         platform::Log& log, const InstallProgress& progress = nullptr);

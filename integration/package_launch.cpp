@@ -21,15 +21,14 @@ std::string Outcome(const platform::ShellResult& result) {
 }  // namespace
 
 PackageResult HandOnPackage(platform::FileSystem& fs, platform::Shell& shell,
-                            const std::string& systemDir, platform::Log& log) {
+                            const gamefolder::GameLocation& game, platform::Log& log) {
   std::string programFolder = fs.ProgramFolder();
-  fs.SetWorkingFolder(programFolder);
-  if (!fs.FileExists(kPackage)) {
-    log.Write("package \"" + programFolder + kPackage + "\": missing");
-    return {PackageOutcome::Missing, "Cant find OstvaneDemo.umod"};
-  }
   // The full path beside the program, so no search path can pick another file.
   std::string package = programFolder + kPackage;
+  if (!fs.FileExists(package)) {
+    log.Write("package \"" + package + "\": missing");
+    return {PackageOutcome::Missing, "Cant find OstvaneDemo.umod"};
+  }
   platform::ShellResult opened = shell.OpenDocument(package, programFolder);
   log.Write("shell open \"" + package + "\": " + Outcome(opened));
   if (opened.ok()) return {PackageOutcome::Opened, ""};
@@ -37,6 +36,7 @@ PackageResult HandOnPackage(platform::FileSystem& fs, platform::Shell& shell,
     return {PackageOutcome::Failed,
             std::string("Cant open ") + kPackage + ": " + opened.systemText};
 
+  const std::string& systemDir = game.systemDir;
   std::string setup = systemDir + "\\Setup.exe";
   if (systemDir.empty() || !fs.FileExists(setup)) {
     log.Write("no \"" + setup + "\" to install the package with");

@@ -41,7 +41,7 @@ void TForm1::StartDelivery() {
   bnNext.SetEnabled(false);
   Memo1.SetLines({"Checking OstvaneDemo.umod"});
   platform::Services& s = services_;
-  gamefolder::GameLocation game = Game();
+  gamefolder::GameLocation game = Game;
   // Reading a large package takes a while: off the window's thread too.
   s.worker.Start(
       [install, &s, game] {

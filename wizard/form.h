@@ -35,13 +35,16 @@ class TForm1 {
   platform::Button Button1;
   platform::Label Label2;
 
-  std::string SystemDir;
-  std::string GameDir;
+  // The game the wizard works on, as one value that goes whole to whatever
+  // acts on it; the four fields below are names for its parts.
+  gamefolder::GameLocation Game;
+  std::string& SystemDir = Game.systemDir;
+  std::string& GameDir = Game.gameDir;
   std::string ShortcutArgs;
   int Step = 0;
   bool Finished = false;
-  bool HasTournamentExe = false;
-  bool HasUnrealExe = false;
+  bool& HasTournamentExe = Game.hasTournamentExe;
+  bool& HasUnrealExe = Game.hasUnrealExe;
 
   // The control of a row of the layout table.
   platform::Control& ControlAt(std::size_t row);
@@ -85,7 +88,6 @@ class TForm1 {
   void ShowOptionsPage();
   void ApplyOptions();
   // The game as the fields describe it.
-  gamefolder::GameLocation Game() const;
 
   // The package into the game, off the window's thread; the closing ends
   // when it does.

@@ -126,15 +126,8 @@ bool TForm1::CheckGameDirectory() {
     platform::ShowMessage(services_.dialogs, "Wrong directory", platform::BoxKind::Error);
     return false;
   }
-  SystemDir = game->systemDir;
-  GameDir = game->gameDir;
-  HasTournamentExe = game->hasTournamentExe;
-  HasUnrealExe = game->hasUnrealExe;
+  Game = *game;
   return true;
-}
-
-gamefolder::GameLocation TForm1::Game() const {
-  return {SystemDir, GameDir, HasTournamentExe, HasUnrealExe};
 }
 
 }  // namespace wizard

@@ -4,9 +4,9 @@
 #include "integration/package_install.h"
 #include <algorithm>
 
+#include "base/ini_document.h"
 #include "cli/exit_codes.h"
 #include "cli/silent_run.h"
-#include "base/ini_document.h"
 #include "tests/wizard/wizard_test_fixture.h"
 
 namespace {
@@ -112,8 +112,11 @@ TEST_F(PackageTest, TheRoadFollowsWhereTheGamesInstallerWouldLook) {
     for (const auto& [path, content] : GameFiles()) sys.fileSystem.RemoveFile(path);
     for (const auto& [path, content] : before) sys.fileSystem.AddFile(path, content);
     if (c.product) RegisterFor(c.product, c.folder, c.root, c.view);
+    // Every road works by full paths: the working folder stays where it was.
+    sys.fileSystem.SetWorkingFolder(std::string(kGame) + "\\System");
     integration::Delivery delivery = Deliver();
     EXPECT_EQ(delivery.outcome, c.outcome) << delivery.message;
+    EXPECT_EQ(sys.fileSystem.WorkingFolder(), std::string(kGame) + "\\System");
     bool handedOn = c.outcome == DeliveryOutcome::Opened;
     EXPECT_EQ(sys.shell.opened.size(), handedOn ? 1u : 0u);
     EXPECT_EQ(File("System\\OstvaneDemo.u").empty(), handedOn);
