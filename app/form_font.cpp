@@ -131,4 +131,15 @@ FormFont MakeFormFont(int dpi, const std::vector<std::string>& intro,
   }
 }
 
+void FontProperties::Publish(HWND form, const FormFont& font) {
+  SetPropW(form, kFontHeightProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(font.height)));
+  face_.reset(GlobalAddAtomW(font.face.c_str()));
+  SetPropW(form, kFontFaceProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(face_.get())));
+}
+
+void FontProperties::Remove(HWND form) {
+  RemovePropW(form, kFontHeightProperty);
+  RemovePropW(form, kFontFaceProperty);
+}
+
 }  // namespace app

@@ -25,4 +25,21 @@ FormFont MakeFormFont(int dpi, const std::vector<std::string>& intro,
 // The smallest character height the form's font takes, at 96 dpi.
 inline constexpr int kReadableFontHeight = 10;
 
+// The form's property that holds its font's pixel height.
+inline constexpr const wchar_t* kFontHeightProperty = L"OstvaneFontHeight";
+// The form's property that holds a global atom naming its font's face.
+inline constexpr const wchar_t* kFontFaceProperty = L"OstvaneFontFace";
+
+// The form's font as properties of its window, for whoever checks from
+// outside that the texts fit: a font handle does not cross processes.
+class FontProperties {
+ public:
+  void Publish(HWND form, const FormFont& font);
+  // Before the window is gone (WM_NCDESTROY).
+  void Remove(HWND form);
+
+ private:
+  win32::UniqueGlobalAtom face_;
+};
+
 }  // namespace app

@@ -3,13 +3,14 @@
 #include "app/form_font.h"
 
 #include <algorithm>
-#include <functional>
+#include <string_view>
+#include <vector>
 
+#include "platform/win32/unicode.h"
+#include "resources/resource_ids.h"
 #include "ui/win32/accessible_name.h"
 #include "ui/win32/browser_views.h"
 #include "ui/win32/simple_views.h"
-#include "platform/win32/unicode.h"
-#include "resources/resource_ids.h"
 #include "wizard/intro_text.h"
 #include "wizard/layout.h"
 
@@ -36,23 +37,6 @@ std::vector<std::size_t> SiblingOrder() {
   });
   return rows;
 }
-
-// Stands in for a hidden control's view until the control is first shown.
-class Placeholder final : public platform::ControlView {
- public:
-  Placeholder(platform::Control& model, std::function<void()> onShown)
-      : model_(model), onShown_(std::move(onShown)) {
-    model_.AttachView(this);
-  }
-  ~Placeholder() override { model_.DetachView(this); }
-  void ModelChanged(platform::Aspect aspect) override {
-    if (aspect == platform::Aspect::Visible && model_.Visible()) onShown_();
-  }
-
- private:
-  platform::Control& model_;
-  std::function<void()> onShown_;
-};
 
 }  // namespace
 
@@ -87,13 +71,8 @@ FormFont WizardWindow::MakeFont() const {
 }
 
 void WizardWindow::SetFont(FormFont font) {
+  fontProperties_.Publish(hwnd_, font);
   font_ = std::move(font.font);
-  // The face and size chosen, for whoever checks from outside that the texts
-  // fit (a font handle does not cross processes).
-  SetPropW(hwnd_, kFontHeightProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(font.height)));
-  fontFace_.reset(GlobalAddAtomW(font.face.c_str()));
-  SetPropW(hwnd_, kFontFaceProperty,
-           reinterpret_cast<HANDLE>(static_cast<INT_PTR>(fontFace_.get())));
 }
 
 RECT WizardWindow::Bounds(std::size_t row) const {
@@ -109,97 +88,90 @@ RECT WizardWindow::Bounds(std::size_t row) const {
   return bounds;
 }
 
-void WizardWindow::ApplyDpi(int dpi, const RECT& frame) {
+void WizardWindow::OnDpiChanged(int dpi, const RECT& frame) {
   dpi_ = dpi;
   SetWindowPos(hwnd_, nullptr, frame.left, frame.top, frame.right - frame.left,
                frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
   // The controls take the new font before the old one is deleted.
   FormFont font = MakeFont();
-  for (std::size_t i = 0; i < views_.size(); ++i)
-    views_[i]->Place(Bounds(rows_[i]), font.font.get(), dpi_);
+  views_.Place([this](std::size_t row) { return Bounds(row); }, font.font.get(), dpi_);
   SetFont(std::move(font));
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void WizardWindow::CreateViews() {
-  // Hidden controls cost start-up time (a drop-down list is a window of its
-  // own): they are made when page 2 first shows one.
+  // Each control's maker by its layout row, for the set to call in sibling order.
+  std::vector<win32::ViewSet::Make> makers(wizard::kControlLayout.size());
+  std::vector<platform::Control*> controls(wizard::kControlLayout.size());
+  form_.ForEachControl([&](auto& control, std::string_view name) {
+    std::size_t row = wizard::LayoutRow(name);
+    controls.at(row) = &control;
+    makers.at(row) = [this, &control, row] { return MakeView(control, Args(row)); };
+  });
   for (std::size_t row : SiblingOrder()) {
-    platform::Control& control = form_.ControlAt(row);
-    if (!control.Visible() && wizard::kControlLayout[row].kind != wizard::ControlKind::Panel) {
-      placeholders_.push_back(
-          std::make_unique<Placeholder>(control, [this] { CreateDeferredViews(); }));
-      deferredRows_.push_back(row);
-      continue;
-    }
-    views_.push_back(MakeView(row));
-    rows_.push_back(row);
-    if (wizard::kControlLayout[row].kind == wizard::ControlKind::Panel)
-      panel_ = views_.back()->hwnd();
+    // The panel is every page's: never hidden, and the parent of the rest.
+    bool deferrable = wizard::kControlLayout[row].kind != wizard::ControlKind::Panel;
+    views_.Add(row, *controls[row], deferrable, std::move(makers[row]));
   }
 }
 
-void WizardWindow::CreateDeferredViews() {
-  if (deferredRows_.empty()) return;
-  std::vector<std::size_t> rows;
-  rows.swap(deferredRows_);
-  for (std::size_t row : rows) {
-    views_.push_back(MakeView(row));
-    rows_.push_back(row);
-  }
-  // Tab order is z-order: each window goes back to its place among its siblings.
-  HWND previous[2] = {HWND_TOP, HWND_TOP};  // on the form, on the panel
-  for (std::size_t row : SiblingOrder()) {
-    auto at = std::find(rows_.begin(), rows_.end(), row);
-    if (at == rows_.end()) continue;
-    HWND window = views_[static_cast<std::size_t>(at - rows_.begin())]->hwnd();
-    HWND& after = previous[wizard::kControlLayout[row].parent == wizard::Parent::Form ? 0 : 1];
-    SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    after = window;
-  }
-}
-
-std::unique_ptr<win32::View> WizardWindow::MakeView(std::size_t row) {
-  const wizard::ControlLayout& layout = wizard::kControlLayout[row];
+win32::ViewArgs WizardWindow::Args(std::size_t row) const {
   win32::ViewArgs args;
-  args.parent = layout.parent == wizard::Parent::Form ? hwnd_ : panel_;
+  bool onForm = wizard::kControlLayout[row].parent == wizard::Parent::Form;
+  args.parent = onForm ? hwnd_ : views_.Window(wizard::LayoutRow("Panel1"));
   args.bounds = Bounds(row);
   args.font = font_.get();
   args.id = wizard::ControlId(row);
-  auto& app = application_;
-  platform::Control& control = form_.ControlAt(row);
-  // The row's kind says what its control is.
-  switch (layout.kind) {
-    case wizard::ControlKind::Panel:
-      return std::make_unique<win32::PanelView>(control, app, args);
-    case wizard::ControlKind::Image:
-      return std::make_unique<win32::ImageView>(control, app, args, IDB_ARTWORK);
-    case wizard::ControlKind::Label:
-      return std::make_unique<win32::LabelView>(control, app, args);
-    case wizard::ControlKind::Memo:
-      return std::make_unique<win32::MemoView>(static_cast<platform::Memo&>(control), app, args);
-    case wizard::ControlKind::CheckBox:
-      return std::make_unique<win32::CheckBoxView>(static_cast<platform::CheckBox&>(control), app,
-                                                   args);
-    case wizard::ControlKind::Button:
-      return std::make_unique<win32::ButtonView>(static_cast<platform::Button&>(control), app, args,
-                                                 &control == &form_.bnNext);
-    case wizard::ControlKind::DriveBox: {
-      auto view = std::make_unique<win32::DriveComboView>(
-          static_cast<platform::DriveComboBox&>(control), app, args);
-      // Named after the label above it: its own text is the drive chosen.
-      win32::GiveAccessibleName(view->hwnd(), form_.Label1.Caption());
-      return view;
-    }
-    case wizard::ControlKind::ProgressBar:
-      return std::make_unique<win32::ProgressView>(static_cast<platform::ProgressBar&>(control),
-                                                   app, args);
-    case wizard::ControlKind::FolderList:
-      return std::make_unique<win32::FolderListView>(
-          static_cast<platform::DirectoryListBox&>(control), app, args,
-          wizard::kFolderListItemHeight, form_.Label1.Caption());
-  }
-  return nullptr;
+  return args;
+}
+
+std::unique_ptr<win32::View> WizardWindow::MakeView(platform::Panel& panel,
+                                                    const win32::ViewArgs& args) {
+  return std::make_unique<win32::PanelView>(panel, application_, args);
+}
+
+std::unique_ptr<win32::View> WizardWindow::MakeView(platform::Image& image,
+                                                    const win32::ViewArgs& args) {
+  return std::make_unique<win32::ImageView>(image, application_, args, IDB_ARTWORK);
+}
+
+std::unique_ptr<win32::View> WizardWindow::MakeView(platform::Label& label,
+                                                    const win32::ViewArgs& args) {
+  return std::make_unique<win32::LabelView>(label, application_, args);
+}
+
+std::unique_ptr<win32::View> WizardWindow::MakeView(platform::Memo& memo,
+                                                    const win32::ViewArgs& args) {
+  return std::make_unique<win32::MemoView>(memo, application_, args);
+}
+
+std::unique_ptr<win32::View> WizardWindow::MakeView(platform::CheckBox& box,
+                                                    const win32::ViewArgs& args) {
+  return std::make_unique<win32::CheckBoxView>(box, application_, args);
+}
+
+std::unique_ptr<win32::View> WizardWindow::MakeView(platform::Button& button,
+                                                    const win32::ViewArgs& args) {
+  return std::make_unique<win32::ButtonView>(button, application_, args, &button == &form_.bnNext);
+}
+
+std::unique_ptr<win32::View> WizardWindow::MakeView(platform::DriveComboBox& box,
+                                                    const win32::ViewArgs& args) {
+  auto view = std::make_unique<win32::DriveComboView>(box, application_, args);
+  // Named after the label above it: its own text is the drive chosen.
+  win32::GiveAccessibleName(view->hwnd(), form_.Label1.Caption());
+  return view;
+}
+
+std::unique_ptr<win32::View> WizardWindow::MakeView(platform::DirectoryListBox& list,
+                                                    const win32::ViewArgs& args) {
+  return std::make_unique<win32::FolderListView>(
+      list, application_, args, wizard::kFolderListItemHeight, form_.Label1.Caption());
+}
+
+std::unique_ptr<win32::View> WizardWindow::MakeView(platform::ProgressBar& bar,
+                                                    const win32::ViewArgs& args) {
+  return std::make_unique<win32::ProgressView>(bar, application_, args);
 }
 
 void WizardWindow::Show() {
@@ -228,8 +200,7 @@ LRESULT WizardWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
-      RemovePropW(hwnd_, kFontHeightProperty);
-      RemovePropW(hwnd_, kFontFaceProperty);
+      fontProperties_.Remove(hwnd_);
       break;
     case DM_GETDEFID:
       return MAKELRESULT(wizard::ControlId(wizard::LayoutRow("bnNext")), DC_HASDEFID);
@@ -237,7 +208,7 @@ LRESULT WizardWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       OnActivate(wParam);
       return 0;
     case WM_DPICHANGED:
-      ApplyDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE) {

@@ -46,8 +46,24 @@ class TForm1 {
   bool& HasTournamentExe = Game.hasTournamentExe;
   bool& HasUnrealExe = Game.hasUnrealExe;
 
-  // The control of a row of the layout table.
-  platform::Control& ControlAt(std::size_t row);
+  // Calls `visit(control, name)` for every control, each as its own type,
+  // with the name of its row in the layout table.
+  template <class Visit>
+  void ForEachControl(Visit&& visit) {
+    visit(Panel1, "Panel1");
+    visit(Image1, "Image1");
+    visit(Label1, "Label1");
+    visit(Label2, "Label2");
+    visit(Memo1, "Memo1");
+    visit(CheckBox1, "CheckBox1");
+    visit(CheckBox2, "CheckBox2");
+    visit(CheckBox3, "CheckBox3");
+    visit(Button1, "Button1");
+    visit(DriveComboBox1, "DriveComboBox1");
+    visit(DirectoryListBox1, "DirectoryListBox1");
+    visit(bnNext, "bnNext");
+    visit(ProgressBar1, "ProgressBar1");
+  }
 
   // Event handlers.
   void InitDialog();
@@ -87,7 +103,6 @@ class TForm1 {
   void ShowLocatePage();
   void ShowOptionsPage();
   void ApplyOptions();
-  // The game as the fields describe it.
 
   // The package into the game, off the window's thread; the closing ends
   // when it does.

@@ -7,31 +7,13 @@
 
 namespace wizard {
 
-platform::Control& TForm1::ControlAt(std::size_t row) {
-  // In the layout table's order; the table's kind says which type each is.
-  platform::Control* controls[] = {&Panel1,
-                                   &Image1,
-                                   &Label1,
-                                   &Label2,
-                                   &Memo1,
-                                   &CheckBox1,
-                                   &CheckBox2,
-                                   &CheckBox3,
-                                   &Button1,
-                                   &DriveComboBox1,
-                                   &DirectoryListBox1,
-                                   &bnNext,
-                                   &ProgressBar1};
-  static_assert(sizeof controls / sizeof controls[0] == kControlLayout.size());
-  return *controls[row];
-}
-
 TForm1::TForm1(platform::Services& services)
     : DirectoryListBox1(services.fileSystem, services.folders),
       DriveComboBox1(services.fileSystem),
       services_(services) {
-  for (std::size_t row = 0; row < kControlLayout.size(); ++row)
-    ControlAt(row).SetCaption(std::string(kControlLayout[row].caption));
+  ForEachControl([](platform::Control& control, std::string_view name) {
+    control.SetCaption(std::string(kControlLayout[LayoutRow(name)].caption));
+  });
   CheckBox1.SetChecked(true);
   CheckBox2.SetChecked(true);
   CheckBox3.SetChecked(true);

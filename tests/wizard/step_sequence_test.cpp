@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <map>
 
 #include "tests/wizard/wizard_test_fixture.h"
+#include "wizard/layout.h"
 
 namespace {
 
@@ -69,6 +71,23 @@ TEST_F(WizardTest, InitDialogSetsTheStartingState) {
   EXPECT_FALSE(f.Memo1.Lines()[10].empty());
   EXPECT_EQ(f.bnNext.Caption(), "Next  >>");
   EXPECT_EQ(f.Label1.Caption(), "Please locate your Unreal Tournament directory");
+}
+
+// The window makes a view for each control by its row of the layout table:
+// every row must name exactly one control, and each control its own row (its
+// caption comes from the row).
+TEST_F(WizardTest, EveryLayoutRowIsOneControlOfTheForm) {
+  std::vector<int> visits(wizard::kControlLayout.size());
+  std::vector<const platform::Control*> seen;
+  Form().ForEachControl([&](const platform::Control& control, std::string_view name) {
+    std::size_t row = wizard::LayoutRow(name);
+    ASSERT_LT(row, wizard::kControlLayout.size()) << name;
+    ++visits[row];
+    EXPECT_EQ(control.Caption(), wizard::kControlLayout[row].caption) << name;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), &control), 0) << name;
+    seen.push_back(&control);
+  });
+  EXPECT_EQ(visits, std::vector<int>(wizard::kControlLayout.size(), 1));
 }
 
 TEST_F(WizardTest, EachPageShowsItsControls) {

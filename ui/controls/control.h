@@ -48,9 +48,10 @@ class Control {
   std::string caption_;
 };
 
-using Label = Control;
-using Panel = Control;
-using Image = Control;
+// Types of their own, though they add nothing, so that each gets its own view.
+class Label final : public Control {};
+class Panel final : public Control {};
+class Image final : public Control {};
 
 class Button : public Control {
  public:

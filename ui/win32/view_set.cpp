@@ -1,0 +1,67 @@
+#include "ui/win32/view_set.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace win32 {
+
+// Stands in for a hidden control's view until the control is first shown.
+class ViewSet::Placeholder final : public platform::ControlView {
+ public:
+  Placeholder(platform::Control& model, ViewSet& set) : model_(model), set_(set) {
+    model_.AttachView(this);
+  }
+  ~Placeholder() override { model_.DetachView(this); }
+  void ModelChanged(platform::Aspect aspect) override {
+    if (aspect == platform::Aspect::Visible && model_.Visible()) set_.MakeDeferred();
+  }
+
+ private:
+  platform::Control& model_;
+  ViewSet& set_;
+};
+
+ViewSet::ViewSet() = default;
+ViewSet::~ViewSet() = default;
+
+void ViewSet::Add(std::size_t key, platform::Control& model, bool deferrable, Make make) {
+  Entry entry{key, std::move(make), nullptr};
+  if (deferrable && !model.Visible()) {
+    placeholders_.push_back(std::make_unique<Placeholder>(model, *this));
+    deferred_ = true;
+  } else {
+    entry.view = entry.make();
+  }
+  entries_.push_back(std::move(entry));
+}
+
+void ViewSet::MakeDeferred() {
+  if (!deferred_) return;
+  deferred_ = false;
+  for (Entry& entry : entries_)
+    if (!entry.view) entry.view = entry.make();
+  // A window made later lies on top of its siblings: each goes back to its place.
+  // By parent, the window the next one goes below; a window has few parents.
+  std::vector<std::pair<HWND, HWND>> above;
+  for (Entry& entry : entries_) {
+    HWND window = entry.view->hwnd();
+    HWND parent = GetParent(window);
+    auto at = std::find_if(above.begin(), above.end(), [&](auto& p) { return p.first == parent; });
+    if (at == above.end()) at = above.insert(above.end(), {parent, HWND_TOP});
+    SetWindowPos(window, at->second, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    at->second = window;
+  }
+}
+
+void ViewSet::Place(const std::function<RECT(std::size_t key)>& bounds, HFONT font, int dpi) {
+  for (Entry& entry : entries_)
+    if (entry.view) entry.view->Place(bounds(entry.key), font, dpi);
+}
+
+HWND ViewSet::Window(std::size_t key) const {
+  for (const Entry& entry : entries_)
+    if (entry.key == key && entry.view) return entry.view->hwnd();
+  return nullptr;
+}
+
+}  // namespace win32
