@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/win32/unicode.h"
@@ -94,25 +95,25 @@ void WizardWindow::OnDpiChanged(int dpi, const RECT& frame) {
                frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
   // The controls take the new font before the old one is deleted.
   FormFont font = MakeFont();
-  views_.Place([this](std::size_t row) { return Bounds(row); }, font.font.get(), dpi_);
+  views_.Place(font.font.get(), dpi_);
   SetFont(std::move(font));
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void WizardWindow::CreateViews() {
-  // Each control's maker by its layout row, for the set to call in sibling order.
-  std::vector<win32::ViewSet::Make> makers(wizard::kControlLayout.size());
-  std::vector<platform::Control*> controls(wizard::kControlLayout.size());
-  form_.ForEachControl([&](auto& control, std::string_view name) {
-    std::size_t row = wizard::LayoutRow(name);
-    controls.at(row) = &control;
-    makers.at(row) = [this, &control, row] { return MakeView(control, Args(row)); };
+  form_.ForEachControl([this](auto& control, std::string_view name) {
+    using Model = std::remove_reference_t<decltype(control)>;
+    slots_.at(wizard::LayoutRow(name)) = {&control, &MakeAs<Model>};
   });
   for (std::size_t row : SiblingOrder()) {
     // The panel is every page's: never hidden, and the parent of the rest.
     bool deferrable = wizard::kControlLayout[row].kind != wizard::ControlKind::Panel;
-    views_.Add(row, *controls[row], deferrable, std::move(makers[row]));
+    views_.Add(row, *slots_[row].control, deferrable);
   }
+}
+
+std::unique_ptr<win32::View> WizardWindow::MakeView(std::size_t row) {
+  return slots_[row].make(*this, *slots_[row].control, Args(row));
 }
 
 win32::ViewArgs WizardWindow::Args(std::size_t row) const {

@@ -3,6 +3,7 @@
 // view over each of TForm1's controls.
 #include <windows.h>
 
+#include <array>
 #include <memory>
 
 #include "app/application_window.h"
@@ -12,10 +13,11 @@
 #include "ui/win32/view.h"
 #include "ui/win32/view_set.h"
 #include "wizard/form.h"
+#include "wizard/layout.h"
 
 namespace app {
 
-class WizardWindow : public win32::BaseWindow<WizardWindow> {
+class WizardWindow : public win32::BaseWindow<WizardWindow>, private win32::ViewMaker {
  public:
   WizardWindow(wizard::TForm1& form, platform::Application& application, ApplicationWindow& owner);
   void Show();
@@ -27,8 +29,22 @@ class WizardWindow : public win32::BaseWindow<WizardWindow> {
   void OnDpiChanged(int dpi, const RECT& frame);
 
   void CreateViews();
+  std::unique_ptr<win32::View> MakeView(std::size_t row) override;
+  RECT Bounds(std::size_t row) const override;
   // How the view of a layout row's control is made, as of now.
   win32::ViewArgs Args(std::size_t row) const;
+  // The control of each layout row, with the maker of its type.
+  struct Slot {
+    platform::Control* control = nullptr;
+    std::unique_ptr<win32::View> (*make)(WizardWindow&, platform::Control&,
+                                         const win32::ViewArgs&) = nullptr;
+  };
+  template <class Model>
+  static std::unique_ptr<win32::View> MakeAs(WizardWindow& window, platform::Control& control,
+                                             const win32::ViewArgs& args) {
+    // `Model` is the type the control was handed over as: the cast is exact.
+    return window.MakeView(static_cast<Model&>(control), args);
+  }
   // One maker for each type of control.
   std::unique_ptr<win32::View> MakeView(platform::Panel& panel, const win32::ViewArgs& args);
   std::unique_ptr<win32::View> MakeView(platform::Image& image, const win32::ViewArgs& args);
@@ -41,7 +57,6 @@ class WizardWindow : public win32::BaseWindow<WizardWindow> {
                                         const win32::ViewArgs& args);
   std::unique_ptr<win32::View> MakeView(platform::ProgressBar& bar, const win32::ViewArgs& args);
 
-  RECT Bounds(std::size_t row) const;
   FormFont MakeFont() const;
   void SetFont(FormFont font);
   int Scale(int value) const { return win32::ScaleForDpi(value, dpi_); }
@@ -52,7 +67,8 @@ class WizardWindow : public win32::BaseWindow<WizardWindow> {
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
   win32::UniqueFont font_;
   FontProperties fontProperties_;
-  win32::ViewSet views_;
+  std::array<Slot, wizard::kControlLayout.size()> slots_;
+  win32::ViewSet views_{*this};
   HWND focus_ = nullptr;
 };
 

@@ -21,16 +21,16 @@ class ViewSet::Placeholder final : public platform::ControlView {
   ViewSet& set_;
 };
 
-ViewSet::ViewSet() = default;
+ViewSet::ViewSet(ViewMaker& maker) : maker_(maker) {}
 ViewSet::~ViewSet() = default;
 
-void ViewSet::Add(std::size_t key, platform::Control& model, bool deferrable, Make make) {
-  Entry entry{key, std::move(make), nullptr};
+void ViewSet::Add(std::size_t key, platform::Control& model, bool deferrable) {
+  Entry entry{key, nullptr};
   if (deferrable && !model.Visible()) {
     placeholders_.push_back(std::make_unique<Placeholder>(model, *this));
     deferred_ = true;
   } else {
-    entry.view = entry.make();
+    entry.view = maker_.MakeView(key);
   }
   entries_.push_back(std::move(entry));
 }
@@ -39,7 +39,7 @@ void ViewSet::MakeDeferred() {
   if (!deferred_) return;
   deferred_ = false;
   for (Entry& entry : entries_)
-    if (!entry.view) entry.view = entry.make();
+    if (!entry.view) entry.view = maker_.MakeView(entry.key);
   // A window made later lies on top of its siblings: each goes back to its place.
   // By parent, the window the next one goes below; a window has few parents.
   std::vector<std::pair<HWND, HWND>> above;
@@ -53,9 +53,9 @@ void ViewSet::MakeDeferred() {
   }
 }
 
-void ViewSet::Place(const std::function<RECT(std::size_t key)>& bounds, HFONT font, int dpi) {
+void ViewSet::Place(HFONT font, int dpi) {
   for (Entry& entry : entries_)
-    if (entry.view) entry.view->Place(bounds(entry.key), font, dpi);
+    if (entry.view) entry.view->Place(maker_.Bounds(entry.key), font, dpi);
 }
 
 HWND ViewSet::Window(std::size_t key) const {

@@ -6,7 +6,6 @@
 // (a drop-down list is one of its own).
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,22 +14,32 @@
 
 namespace win32 {
 
+// What the set asks of the window whose views it holds, by the window's own
+// key for each control.
+class ViewMaker {
+ public:
+  virtual std::unique_ptr<View> MakeView(std::size_t key) = 0;
+  // Where the control lies now, in its parent's client area.
+  virtual RECT Bounds(std::size_t key) const = 0;
+
+ protected:
+  ~ViewMaker() = default;
+};
+
 class ViewSet {
  public:
-  using Make = std::function<std::unique_ptr<View>()>;
-  ViewSet();
+  explicit ViewSet(ViewMaker& maker);
   ~ViewSet();
   ViewSet(const ViewSet&) = delete;
   ViewSet& operator=(const ViewSet&) = delete;
 
   // Adds `model`'s view below those added before it among its parent's
-  // children, made by `make` now, or, when `deferrable` and the model is
-  // hidden, when any deferred model is first shown. `key` is the caller's
-  // name for it.
-  void Add(std::size_t key, platform::Control& model, bool deferrable, Make make);
+  // children, made now, or, when `deferrable` and the model is hidden, when
+  // any deferred model is first shown.
+  void Add(std::size_t key, platform::Control& model, bool deferrable);
   // Every view made so far, moved and given `font`, as after a change of
   // resolution.
-  void Place(const std::function<RECT(std::size_t key)>& bounds, HFONT font, int dpi);
+  void Place(HFONT font, int dpi);
   // The view's window; nullptr while it is deferred.
   HWND Window(std::size_t key) const;
 
@@ -38,11 +47,11 @@ class ViewSet {
   class Placeholder;
   struct Entry {
     std::size_t key;
-    Make make;
     std::unique_ptr<View> view;
   };
   void MakeDeferred();
 
+  ViewMaker& maker_;
   std::vector<Entry> entries_;
   // Kept until the set goes: one is in the middle of its own notification
   // when its model gets its real view. They go first, detaching only from a
