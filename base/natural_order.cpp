@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 namespace platform {
 
@@ -83,36 +84,46 @@ int NaturalCompare(const std::string& a, const std::string& b) {
 
 namespace {
 
-// A name's place in the order as one string: each character folded, each run
-// of digits as a mark that sorts where any digit would, its length without
-// leading zeros, then those digits; every element three bytes, most
-// significant first, so that plain comparison of two keys orders as
-// NaturalCompare does but for the names it finds equal. False for a name with
-// a character that decodes to a digit from more than one byte, which the mark
-// cannot stand for.
+// A name's place in the order as bytes: each character folded, each run of
+// digits as a mark that sorts where any digit would, its length without
+// leading zeros, then those digits; each element in UTF-8's own encoding,
+// whose byte order is the order of the values, so that plain comparison of
+// two keys orders as NaturalCompare does but for the names it finds equal.
+// False for a name with a character that decodes to a digit from more than
+// one byte, which the mark cannot stand for.
 void PutElement(std::string& key, char32_t value) {
-  key += static_cast<char>((value >> 16) & 0xFF);
-  key += static_cast<char>((value >> 8) & 0xFF);
-  key += static_cast<char>(value & 0xFF);
+  if (value < 0x80) {
+    key += static_cast<char>(value);
+  } else if (value < 0x800) {
+    key += static_cast<char>(0xC0 | (value >> 6));
+    key += static_cast<char>(0x80 | (value & 0x3F));
+  } else if (value < 0x10000) {
+    key += static_cast<char>(0xE0 | (value >> 12));
+    key += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+    key += static_cast<char>(0x80 | (value & 0x3F));
+  } else {
+    key += static_cast<char>(0xF0 | ((value >> 18) & 0x07));
+    key += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+    key += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+    key += static_cast<char>(0x80 | (value & 0x3F));
+  }
 }
 
-bool NaturalKey(const std::string& s, std::string& key) {
-  key.clear();
-  key.reserve(3 * s.size() + 6);
+bool AppendNaturalKey(const std::string& s, std::string& keys) {
   std::size_t i = 0;
   while (i < s.size()) {
     if (IsDigit(s[i])) {
       while (i < s.size() && s[i] == '0') ++i;
       std::size_t start = i;
       while (i < s.size() && IsDigit(s[i])) ++i;
-      PutElement(key, U'0');
-      PutElement(key, static_cast<char32_t>(i - start));
-      for (std::size_t k = start; k < i; ++k) PutElement(key, static_cast<char32_t>(s[k]));
+      PutElement(keys, U'0');
+      PutElement(keys, static_cast<char32_t>(i - start));
+      keys.append(s, start, i - start);
       continue;
     }
     char32_t c = FoldCase(NextCodePoint(s, i));
     if (c >= U'0' && c <= U'9') return false;
-    PutElement(key, c);
+    PutElement(keys, c);
   }
   return true;
 }
@@ -120,17 +131,26 @@ bool NaturalKey(const std::string& s, std::string& key) {
 }  // namespace
 
 void SortNatural(std::vector<std::string>& names) {
-  std::vector<std::string> keys(names.size());
+  // Every key in one buffer, found by where it starts: one allocation, and
+  // keys that lie close together for the comparisons.
+  std::string keys;
+  keys.reserve(names.size() * 16);
+  std::vector<std::size_t> starts(names.size() + 1);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!NaturalKey(names[i], keys[i])) {
+    starts[i] = keys.size();
+    if (!AppendNaturalKey(names[i], keys)) {
       std::sort(names.begin(), names.end(), NaturalLess);
       return;
     }
   }
+  starts[names.size()] = keys.size();
   std::vector<std::size_t> order(names.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
+  auto key = [&](std::size_t i) {
+    return std::string_view(keys.data() + starts[i], starts[i + 1] - starts[i]);
+  };
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    int byKey = keys[a].compare(keys[b]);
+    int byKey = key(a).compare(key(b));
     if (byKey) return byKey < 0;
     return NaturalCompare(names[a], names[b]) < 0;
   });

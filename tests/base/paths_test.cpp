@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/errors.h"
 #include "base/natural_order.h"
 #include "base/paths.h"
+#include "platform/errors.h"
 #include "tests/fakes/memory_file_system.h"
 
 TEST(Paths, JoinAndParentScan) {
@@ -80,11 +80,14 @@ TEST(NaturalOrder, IsAStrictOrderingOverMixedNames) {
 
 // The fast sort puts names exactly where a sort by NaturalLess does: random
 // names from pieces that meet at every rule (digits against letters, leading
-// zeros, case, folded and unfolded letters, a broken byte).
+// zeros, case, folded and unfolded letters, characters of one to four bytes,
+// a broken byte).
 TEST(NaturalOrder, TheFastSortAgreesWithTheRule) {
   const std::vector<std::string> pieces{
-      "a", "A", "b", "0", "00",       "1",        "9",        "10",           "09",
-      " ", "-", "_", "~", "\xC3\x84", "\xC3\xA4", "\xD0\x98", "\xE6\xB8\xB8", "\xFF"};
+      "a", "A", "b", "0", "00", "1", "9", "10", "09", " ", "-", "_", "~",
+      // two, three and four bytes, a full-width capital, a broken byte
+      "\xC3\x84", "\xC3\xA4", "\xD0\x98", "\xE6\xB8\xB8", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1",
+      "\xFF"};
   std::uint32_t seed = 12345;
   auto next = [&seed](std::size_t below) {
     seed = seed * 1664525u + 1013904223u;
