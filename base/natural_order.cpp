@@ -4,6 +4,8 @@
 #include <numeric>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace platform {
 
 namespace {
@@ -91,24 +93,6 @@ namespace {
 // two keys orders as NaturalCompare does but for the names it finds equal.
 // False for a name with a character that decodes to a digit from more than
 // one byte, which the mark cannot stand for.
-void PutElement(std::string& key, char32_t value) {
-  if (value < 0x80) {
-    key += static_cast<char>(value);
-  } else if (value < 0x800) {
-    key += static_cast<char>(0xC0 | (value >> 6));
-    key += static_cast<char>(0x80 | (value & 0x3F));
-  } else if (value < 0x10000) {
-    key += static_cast<char>(0xE0 | (value >> 12));
-    key += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    key += static_cast<char>(0x80 | (value & 0x3F));
-  } else {
-    key += static_cast<char>(0xF0 | ((value >> 18) & 0x07));
-    key += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-    key += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    key += static_cast<char>(0x80 | (value & 0x3F));
-  }
-}
-
 bool AppendNaturalKey(const std::string& s, std::string& keys) {
   std::size_t i = 0;
   while (i < s.size()) {
@@ -116,14 +100,14 @@ bool AppendNaturalKey(const std::string& s, std::string& keys) {
       while (i < s.size() && s[i] == '0') ++i;
       std::size_t start = i;
       while (i < s.size() && IsDigit(s[i])) ++i;
-      PutElement(keys, U'0');
-      PutElement(keys, static_cast<char32_t>(i - start));
+      AppendUtf8(keys, U'0');
+      AppendUtf8(keys, static_cast<char32_t>(i - start));
       keys.append(s, start, i - start);
       continue;
     }
     char32_t c = FoldCase(NextCodePoint(s, i));
     if (c >= U'0' && c <= U'9') return false;
-    PutElement(keys, c);
+    AppendUtf8(keys, c);
   }
   return true;
 }
