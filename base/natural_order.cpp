@@ -1,7 +1,7 @@
 #include "base/natural_order.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
 #include <string_view>
 
 #include "base/utf8.h"
@@ -128,19 +128,40 @@ void SortNatural(std::vector<std::string>& names) {
     }
   }
   starts[names.size()] = keys.size();
-  std::vector<std::size_t> order(names.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
   auto key = [&](std::size_t i) {
     return std::string_view(keys.data() + starts[i], starts[i + 1] - starts[i]);
   };
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    int byKey = key(a).compare(key(b));
+  // The names of one folder often share their start ("folder 1", "folder
+  // 2"...): each key's eight bytes after what all share, as a number whose
+  // order is theirs, settle nearly every comparison without reading the keys.
+  std::size_t shared = names.empty() ? 0 : key(0).size();
+  for (std::size_t i = 1; i < names.size() && shared > 0; ++i) {
+    std::string_view first = key(0).substr(0, shared), other = key(i);
+    std::size_t n = std::min(first.size(), other.size()), k = 0;
+    while (k < n && first[k] == other[k]) ++k;
+    shared = k;
+  }
+  struct Entry {
+    std::uint64_t head;  // a key shorter than eight bytes is padded with zeros
+    std::size_t index;
+  };
+  std::vector<Entry> order(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string_view rest = key(i).substr(shared);
+    std::uint64_t head = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+      head = head << 8 | (k < rest.size() ? static_cast<unsigned char>(rest[k]) : 0u);
+    order[i] = {head, i};
+  }
+  std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+    if (a.head != b.head) return a.head < b.head;
+    int byKey = key(a.index).compare(key(b.index));
     if (byKey) return byKey < 0;
-    return NaturalCompare(names[a], names[b]) < 0;
+    return NaturalCompare(names[a.index], names[b.index]) < 0;
   });
   std::vector<std::string> sorted;
   sorted.reserve(names.size());
-  for (std::size_t index : order) sorted.push_back(std::move(names[index]));
+  for (const Entry& entry : order) sorted.push_back(std::move(names[entry.index]));
   names.swap(sorted);
 }
 

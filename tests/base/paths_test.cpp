@@ -93,16 +93,20 @@ TEST(NaturalOrder, TheFastSortAgreesWithTheRule) {
     seed = seed * 1664525u + 1013904223u;
     return (seed >> 8) % below;
   };
-  std::vector<std::string> names;
-  for (int n = 0; n < 3000; ++n) {
-    std::string name;
-    for (std::size_t k = next(6); k > 0; --k) name += pieces[next(pieces.size())];
-    names.push_back(name);
+  // Names of one folder often share a long start, digits among it; the sort
+  // must order them by what follows.
+  for (std::string lead : {"", "Quellfront maps ", "Quellfront 0"}) {
+    std::vector<std::string> names;
+    for (int n = 0; n < 3000; ++n) {
+      std::string name = lead;
+      for (std::size_t k = next(6); k > 0; --k) name += pieces[next(pieces.size())];
+      names.push_back(name);
+    }
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end(), platform::NaturalLess);
+    platform::SortNatural(names);
+    EXPECT_EQ(names, expected) << "names starting with \"" << lead << "\"";
   }
-  std::vector<std::string> expected = names;
-  std::sort(expected.begin(), expected.end(), platform::NaturalLess);
-  platform::SortNatural(names);
-  EXPECT_EQ(names, expected);
 }
 
 TEST(MemoryFileSystem, ResolvesBareRootedAndDriveRelativeNames) {
