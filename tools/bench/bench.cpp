@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "integration/package_install.h"
-#include "ui/controls/directory_list_box.h"
 #include "platform/log.h"
-#include "ui/win32/browser_views.h"
-#include "ui/win32/message_box.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_file_system.h"
-#include "ui/win32/win32_folder_reader.h"
 #include "testing/driver/sandbox.h"
 #include "testing/driver/wizard_process.h"
 #include "testing/support/umod_writer.h"
+#include "ui/controls/directory_list_box.h"
+#include "ui/win32/browser_views.h"
+#include "ui/win32/message_box.h"
+#include "ui/win32/win32_folder_reader.h"
 #include "wizard/layout.h"
 
 namespace {
@@ -341,11 +341,38 @@ void BenchInstall(const std::string& root, const std::string& program) {
 
 }  // namespace
 
-// "bench install", "bench folders": only the install's, or the folder list's, figures.
+// The window class a program's start-up is timed until.
+const wchar_t* WindowClassOf(const std::string& exe) {
+  if (exe.find("InstallOstvane") != std::string::npos) return L"TForm1";
+  if (exe.find("Peer") != std::string::npos) return L"#32770";
+  return L"MinimalWindow";
+}
+
+// Start-ups of the given programs in interleaved rounds: for trying a change
+// to start-up against its floor and the peer without the whole bench.
+void BenchStartups(const std::vector<std::string>& programs, const std::string& folder) {
+  std::vector<std::vector<double>> shown(programs.size()), painted(programs.size());
+  for (int run = 0; run < kStartRuns; ++run)
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      Launch launch = Start(programs[i], folder, WindowClassOf(programs[i]));
+      shown[i].push_back(launch.shownMs);
+      painted[i].push_back(launch.paintedMs);
+    }
+  for (std::size_t i = 0; i < programs.size(); ++i)
+    std::printf("%-50s shown and idle %7.1f ms, first painted %7.1f ms\n", programs[i].c_str(),
+                Median(shown[i]), Median(painted[i]));
+}
+
+// "bench install", "bench folders": only the install's, or the folder list's,
+// figures; "bench startup A.exe B.exe...": only those programs' start-ups.
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "install-child")
     return InstallChild(argv[2], argv[3], argv[4]);
   driver::TempFolder root("bench");
+  if (argc > 2 && std::string(argv[1]) == "startup") {
+    BenchStartups(std::vector<std::string>(argv + 2, argv + argc), root.path());
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "install") {
     std::string program = root / "program";
     driver::MakeFolders(program);
