@@ -3,6 +3,7 @@
 #include <array>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define OSTVANE_CRC_FOLDING 1
 #endif
@@ -77,7 +78,12 @@ std::uint32_t UmodCrcByTables(std::uint32_t crc, const void* data, std::size_t s
 #ifdef OSTVANE_CRC_FOLDING
 
 bool CrcCanFold() {
-  static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+  // The processor's own answer (CPUID leaf 1: ECX bit 1 carry-less multiply,
+  // bit 9 SSSE3); the compiler's feature query links a whole table of every
+  // processor it knows for these two bits.
+  unsigned eax, ebx, ecx, edx;
+  static const bool can =
+      __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_PCLMUL) && (ecx & bit_SSSE3);
   return can;
 }
 

@@ -2,9 +2,14 @@
 // refused with its fault.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
 #include "base/umod_package.h"
-#include "tests/fakes/memory_file_system.h"
 #include "testing/support/umod_writer.h"
+#include "tests/fakes/memory_file_system.h"
 
 namespace {
 
@@ -82,6 +87,16 @@ TEST(UmodPackage, TheCrcIsTheOneTheGamesInstallerChecks) {
                                                      {"chosen", platform::UmodCrc}};
   // platform limit: a processor without carry-less multiplication has only the tables.
   if (platform::CrcCanFold()) roads.push_back({"folding", platform::UmodCrcByFolding});
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+  // Whether folding is chosen agrees with what the system says of the processor.
+  std::ifstream cpu("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpu, line) && line.rfind("flags", 0) != 0) {
+  }
+  std::istringstream flags(line);
+  std::set<std::string> has{std::istream_iterator<std::string>(flags), {}};
+  EXPECT_EQ(platform::CrcCanFold(), has.count("pclmulqdq") && has.count("ssse3")) << line;
+#endif
   // Every length around the eight-byte steps, the 16-byte blocks and the
   // 64-byte folds, from an odd address too, and split anywhere.
   for (auto [road, crcOf] : roads) {
