@@ -207,17 +207,20 @@ def icon_image(size):
     return rows
 
 
+def png_rgba(rows):
+    """A PNG of the rows ((r, g, b), alpha), as Windows reads icon images
+    since Vista: a quarter of the size of the uncompressed bitmap."""
+    import zlib
+    size = len(rows)
+    raw = b"".join(b"\0" + b"".join(struct.pack("BBBB", c[0], c[1], c[2], a) for c, a in row) for row in rows)
+    def chunk(t, d):
+        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def write_ico(path, sizes):
-    images = []
-    for size in sizes:
-        rows = icon_image(size)
-        xor = b"".join(struct.pack("<BBBB", c[2], c[1], c[0], a) for row in reversed(rows) for c, a in row)
-        mask_stride = ((size + 31) // 32) * 4
-        and_mask = b"".join(
-            bytes(sum((0x80 >> (x % 8)) for x in range(bx * 8, min(size, bx * 8 + 8)) if row[x][1] == 0) for bx in range(mask_stride))
-            for row in reversed(rows))
-        header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(and_mask), 0, 0, 0, 0)
-        images.append((size, header + xor + and_mask))
+    images = [(size, png_rgba(icon_image(size))) for size in sizes]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, data in images:

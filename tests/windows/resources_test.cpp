@@ -2,6 +2,10 @@
 // the layout at a higher display resolution.
 #include <oleacc.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "base/inflate.h"
 #include "platform/win32/unicode.h"
 #include "tests/windows/high_dpi_fixture.h"
@@ -41,6 +45,35 @@ TEST(BuiltExe, CarriesManifestVersionAndIcon) {
                            "level=\"highestAvailable\"", "supportedOS", "dpiAware"})
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
   EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON), nullptr);
+  // Every size the system reads as a picture of its own: opaque where the
+  // emblem is, see-through around it.
+  for (int size : {16, 24, 32, 48}) {
+    auto icon = static_cast<HICON>(
+        LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    ASSERT_NE(icon, nullptr) << size;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info)) << size;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size;
+    format.bmiHeader.biHeight = -size;  // top row first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size * size));
+    HDC screen = GetDC(nullptr);
+    int rows = GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(size), pixels.data(), &format,
+                         DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+    EXPECT_EQ(rows, size);
+    auto alpha = [](std::uint32_t pixel) { return pixel >> 24; };
+    EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [&](auto p) { return alpha(p) == 255; }))
+        << size;
+    EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [&](auto p) { return alpha(p) == 0; }))
+        << size;
+  }
   FreeLibrary(module);
 
   EXPECT_EQ(VersionString(exe, "ProductName"), "Quellfront:Ostvane Configuration");
