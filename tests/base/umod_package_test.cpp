@@ -95,7 +95,10 @@ TEST(UmodPackage, TheCrcIsTheOneTheGamesInstallerChecks) {
   }
   std::istringstream flags(line);
   std::set<std::string> has{std::istream_iterator<std::string>(flags), {}};
-  EXPECT_EQ(platform::CrcCanFold(), has.count("pclmulqdq") && has.count("ssse3")) << line;
+  // platform limit: a kernel that does not list the processor's flags leaves only the rest.
+  if (has.count("flags")) {
+    EXPECT_EQ(platform::CrcCanFold(), has.count("pclmulqdq") && has.count("ssse3")) << line;
+  }
 #endif
   // Every length around the eight-byte steps, the 16-byte blocks and the
   // 64-byte folds, from an odd address too, and split anywhere.
