@@ -86,8 +86,7 @@ std::optional<platform::Shortcut> Win32Shell::ReadLink(const std::string& file) 
       FAILED(link->GetWorkingDirectory(folder, MAX_PATH * 2)) ||
       FAILED(link->GetArguments(arguments, INFOTIPSIZE)))
     return std::nullopt;
-  return platform::Shortcut{Narrow(std::wstring(path)), Narrow(std::wstring(folder)),
-                            Narrow(std::wstring(arguments))};
+  return platform::Shortcut{Narrow(path), Narrow(folder), Narrow(arguments)};
 }
 
 std::string Win32Shell::DesktopFolder() {
@@ -97,7 +96,7 @@ std::string Win32Shell::DesktopFolder() {
     return std::string();
   wchar_t path[MAX_PATH + 1] = L"";
   BOOL found = late::SHGetPathFromIDListW(items.get(), path);
-  return found ? Narrow(std::wstring(path)) : std::string();
+  return found ? Narrow(path) : std::string();
 }
 
 namespace {
