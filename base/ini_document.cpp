@@ -7,9 +7,9 @@ namespace platform {
 namespace {
 
 std::string Trim(const std::string& text) {
-  std::size_t first = text.find_first_not_of(" \t");
+  std::size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
 bool Header(const std::string& line, std::string& name) {
@@ -35,21 +35,33 @@ bool SplitIniLine(const std::string& line, std::string& key, std::string& value)
 
 IniDocument IniDocument::Parse(const std::string& text) {
   IniDocument doc;
+  std::size_t first = text.find('\n');
+  if (first != std::string::npos && (first == 0 || text[first - 1] != '\r'))
+    doc.carriageReturn_.clear();
+  doc.endsWithLineEnd_ = text.empty() || text.back() == '\n';
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    doc.lines_.push_back(line);
+    doc.lines_.push_back(text.substr(start, end - start));
     start = end + 1;
   }
   return doc;
 }
 
+void IniDocument::InsertLine(std::size_t at, const std::string& text) {
+  // A new last line: the one before it gets the end it lacked.
+  if (at == lines_.size() && !endsWithLineEnd_ && !lines_.empty()) {
+    lines_.back() += carriageReturn_;
+    endsWithLineEnd_ = true;
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), text + carriageReturn_);
+}
+
 std::string IniDocument::Text() const {
   std::string text;
-  for (const std::string& line : lines_) text += line + "\r\n";
+  for (const std::string& line : lines_) text += line + "\n";
+  if (!endsWithLineEnd_ && !text.empty()) text.pop_back();
   return text;
 }
 
@@ -91,8 +103,8 @@ std::string IniDocument::Value(const std::string& section, const std::string& ke
 
 std::size_t IniDocument::AppendSection(const std::string& section) {
   while (!lines_.empty() && Trim(lines_.back()).empty()) lines_.pop_back();
-  if (!lines_.empty()) lines_.push_back("");
-  lines_.push_back("[" + section + "]");
+  if (!lines_.empty()) InsertLine(lines_.size(), "");
+  InsertLine(lines_.size(), "[" + section + "]");
   return lines_.size();
 }
 
@@ -103,11 +115,12 @@ void IniDocument::Set(const std::string& section, const std::string& key,
   for (std::size_t i = begin; i < end; ++i) {
     std::string k, v;
     if (SplitIniLine(lines_[i], k, v) && IniNameEqual(k, key)) {
-      lines_[i] = k + "=" + value;
+      bool ended = !lines_[i].empty() && lines_[i].back() == '\r';
+      lines_[i] = k + "=" + value + (ended ? "\r" : "");
       return;
     }
   }
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), key + "=" + value);
+  InsertLine(end, key + "=" + value);
 }
 
 void IniDocument::Add(const std::string& section, const std::string& key,
@@ -116,7 +129,7 @@ void IniDocument::Add(const std::string& section, const std::string& key,
     if (existing == value) return;
   std::size_t begin, end;
   if (!Range(section, begin, end)) begin = end = AppendSection(section);
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), key + "=" + value);
+  InsertLine(end, key + "=" + value);
 }
 
 void IniDocument::ReplaceSection(const std::string& section,
@@ -125,9 +138,7 @@ void IniDocument::ReplaceSection(const std::string& section,
   if (!Range(section, begin, end)) begin = end = AppendSection(section);
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin),
                lines_.begin() + static_cast<std::ptrdiff_t>(end));
-  std::vector<std::string> text;
-  for (const auto& [key, value] : lines) text.push_back(key + "=" + value);
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(begin), text.begin(), text.end());
+  for (const auto& [key, value] : lines) InsertLine(begin++, key + "=" + value);
 }
 
 }  // namespace platform

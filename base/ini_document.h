@@ -1,6 +1,7 @@
 #pragma once
 // An ini file as the game writes them, kept line for line: edits change only
-// the lines they touch, so a player's comments and order stay.
+// the lines they touch, so a player's comments, order and line ends stay.
+// The text is UTF-8; base/text_encoding.h reads and writes the file's own.
 #include <string>
 #include <vector>
 
@@ -9,7 +10,10 @@ namespace platform {
 class IniDocument {
  public:
   static IniDocument Parse(const std::string& text);
-  std::string Text() const;  // CRLF line ends, as the game writes them
+  // Every line with its own line end; new lines take the file's first one
+  // (CRLF, as the game writes them, in a file of one line or none), and the
+  // last line is ended only when it was.
+  std::string Text() const;
 
   // Every value of `key` in `section` (sections and keys in any case), in order.
   std::vector<std::string> Values(const std::string& section, const std::string& key) const;
@@ -30,7 +34,11 @@ class IniDocument {
   // The lines of a section: from its header's next line to the next header.
   bool Range(const std::string& section, std::size_t& begin, std::size_t& end) const;
   std::size_t AppendSection(const std::string& section);
-  std::vector<std::string> lines_;
+  // Inserts a new line before line `at`, with the file's line end.
+  void InsertLine(std::size_t at, const std::string& text);
+  std::vector<std::string> lines_;  // each without its "\n", with its "\r" if it had one
+  std::string carriageReturn_ = "\r";  // what a new line ends in before its "\n"
+  bool endsWithLineEnd_ = true;
 };
 
 // The key and value of a "key=value" line; false for other lines.

@@ -166,11 +166,25 @@ void SortNatural(std::vector<std::string>& names) {
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size())
+    if (FoldCase(NextCodePoint(a, i)) != FoldCase(NextCodePoint(b, j))) return false;
+  return i == a.size() && j == b.size();
+}
+
+std::string FoldedName(const std::string& name) {
+  std::string folded;
+  folded.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    std::size_t start = i;
+    char32_t c = NextCodePoint(name, i);
+    char32_t f = FoldCase(c);
+    if (f == c)
+      folded.append(name, start, i - start);  // a broken byte stays as it was
+    else
+      AppendUtf8(folded, f);
+  }
+  return folded;
 }
 
 }  // namespace platform

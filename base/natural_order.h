@@ -20,7 +20,10 @@ void SortNatural(std::vector<std::string>& names);
 
 // Simple case folding of one code point to lower case (Latin, Greek, Cyrillic).
 char32_t FoldCase(char32_t c);
-// Equal but for case, byte for byte as FoldCase sees them (names, keys).
+// Equal but for case, character for character as FoldCase sees them (names, keys).
 bool EqualNoCase(const std::string& a, const std::string& b);
+// The name with every character folded: two names are EqualNoCase exactly
+// when their folded names are equal (a key for sets and sorted lookups).
+std::string FoldedName(const std::string& name);
 
 }  // namespace platform

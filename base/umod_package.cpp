@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/natural_order.h"
+#include "base/text_encoding.h"
 
 namespace platform {
 
@@ -66,33 +67,21 @@ bool DeviceName(const std::string& part) {
                                          "LPT6", "LPT7", "LPT8", "LPT9", "CONIN$", "CONOUT$"};
   for (const char* device : kDevices)
     if (EqualNoCase(base, device)) return true;
+  // Windows reserves COM and LPT with a superscript digit too.
+  for (const char* port : {"COM", "LPT"})
+    for (const char* digit : {"\xc2\xb9", "\xc2\xb2", "\xc2\xb3"})
+      if (EqualNoCase(base, std::string(port) + digit)) return true;
   return false;
 }
 
-}  // namespace
-
-std::string FromWindows1252(const std::string& bytes) {
-  // 0x80-0x9F differ from Latin-1; the rest are the same code points.
-  static const std::uint16_t k80[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  std::string out;
-  for (unsigned char c : bytes) {
-    std::uint32_t code = c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c;
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | code >> 6);
-      out += static_cast<char>(0x80 | (code & 0x3f));
-    } else {
-      out += static_cast<char>(0xE0 | code >> 12);
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-      out += static_cast<char>(0x80 | (code & 0x3f));
-    }
-  }
-  return out;
+// "PROGRA~1": a short name, which may be another file's second name.
+bool ShortNameAlias(const std::string& part) {
+  std::size_t tilde = part.find('~');
+  return tilde != std::string::npos && tilde + 1 < part.size() && part[tilde + 1] >= '0' &&
+         part[tilde + 1] <= '9';
 }
+
+}  // namespace
 
 bool SafeRelativeName(const std::string& name, std::string& path) {
   path.clear();
@@ -101,7 +90,8 @@ bool SafeRelativeName(const std::string& name, std::string& path) {
   for (;;) {
     std::size_t end = name.find_first_of("\\/", start);
     std::string part = name.substr(start, end == std::string::npos ? end : end - start);
-    if (part.empty() || part == "." || part == ".." || DeviceName(part)) return false;
+    if (part.empty() || part == "." || part == ".." || DeviceName(part) || ShortNameAlias(part))
+      return false;
     // Windows drops a trailing dot or blank, so two names could be one file.
     if (part.back() == '.' || part.back() == ' ') return false;
     for (unsigned char c : part)
@@ -113,17 +103,20 @@ bool SafeRelativeName(const std::string& name, std::string& path) {
 }
 
 const UmodEntry* UmodPackage::Find(const std::string& name) const {
-  for (const UmodEntry& entry : entries)
-    if (EqualNoCase(entry.name, name)) return &entry;
-  return nullptr;
+  std::string key = FoldedName(name);
+  auto found = std::lower_bound(byName.begin(), byName.end(), key,
+                                [](const auto& item, const std::string& k) { return item.first < k; });
+  return found != byName.end() && found->first == key ? &entries[found->second] : nullptr;
 }
 
-UmodCheck CheckUmodCrc(InputFile& file, const UmodPackage& package) {
+UmodCheck CheckUmodCrc(InputFile& file, const UmodPackage& package,
+                       const std::function<bool()>& keepGoing) {
   std::uint32_t sum = kUmodCrcStart;
   std::vector<unsigned char> chunk(1 << 16);
   for (std::uint64_t at = 0; at < package.bodySize;) {
     std::size_t n =
         static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), package.bodySize - at));
+    if (keepGoing && !keepGoing()) return {UmodFault::Stopped, "stopped"};
     if (!file.ReadAt(at, chunk.data(), n)) return {UmodFault::Unreadable, "content"};
     sum = UmodCrc(sum, chunk.data(), n);
     at += n;
@@ -184,10 +177,15 @@ UmodCheck ReadUmod(InputFile& file, UmodPackage& package, bool checkCrc) {
     if (!SafeRelativeName(shown, entry.name)) return {UmodFault::BadName, "\"" + shown + "\""};
     if (std::uint64_t{entry.offset} + entry.size > directory)
       return {UmodFault::EntryOutside, entry.name};
-    if (package.Find(entry.name)) return {UmodFault::DuplicateName, entry.name};
+    package.byName.emplace_back(FoldedName(entry.name), package.entries.size());
     package.entries.push_back(std::move(entry));
   }
   if (!reader.AtEnd()) return {UmodFault::BadDirectory, "bytes after the last entry"};
+  std::sort(package.byName.begin(), package.byName.end());
+  auto twice = std::adjacent_find(package.byName.begin(), package.byName.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; });
+  if (twice != package.byName.end())
+    return {UmodFault::DuplicateName, package.entries[std::next(twice)->second].name};
   if (!package.Find("System\\Manifest.ini")) return {UmodFault::NoManifest, "System\\Manifest.ini"};
   return {};
 }

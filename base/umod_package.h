@@ -3,6 +3,7 @@
 // 20-byte trailer. Read from any file of any size without loading it whole;
 // everything in it is outside input, checked before it is believed.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ enum class UmodFault {
   DuplicateName,
   NoManifest,  // no System\Manifest.ini
   Unreadable,  // the system could not read it
+  Stopped,     // the caller asked to stop before the check was through
 };
 
 struct UmodPackage {
@@ -39,8 +41,11 @@ struct UmodPackage {
   std::uint64_t contentSize = 0;  // where the directory starts
   std::uint64_t bodySize = 0;     // everything before the trailer, which the CRC covers
   std::uint32_t crc = 0;          // as the trailer records it
-  // The entry of that name (any case), or nullptr.
+  // The entry of that name (any case), or nullptr. Looked up by its folded
+  // name in `byName`, which ReadUmod builds: a package of 65,536 entries
+  // is planned in n log n, not n squared.
   const UmodEntry* Find(const std::string& name) const;
+  std::vector<std::pair<std::string, std::size_t>> byName;  // folded name, index; sorted
 };
 
 struct UmodCheck {
@@ -60,16 +65,16 @@ inline constexpr std::uint64_t kUmodMaxDirectorySize = 8u << 20;
 // Without `checkCrc` all but the CRC, which a caller that reads every byte
 // anyway (the install) checks with UmodCrc as it goes.
 UmodCheck ReadUmod(InputFile& file, UmodPackage& package, bool checkCrc = true);
-// The CRC pass alone, for a package read without it.
-UmodCheck CheckUmodCrc(InputFile& file, const UmodPackage& package);
+// The CRC pass alone, for a package read without it; `keepGoing`, asked
+// between chunks, stops it (UmodFault::Stopped).
+UmodCheck CheckUmodCrc(InputFile& file, const UmodPackage& package,
+                       const std::function<bool()>& keepGoing = nullptr);
 
 // Whether a name from a package may become a path below the game's folder:
-// relative, no drive, colon, "." or ".." part, no device name, no character
-// Windows refuses in a name. `path` gets it with backslashes.
+// relative, no drive, colon, "." or ".." part, no device name, no short-name
+// alias (a "~" and a digit), no character Windows refuses in a name. `path`
+// gets it with backslashes.
 bool SafeRelativeName(const std::string& name, std::string& path);
-
-// Windows-1252 bytes (the package's names) as UTF-8.
-std::string FromWindows1252(const std::string& bytes);
 
 // What the player is told about a package that failed its check.
 std::string UmodFaultText(const std::string& fileName, UmodFault fault);

@@ -11,6 +11,7 @@ enum ExitCode : int {
   kCancelled = 5,       // the player answered No
   kDamagedPackage = 6,  // the package failed its check; nothing written
   kGameRunning = 7,     // the package was not installed: the game runs
+  kInterrupted = 8,     // an earlier run was cut off and could not be put right; nothing written
 };
 
 }  // namespace cli

@@ -5,7 +5,8 @@
 #include "cli/exit_codes.h"
 #include "gamefolder/game_directory_check.h"
 #include "gamefolder/installed_game.h"
-#include "integration/package_install.h"
+#include "integration/package/delivery.h"
+#include "integration/package/package_removal.h"
 #include "integration/removal.h"
 #include "integration/save_game_association.h"
 #include "integration/shortcuts.h"
@@ -87,6 +88,11 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
     } catch (const std::exception& e) {
       package.result = {integration::DeliveryOutcome::Failed, e.what()};
     }
+    if (!package.recovery.message.empty()) log.Write(package.recovery.message);
+    if (package.recovery.outcome == integration::Recovery::Outcome::Failed) {
+      log.Write("nothing written");
+      return kInterrupted;
+    }
     if (package.result.outcome == integration::DeliveryOutcome::Damaged) {
       log.Write(package.result.message);
       log.Write("package refused: nothing written");
@@ -149,24 +155,24 @@ int RunRemoval(const CommandLine& line, platform::Services& services) {
   integration::RemovalReport report = integration::RemoveWhatWasWritten(
       services.shell, services.registry, services.fileSystem, services.log);
   // The package, from the game named or registered.
+  integration::PackageRemoval package;
   if (auto game = FindGame(line, services)) {
-    integration::PackageRemoval package =
-        integration::RemoveInstalledPackage(services.fileSystem, game->gameDir, services.log);
-    for (auto* list : {&package.removed, &package.kept, &package.failed}) {
-      auto& into = list == &package.removed ? report.removed
-                   : list == &package.kept  ? report.kept
-                                            : report.failed;
-      into.insert(into.end(), list->begin(), list->end());
-    }
+    package = integration::RemoveInstalledPackage(services.fileSystem, game->gameDir, services.log);
+    report.removed.insert(report.removed.end(), package.removed.begin(), package.removed.end());
+    report.failed.insert(report.failed.end(), package.failed.begin(), package.failed.end());
   } else {
     services.log.Write("no game found: no package to remove");
   }
+  const auto& changed = package.keptChanged;
   if (!silent) {
-    std::string text = report.removed.empty() && report.failed.empty()
-                           ? "Nothing of Ostvane was found to remove"
-                       : report.removed.empty() ? "Nothing was removed."
-                                                : "Removed:";
+    std::string text = package.recovered.empty() ? "" : package.recovered + "\r\n\r\n";
+    text += report.removed.empty() && report.failed.empty() && changed.empty()
+                ? "Nothing of Ostvane was found to remove"
+            : report.removed.empty() ? "Nothing was removed."
+                                     : "Removed:";
     for (const std::string& item : report.removed) text += "\r\n" + item;
+    if (!changed.empty()) text += "\r\n\r\nKept, changed since this program installed them:";
+    for (const std::string& item : changed) text += "\r\n" + item;
     if (!report.kept.empty()) text += "\r\n\r\nKept, not written by this program:";
     for (const std::string& item : report.kept) text += "\r\n" + item;
     if (!report.failed.empty()) text += "\r\n\r\nCould not remove:";
@@ -174,7 +180,8 @@ int RunRemoval(const CommandLine& line, platform::Services& services) {
     platform::ShowMessage(services.dialogs, text,
                           report.failed.empty() ? BoxKind::Confirm : BoxKind::Error);
   }
-  return report.failed.empty() ? kDone : kTaskFailed;
+  // Files of ours left in the game are not a finished removal.
+  return report.failed.empty() && changed.empty() ? kDone : kTaskFailed;
 }
 
 }  // namespace cli

@@ -15,7 +15,12 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;  // closes the file, whatever it holds
   virtual bool Write(const void* data, std::size_t size, std::string& why) = 0;
-  // Everything written reached the disk, and the file is closed.
+  // Everything written is on the disk, not only in the system's cache: it
+  // survives a power cut. Slow; for the files a player cannot do without.
+  virtual bool Flush(std::string& why) = 0;
+  // Closes the file; false, with the system's words, for a write the system
+  // deferred and could not make. Without Flush, a power cut may still lose
+  // what was written.
   virtual bool Finish(std::string& why) = 0;
 };
 

@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "integration/package_install.h"
+#include "integration/package/delivery.h"
 #include "platform/dialogs.h"
 #include "wizard/form.h"
 
@@ -45,13 +45,19 @@ void TForm1::StartDelivery() {
   // Reading a large package takes a while: off the window's thread too.
   s.worker.Start(
       [install, &s, game] {
-        install->prepared = integration::ChooseRoad(s.fileSystem, s.registry, s.shell, game, s.log);
+        install->prepared = integration::ChooseRoad(s.fileSystem, s.registry, s.shell, game, s.log,
+                                                    [install] { return !install->stop.load(); });
       },
       [this, install] { RoadChosen(); });
 }
 
 void TForm1::RoadChosen() {
   integration::PreparedDelivery& prepared = install_->prepared;
+  // What an interrupted earlier run left was put right: the player hears
+  // of it first (a failure to is the delivery's own box).
+  if (prepared.recovery.outcome == integration::Recovery::Outcome::RolledBack ||
+      prepared.recovery.outcome == integration::Recovery::Outcome::Completed)
+    platform::ShowMessage(services_.dialogs, prepared.recovery.message, BoxKind::Confirm);
   if (install_->stop) {
     services_.log.Write("stopped by the player before the install began");
   } else if (prepared.installHere) {
@@ -98,7 +104,8 @@ void TForm1::StartInstall() {
   auto progress = [this, install, shown, &worker](std::uint64_t done, std::uint64_t total,
                                                   const std::string& file) {
     int percent = total ? static_cast<int>(done * 100 / total) : 100;
-    if (percent != shown->first || file != shown->second) {
+    // The last call, at the point of no return, names no file.
+    if (!file.empty() && (percent != shown->first || file != shown->second)) {
       *shown = {percent, file};
       worker.Post([this, install, percent, file] {
         if (install_ != install) return;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gamefolder/game_location.h"
-#include "integration/package_install.h"
+#include "integration/package/delivery.h"
 #include "ui/controls/control.h"
 #include "ui/controls/directory_list_box.h"
 #include "ui/controls/drive_combo_box.h"

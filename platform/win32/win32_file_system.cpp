@@ -142,6 +142,11 @@ class Win32OutputFile : public platform::OutputFile {
     }
     return true;
   }
+  bool Flush(std::string& why) override {
+    if (FlushFileBuffers(file_.get())) return true;
+    why = SystemErrorText(GetLastError());
+    return false;
+  }
   bool Finish(std::string& why) override {
     // Closing reports a write the system deferred and could not make.
     HANDLE file = file_.release();

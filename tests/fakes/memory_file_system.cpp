@@ -23,9 +23,18 @@ std::string Normalize(std::string path) {
 MemoryFileSystem::MemoryFileSystem() { AddFolder("C:\\"); }
 
 std::string MemoryFileSystem::Key(const std::string& path) {
-  std::string key = Normalize(path);
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return key;
+  // Windows folds the case of every letter of a name, not only ASCII's.
+  return platform::FoldedName(Normalize(path));
+}
+
+bool MemoryFileSystem::Change() {
+  bool cut = WasCut() || changes == cutAt;
+  ++changes;
+  return !cut;
+}
+
+void MemoryFileSystem::LoseUnflushedWrites() {
+  for (const std::string& file : files_) contents_[file] = durable_[file];
 }
 
 std::string MemoryFileSystem::Resolve(const std::string& path) const {
@@ -55,6 +64,7 @@ void MemoryFileSystem::AddFolder(const std::string& path) {
 void MemoryFileSystem::AddFile(const std::string& path) {
   AddFolder(platform::TextBeforeLastBackslash(path));
   files_.insert(Key(path));
+  durable_[Key(path)] = contents_[Key(path)];
 }
 
 void MemoryFileSystem::RemoveFolder(const std::string& path) {
@@ -103,13 +113,16 @@ void MemoryFileSystem::SetWorkingFolder(const std::string& path) {
 }
 
 bool MemoryFileSystem::RemoveFile(const std::string& path) {
+  if (!Change()) return false;
   contents_.erase(Key(Resolve(path)));
+  durable_.erase(Key(Resolve(path)));
   return files_.erase(Key(Resolve(path))) > 0;
 }
 
 void MemoryFileSystem::AddFile(const std::string& path, std::string content) {
   AddFile(path);
-  contents_[Key(path)] = std::move(content);
+  contents_[Key(path)] = content;
+  durable_[Key(path)] = std::move(content);
 }
 
 std::string MemoryFileSystem::Content(const std::string& path) const {
@@ -156,17 +169,26 @@ class MemoryOutputFile : public platform::OutputFile {
   MemoryOutputFile(MemoryFileSystem& fs, std::string key, std::string fault)
       : fs_(fs), key_(std::move(key)), fault_(std::move(fault)) {}
   bool Write(const void* data, std::size_t size, std::string& why) override {
-    if (!fault_.empty()) {
-      why = fault_;
+    if (!fault_.empty() || !fs_.Change()) {
+      why = fault_.empty() ? kGone : fault_;
       return false;
     }
     fs_.contents_[key_].append(static_cast<const char*>(data), size);
     return true;
   }
+  bool Flush(std::string& why) override {
+    if (!fs_.Change()) {
+      why = kGone;
+      return false;
+    }
+    fs_.durable_[key_] = fs_.contents_[key_];
+    return true;
+  }
   bool Finish(std::string& why) override {
     why = fault_;
-    return fault_.empty();
+    return fault_.empty() && !fs_.WasCut();
   }
+  static constexpr const char* kGone = "the program was cut off";
 
  private:
   MemoryFileSystem& fs_;
@@ -196,11 +218,16 @@ std::unique_ptr<platform::OutputFile> MemoryFileSystem::CreateNewFile(const std:
     why = "The system cannot find the path specified";
     return nullptr;
   }
+  if (!Change()) {
+    why = "the program was cut off";
+    return nullptr;
+  }
   std::string fault;
   for (const auto& [tail, text] : writeFaults)
     if (EndsWith(key, Key(tail))) fault = text;
   files_.insert(key);
   contents_[key].clear();
+  durable_[key].clear();
   return std::make_unique<MemoryOutputFile>(*this, key, fault);
 }
 
@@ -217,10 +244,16 @@ bool MemoryFileSystem::RenameFile(const std::string& from, const std::string& to
                                : "The system cannot find the file specified";
     return false;
   }
+  if (!Change()) {
+    why = "the program was cut off";
+    return false;
+  }
   files_.erase(source);
   files_.insert(target);
   contents_[target] = std::move(contents_[source]);
   contents_.erase(source);
+  durable_[target] = std::move(durable_[source]);
+  durable_.erase(source);
   return true;
 }
 
@@ -232,6 +265,7 @@ bool MemoryFileSystem::RemoveEmptyFolder(const std::string& path) {
     if (folder.rfind(prefix, 0) == 0) return false;
   for (const std::string& file : files_)
     if (file.rfind(prefix, 0) == 0) return false;
+  if (!Change()) return false;
   folders_.erase(key);
   return true;
 }
@@ -240,6 +274,8 @@ bool MemoryFileSystem::CreateFolder(const std::string& path) {
   std::string full = Resolve(path);
   if (refused_.count(Key(full)) || !FolderExists(platform::TextBeforeLastBackslash(full) + "\\"))
     return FolderExists(full);
+  if (FolderExists(full)) return true;
+  if (!Change()) return false;
   folders_.emplace(Key(full), full);
   return true;
 }

@@ -27,6 +27,20 @@ class MemoryFileSystem : public platform::FileSystem {
   // refusal); renaming a file whose name ends so fails as a file in use does.
   std::map<std::string, std::string> writeFaults;
   std::set<std::string> filesInUse;
+
+  // A program killed, or a power cut, at a chosen moment: the call that
+  // changes the disk numbered `cutAt` (from 0, counting every folder made or
+  // removed, file made, written, flushed, renamed or removed) and every later
+  // one fail and change nothing, as if the program was gone. `changes`
+  // counts those calls as they come.
+  int cutAt = -1;
+  int changes = 0;
+  bool WasCut() const { return cutAt >= 0 && changes > cutAt; }
+  // What a power cut loses on top: every file holds only what was flushed
+  // (what was there before it was made, renamed and removed stays so).
+  void LoseUnflushedWrites();
+  // The next run: the disk answers again.
+  void Resume() { cutAt = -1; }
   void RemoveFolder(const std::string& path);
   void SetDriveReady(char drive, bool ready);
   // A drive that answers late (a share whose server is gone): it answers
@@ -73,6 +87,8 @@ class MemoryFileSystem : public platform::FileSystem {
   friend class MemoryOutputFile;
   std::set<std::string> files_;
   std::map<std::string, std::string> contents_;  // key -> bytes
+  std::map<std::string, std::string> durable_;   // key -> bytes that survive a power cut
+  bool Change();  // counts a change; false once the run is cut
   std::set<std::string> refused_;
   std::set<std::string> denied_;
   void NoteIfLate(const std::string& full) const;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "integration/package_install.h"
+#include "integration/package/delivery.h"
 #include "platform/log.h"
 #include "tests/fakes/test_platform.h"
 #include "testing/support/umod_writer.h"

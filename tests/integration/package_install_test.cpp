@@ -1,7 +1,7 @@
 // The package in the game the player chose: which road it takes, the own
 // install whole or not at all, its record, and the last step of the wizard
 // and of the unattended run.
-#include "integration/package_install.h"
+#include "integration/package/delivery.h"
 #include <algorithm>
 
 #include "base/ini_document.h"
@@ -360,26 +360,31 @@ TEST_F(PackageTest, RemovalTakesOutWhatTheRecordListsAndIsUnchanged) {
   EXPECT_TRUE(record.Values("OstvaneDemo", "File").empty());
   EXPECT_TRUE(sys.fileSystem.FolderExists(std::string(kGame) + "\\Maps"));  // the game's own
 
-  // A file the player changed since stays, and so does its line in the record.
+  // A file the player changed since stays, and so does its line in the
+  // record; the removal is not whole, and says so under a heading of its own.
   ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
   sys.fileSystem.RemoveFile(std::string(kGame) + "\\Maps\\OST-Kallomere.unr");
   sys.fileSystem.AddFile(std::string(kGame) + "\\Maps\\OST-Kallomere.unr", "edited by the player");
   sys.dialogs.answers = {platform::BoxAnswer::Yes};
-  EXPECT_EQ(remove("/remove /dir=C:\\Games\\UT"), cli::kDone);
+  EXPECT_EQ(remove("/remove /dir=C:\\Games\\UT"), cli::kTaskFailed);
   EXPECT_EQ(File("Maps\\OST-Kallomere.unr"), "edited by the player");
   EXPECT_FALSE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\OstvaneDemo.u"));
   EXPECT_EQ(Record().Values("OstvaneDemo", "File"),
             std::vector<std::string>{"Maps\\OST-Kallomere.unr"});
   EXPECT_EQ(Record().Values("Setup", "Group").size(), 2u);
   ASSERT_EQ(sys.dialogs.shown.size(), 2u);
-  EXPECT_NE(sys.dialogs.shown[1].text.find("OST-Kallomere.unr (changed since it was installed)"),
+  const std::string& told = sys.dialogs.shown[1].text;
+  EXPECT_NE(told.find("Kept, changed since this program installed them:\r\n" + std::string(kGame) +
+                      "\\Maps\\OST-Kallomere.unr (changed since it was installed)"),
             std::string::npos)
-      << sys.dialogs.shown[1].text;
+      << told;
+  EXPECT_EQ(told.find("not written by this program"), std::string::npos) << told;
 
-  // Without the package to compare with, nothing is taken.
+  // Without the package to compare with, nothing is taken, and that is no
+  // finished removal either.
   sys.fileSystem.RemoveFile(kPackage);
   const auto before = GameFiles();
-  EXPECT_EQ(remove("/remove /silent /dir=C:\\Games\\UT"), cli::kDone);
+  EXPECT_EQ(remove("/remove /silent /dir=C:\\Games\\UT"), cli::kTaskFailed);
   EXPECT_EQ(GameFiles(), before);
   EXPECT_TRUE(sys.log.Contains("no sound OstvaneDemo.umod beside the program"));
 }

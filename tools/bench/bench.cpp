@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "integration/package_install.h"
+#include "integration/package/delivery.h"
 #include "platform/log.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_file_system.h"

@@ -59,7 +59,10 @@ void DirectoryListBox::ReadEnded(const std::string& folder, Listing& listing) {
     // The folder answered just now: entering it does not wait.
     fs_.SetWorkingFolder(folder);
   } catch (...) {
-    // Back to the folder shown before, as it was read then.
+    // Back to the folder shown before, as it was read then. A first read
+    // that failed counts as read too: the next redraw must not start it
+    // again, and show its error again, without end.
+    read_ = true;
     ShowEntries(directory_, &subfolders_);
     Notify(Aspect::Items);
     throw;

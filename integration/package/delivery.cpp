@@ -1,0 +1,120 @@
+#include "integration/package/delivery.h"
+
+#include "base/ini_document.h"
+#include "base/paths.h"
+#include "integration/package_launch.h"
+#include "platform/errors.h"
+
+namespace integration {
+
+namespace {
+constexpr const char* kGameKeys = "Software\\Unreal Technology\\Installed Apps\\";
+}  // namespace
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  std::string x = platform::AbsolutePath(a, "C:\\"), y = platform::AbsolutePath(b, "C:\\");
+  return !x.empty() && platform::IniNameEqual(x, y);
+}
+
+std::string InstallerGameFolder(platform::Registry& registry, platform::FileSystem& fs,
+                                const PackagePlan& plan, platform::Log& log) {
+  std::vector<std::string> products{plan.product};
+  products.insert(products.end(), plan.requires.begin(), plan.requires.end());
+  for (const std::string& product : products) {
+    std::string folder;
+    try {
+      auto key = registry.Open(platform::RootKey::LocalMachine, kGameKeys + product,
+                               platform::KeyAccess::Read, platform::RegistryView::Wow32);
+      if (key) folder = key->ReadString("Folder").value_or("");
+    } catch (const platform::RegistryError&) {
+      folder.clear();  // unreadable or not a string: the game's installer cannot use it either
+    }
+    if (folder.empty()) continue;
+    std::string manifest = platform::JoinPath(folder, "System\\Manifest.ini"), why;
+    auto file = fs.OpenForReading(manifest, why);
+    bool qualifies = file && file->Size() > 0;
+    log.Write("the game's installer would look at \"" + folder + "\" (" + product +
+              "): " + (qualifies ? "it qualifies" : "no System\\Manifest.ini with content"));
+    if (qualifies) return folder;
+  }
+  return std::string();
+}
+
+PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& registry,
+                            platform::Shell& shell, const gamefolder::GameLocation& game,
+                            platform::Log& log, const KeepGoing& keepGoing) {
+  PreparedDelivery prepared;
+  prepared.game = game;
+  auto done = [&](DeliveryOutcome outcome, std::string message) {
+    prepared.result = {outcome, std::move(message)};
+    return std::move(prepared);
+  };
+  // Before anything else, and before the game's own installer works there.
+  prepared.recovery = RecoverInterruptedWork(fs, game.gameDir, log);
+  if (prepared.recovery.outcome == Recovery::Outcome::Failed)
+    return done(DeliveryOutcome::Failed, prepared.recovery.message);
+  std::string path = fs.ProgramFolder() + kPackageName;
+  if (!fs.FileExists(path)) {
+    log.Write("package \"" + path + "\": missing");
+    return done(DeliveryOutcome::Missing, "Cant find OstvaneDemo.umod");
+  }
+  std::string refusal = OpenPackage(fs, path, prepared.opened, log, false);
+  if (!refusal.empty()) return done(DeliveryOutcome::Damaged, refusal);
+
+  std::string installerFolder = InstallerGameFolder(registry, fs, prepared.opened.plan, log);
+  if (!installerFolder.empty() && SameFolder(installerFolder, game.gameDir)) {
+    // Another program reads it: every byte is checked first.
+    refusal = CheckPackageCrc(prepared.opened, log, keepGoing);
+    if (refusal == kCheckStopped) return done(DeliveryOutcome::Stopped, "");
+    if (!refusal.empty()) return done(DeliveryOutcome::Damaged, refusal);
+    log.Write("the game's installer finds the chosen game: handing the package on");
+    prepared.opened.file.reset();
+    prepared.handOn = true;
+    return prepared;
+  }
+  log.Write("the game's installer would not find \"" + game.gameDir +
+            "\": installing the package here");
+  if (shell.GameIsRunning()) {
+    log.Write("the game is running: nothing installed");
+    return done(DeliveryOutcome::GameRunning, kGameRunningText);
+  }
+  prepared.installHere = true;
+  return prepared;
+}
+
+Delivery HandOn(platform::FileSystem& fs, platform::Shell& shell,
+                const gamefolder::GameLocation& game, platform::Log& log) {
+  PackageResult handed = HandOnPackage(fs, shell, game, log);
+  switch (handed.outcome) {
+    case PackageOutcome::Opened:
+      return {DeliveryOutcome::Opened, ""};
+    case PackageOutcome::SetupStarted:
+      return {DeliveryOutcome::SetupStarted, ""};
+    case PackageOutcome::Missing:
+      return {DeliveryOutcome::Missing, handed.message};
+    case PackageOutcome::Failed:
+      break;
+  }
+  return {DeliveryOutcome::Failed, handed.message};
+}
+
+Delivery InstallPrepared(platform::FileSystem& fs, const PreparedDelivery& prepared,
+                         platform::Log& log, const InstallProgress& progress) {
+  InstallResult installed =
+      InstallPackage(fs, prepared.opened, prepared.game.gameDir, log, progress);
+  if (installed.ok) return {DeliveryOutcome::Installed, ""};
+  if (installed.damaged) return {DeliveryOutcome::Damaged, installed.message};
+  return {installed.stopped ? DeliveryOutcome::Stopped : DeliveryOutcome::Failed,
+          installed.message};
+}
+
+Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,
+                        platform::Shell& shell, const gamefolder::GameLocation& game,
+                        platform::Log& log, const InstallProgress& progress) {
+  PreparedDelivery prepared = ChooseRoad(fs, registry, shell, game, log);
+  if (prepared.handOn) return HandOn(fs, shell, game, log);
+  if (!prepared.installHere) return prepared.result;
+  return InstallPrepared(fs, prepared, log, progress);
+}
+
+}  // namespace integration

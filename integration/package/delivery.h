@@ -1,0 +1,75 @@
+#pragma once
+// Getting "OstvaneDemo.umod" into the game the player chose. The game's own
+// installer finds the game by itself (its product's registry key, in the
+// 32-bit view only); where that is the chosen game, the package is handed on
+// as always. Anywhere else it is installed here (install.h).
+#include <string>
+
+#include "gamefolder/game_location.h"
+#include "integration/package/install.h"
+#include "integration/package/plan.h"
+#include "integration/package/recovery.h"
+#include "platform/file_system.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+
+namespace integration {
+
+// The folder the game's own installer would install `plan` into; empty when
+// no registered folder qualifies (it then offers a default of its own).
+std::string InstallerGameFolder(platform::Registry& registry, platform::FileSystem& fs,
+                                const PackagePlan& plan, platform::Log& log);
+bool SameFolder(const std::string& a, const std::string& b);
+
+// The game's installer refuses to work while the game runs; so does this.
+inline constexpr const char* kGameRunningText =
+    "Unreal Tournament is running. Close the game, then run this program again: nothing was "
+    "installed";
+
+// The whole last step: the package beside the program, checked, then handed
+// on or installed into the chosen game.
+enum class DeliveryOutcome {
+  Opened,        // the shell opened it
+  SetupStarted,  // the game's Setup.exe was started with it
+  Installed,     // installed here into the chosen game
+  Missing,       // not beside the program
+  Damaged,       // refused by the check
+  GameRunning,
+  Failed,   // opening or installing failed
+  Stopped,  // the player stopped the copy
+};
+struct Delivery {
+  DeliveryOutcome outcome;
+  std::string message;  // what the player is told; empty for Opened and SetupStarted
+};
+// The package checked and the road chosen. `handOn`: the shell's road is
+// still to take; `installHere`: the install is still to run; neither: `result`
+// is the outcome already (missing, damaged, the game running, stopped).
+struct PreparedDelivery {
+  bool handOn = false;
+  bool installHere = false;
+  Delivery result{DeliveryOutcome::Failed, ""};
+  OpenedPackage opened;
+  gamefolder::GameLocation game;
+  // What an interrupted earlier run left in the game, put right first.
+  Recovery recovery;
+};
+// Puts right what an interrupted earlier run left in the game (a recovery
+// that fails ends it there), then reads and checks the package and chooses
+// the road; writes nothing else, shows nothing: it may run off the window's
+// thread (reading a large package takes a while). `keepGoing` stops it.
+PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& registry,
+                            platform::Shell& shell, const gamefolder::GameLocation& game,
+                            platform::Log& log, const KeepGoing& keepGoing = nullptr);
+// The shell's road: the package handed on (from the window's thread).
+Delivery HandOn(platform::FileSystem& fs, platform::Shell& shell,
+                const gamefolder::GameLocation& game, platform::Log& log);
+Delivery InstallPrepared(platform::FileSystem& fs, const PreparedDelivery& prepared,
+                         platform::Log& log, const InstallProgress& progress = nullptr);
+// All in one go: the road chosen, the package handed on or installed.
+Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,
+                        platform::Shell& shell, const gamefolder::GameLocation& game,
+                        platform::Log& log, const InstallProgress& progress = nullptr);
+
+}  // namespace integration

@@ -1,0 +1,218 @@
+#include "integration/package/install.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "base/ini_document.h"
+#include "base/natural_order.h"
+#include "base/paths.h"
+#include "base/text_encoding.h"
+#include "integration/package/record.h"
+#include "integration/package/transaction.h"
+
+namespace integration {
+
+namespace {
+
+constexpr std::size_t kChunk = 1u << 20;
+
+// A text file of the game's with the package's changes, in the file's own
+// encoding. False, with the reason, when its encoding cannot be kept.
+struct EditedText {
+  std::string path;  // below the game's root
+  std::string bytes;
+  std::size_t index = Transaction::kRefused;
+};
+
+bool Edit(platform::FileSystem& fs, const std::string& full, bool mayBeMissing,
+          const std::function<void(platform::IniDocument&)>& change, std::string& bytes,
+          std::string& why) {
+  std::string old;
+  platform::DecodedText decoded;
+  if (!(mayBeMissing && !fs.FileExists(full)) &&
+      (!ReadSmallFile(fs, full, old, why) || !platform::DecodeText(old, decoded, why)))
+    return false;
+  auto doc = platform::IniDocument::Parse(decoded.text);
+  change(doc);
+  return platform::EncodeText(doc.Text(), decoded.encoding, bytes, why);
+}
+
+}  // namespace
+
+InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& opened,
+                             const std::string& gameDir, platform::Log& log,
+                             const InstallProgress& progress) {
+  InstallResult result;
+  const PackagePlan& plan = opened.plan;
+  Journal header;
+  header.operation = "install";
+  header.product = plan.product;
+  header.packagePath = opened.path;
+  header.packageCrc = opened.package.crc;
+  Transaction transaction(fs, log, gameDir, header);
+  auto below = [&](const std::string& path) { return platform::JoinPath(gameDir, path); };
+  auto failed = [&] {
+    transaction.Abandon();
+    result.message = "Could not install " + std::string(kPackageName) + " into " + gameDir + ": " +
+                     transaction.failure() +
+                     (transaction.rollbackFailed()
+                          ? ". Run this program again: it finishes putting the game back"
+                          : ". Nothing was changed");
+    return result;
+  };
+
+  // The ini files and the record are read and edited first: whatever cannot
+  // be kept faithfully refuses the install before anything is written.
+  std::vector<EditedText> texts;
+  std::vector<std::string> iniFiles;
+  for (const auto& edit : plan.iniEdits)
+    if (std::none_of(iniFiles.begin(), iniFiles.end(),
+                     [&](const std::string& f) { return platform::IniNameEqual(f, edit.file); }))
+      iniFiles.push_back(edit.file);
+  for (const std::string& name : iniFiles) {
+    std::string path = below(name), why;
+    // A game makes its ini files from its defaults at first start; a file
+    // holding only the package's lines would stand in for all of them.
+    if (!fs.FileExists(path)) {
+      log.Write("\"" + path + "\" is not there: its lines are not added");
+      continue;
+    }
+    EditedText text{name, "", Transaction::kRefused};
+    auto change = [&](platform::IniDocument& doc) {
+      for (const auto& edit : plan.iniEdits) {
+        if (!platform::IniNameEqual(edit.file, name)) continue;
+        edit.add ? doc.Add(edit.section, edit.key, edit.value)
+                 : doc.Set(edit.section, edit.key, edit.value);
+        log.Write(std::string(edit.add ? "add" : "set") + " \"" + path + "\" [" + edit.section +
+                  "] " + edit.key + "=" + edit.value);
+      }
+    };
+    if (!Edit(fs, path, false, change, text.bytes, why)) {
+      transaction.Fail(path, why);
+      return failed();
+    }
+    texts.push_back(std::move(text));
+  }
+  // The record, last: the game's installer can take the package back out.
+  {
+    std::string manifest = below(kRecordName), why, refusal;
+    auto change = [&](platform::IniDocument& record) {
+      refusal = RecordRefusal(record, plan);
+      if (refusal.empty()) RecordInstall(record, plan);
+    };
+    EditedText text{kRecordName, "", Transaction::kRefused};
+    if (!Edit(fs, manifest, true, change, text.bytes, why) || !refusal.empty()) {
+      transaction.Fail(manifest, refusal.empty() ? why : refusal);
+      return failed();
+    }
+    texts.push_back(std::move(text));
+  }
+
+  struct Writing {
+    const PackagePlan::FileCopy* file;
+    const platform::UmodEntry* entry;
+    std::size_t index;
+    std::unique_ptr<platform::OutputFile> out;
+    std::uint32_t sum = platform::kUmodCrcStart;
+  };
+  std::vector<Writing> pending;
+  for (const auto& file : plan.files) {
+    std::size_t index = transaction.PlanReplace(file.path);
+    if (index == Transaction::kRefused) return failed();
+    pending.push_back({&file, opened.package.Find(file.path), index, nullptr});
+    transaction.PlanFolder(platform::TextBeforeLastBackslash(file.path));
+  }
+  for (EditedText& text : texts) {
+    text.index = transaction.PlanReplace(text.path);
+    if (text.index == Transaction::kRefused) return failed();
+    transaction.PlanFolder(platform::TextBeforeLastBackslash(text.path));
+  }
+  for (const std::string& folder : plan.folders) transaction.PlanFolder(folder);
+  if (!transaction.Begin()) return failed();
+
+  auto stopped = [&](const std::string& file) {
+    result.stopped = true;
+    transaction.Fail(file, "stopped by the player");
+    failed();
+    if (!transaction.rollbackFailed())
+      result.message = "The installation was stopped. Nothing was changed";
+    return result;
+  };
+  // One read from start to end, each file's bytes into its new file on the
+  // way; a package not checked yet has its CRC checked on the way too, and
+  // nothing goes into place unless it is right.
+  std::sort(pending.begin(), pending.end(),
+            [](const Writing& a, const Writing& b) { return a.entry->offset < b.entry->offset; });
+  const std::uint64_t body = opened.package.bodySize;
+  std::uint32_t sum = platform::kUmodCrcStart;
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, body + 1)));
+  std::size_t next = 0;
+  std::vector<Writing*> active;
+  std::string current, why;
+  for (std::uint64_t at = 0; at <= body;) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), body - at));
+    if (n && !opened.file->ReadAt(at, buffer.data(), n)) {
+      transaction.Fail(opened.path, "the package can no longer be read");
+      return failed();
+    }
+    if (!opened.crcChecked) sum = platform::UmodCrc(sum, buffer.data(), n);
+    const std::uint64_t end = at + n;
+    // Files that start in this chunk (or, at the very end, empty ones).
+    while (next < pending.size() &&
+           (pending[next].entry->offset < end || (n == 0 && pending[next].entry->offset <= end))) {
+      pending[next].out = transaction.CreateNew(pending[next].index);
+      if (!pending[next].out) return failed();
+      active.push_back(&pending[next++]);
+    }
+    for (auto it = active.begin(); it != active.end();) {
+      Writing& w = **it;
+      std::uint64_t from = std::max<std::uint64_t>(at, w.entry->offset);
+      std::uint64_t to =
+          std::min<std::uint64_t>(end, std::uint64_t{w.entry->offset} + w.entry->size);
+      if (to > from) {
+        const char* bytes = buffer.data() + (from - at);
+        auto size = static_cast<std::size_t>(to - from);
+        w.sum = ContentCrc(w.sum, bytes, size);
+        if (!w.out->Write(bytes, size, why)) {
+          transaction.Fail(below(w.file->path), why);
+          return failed();
+        }
+      }
+      current = w.file->path;
+      if (std::uint64_t{w.entry->offset} + w.entry->size <= end) {
+        if (!w.out->Finish(why)) {
+          transaction.Fail(below(w.file->path), why);
+          return failed();
+        }
+        transaction.NoteNew(w.index, w.entry->size, ~w.sum);
+        it = active.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (progress && !progress(end, body, current)) return stopped(opened.path);
+    if (n == 0) break;
+    at = end;
+  }
+  if (!opened.crcChecked && ~sum != opened.package.crc) {
+    transaction.Fail(opened.path, "its CRC is wrong");
+    log.Write("package \"" + opened.path + "\": refused, CRC");
+    failed();
+    result.damaged = true;
+    if (!transaction.rollbackFailed())
+      result.message = platform::UmodFaultText(kPackageName, platform::UmodFault::WrongCrc);
+    return result;
+  }
+  for (const EditedText& text : texts)
+    if (!transaction.WriteNew(text.index, text.bytes)) return failed();
+  // The last moment a stop can undo it all.
+  if (progress && !progress(body, body, std::string())) return stopped(opened.path);
+  if (!transaction.Commit()) return failed();
+  log.Write("package installed into \"" + gameDir + "\" and recorded in \"" + below(kRecordName) +
+            "\"");
+  result.ok = true;
+  return result;
+}
+
+}  // namespace integration

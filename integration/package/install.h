@@ -1,0 +1,35 @@
+#pragma once
+// The package installed here into the chosen game, as the game's own
+// installer would install it: its files, folders and ini lines, and its
+// record in the game's System\Manifest.ini.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "integration/package/plan.h"
+
+namespace integration {
+
+// Called as the copy goes on; returning false stops it (and rolls back).
+// Called once more, with done == total and no file, at the point of no return.
+using InstallProgress =
+    std::function<bool(std::uint64_t done, std::uint64_t total, const std::string& file)>;
+
+struct InstallResult {
+  bool ok = false;
+  bool stopped = false;  // the progress callback asked to stop
+  bool damaged = false;  // the package's CRC, checked while copying, was wrong
+  std::string message;   // on failure: which file and why, and whether anything changed
+};
+
+// Installs into `gameDir` as one journaled change (transaction.h): killed at
+// any moment, the next run finds the game exactly as before or after. Files
+// the game or the player have (its ini files, its record) are read and
+// written in their own encoding. A package opened without its CRC is read
+// once from start to end, the CRC checked on the way and nothing put in
+// place unless it is right.
+InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& opened,
+                             const std::string& gameDir, platform::Log& log,
+                             const InstallProgress& progress = nullptr);
+
+}  // namespace integration

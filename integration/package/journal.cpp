@@ -1,0 +1,144 @@
+#include "integration/package/journal.h"
+
+#include "base/umod_crc.h"
+#include "base/umod_package.h"
+
+namespace integration {
+
+namespace {
+
+constexpr std::size_t kMaxEntries = 70000;  // a package's files, its ini files and its record
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+bool Number(const std::string& text, std::uint64_t& value) {
+  if (text.empty() || text.size() > 19) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return true;
+}
+
+bool SafePath(const std::string& path) {
+  std::string checked;
+  return platform::SafeRelativeName(path, checked) && checked == path;
+}
+
+}  // namespace
+
+std::uint32_t ContentCrc(std::uint32_t sum, const void* data, std::size_t size) {
+  return platform::UmodCrc(sum, data, size);
+}
+
+std::string JournalText(const Journal& journal, bool commit) {
+  std::string text = commit ? "InstallOstvane commit 1\n" : "InstallOstvane journal 1\n";
+  if (!commit) {
+    text += "operation\t" + journal.operation + "\n";
+    text += "product\t" + journal.product + "\n";
+    text += "package\t" + journal.packagePath + "\t" + std::to_string(journal.packageCrc) + "\n";
+    for (const std::string& folder : journal.newFolders) text += "folder\t" + folder + "\n";
+  }
+  for (const JournalEntry& entry : journal.entries) {
+    bool replace = entry.kind == JournalEntry::Kind::Replace;
+    if (commit && !replace) continue;
+    text += std::string(replace ? "replace" : "remove") + "\t" + entry.path;
+    if (commit)
+      text += "\t" + std::to_string(entry.size) + "\t" + std::to_string(entry.crc);
+    else
+      text += entry.existed ? "\texisted" : "\tnew";
+    text += "\n";
+  }
+  // A file cut short, or emptied by a power cut, is told from a whole one.
+  std::uint32_t sum = ~ContentCrc(platform::kUmodCrcStart, text.data(), text.size());
+  return text + "end\t" + std::to_string(sum) + "\n";
+}
+
+bool ReadJournalText(const std::string& text, Journal& journal, bool commit, std::string& why) {
+  std::size_t endAt = text.rfind("end\t");
+  std::uint64_t sum = 0;
+  if (endAt == std::string::npos || text.empty() || text.back() != '\n' ||
+      !Number(text.substr(endAt + 4, text.size() - endAt - 5), sum) ||
+      sum != ~ContentCrc(platform::kUmodCrcStart, text.data(), endAt)) {
+    why = "it is not whole";
+    return false;
+  }
+  std::size_t next = 0;
+  std::size_t commitIndex = 0;
+  bool first = true;
+  while (next < endAt) {
+    std::size_t end = text.find('\n', next);
+    std::vector<std::string> f = Fields(text.substr(next, end - next));
+    next = end + 1;
+    if (first) {
+      first = false;
+      if (f.size() != 1 || f[0] != (commit ? "InstallOstvane commit 1" : "InstallOstvane journal 1")) {
+        why = "it is not a journal of this program";
+        return false;
+      }
+      continue;
+    }
+    std::uint64_t a = 0, b = 0;
+    if (!commit && f.size() == 2 && f[0] == "operation" && (f[1] == "install" || f[1] == "remove")) {
+      journal.operation = f[1];
+    } else if (!commit && f.size() == 2 && f[0] == "product") {
+      journal.product = f[1];
+    } else if (!commit && f.size() == 3 && f[0] == "package" && Number(f[2], a) &&
+               a <= 0xFFFFFFFFu) {
+      journal.packagePath = f[1];
+      journal.packageCrc = static_cast<std::uint32_t>(a);
+    } else if (!commit && f.size() == 2 && f[0] == "folder" && SafePath(f[1])) {
+      journal.newFolders.push_back(f[1]);
+    } else if (!commit && f.size() == 3 && (f[0] == "replace" || f[0] == "remove") &&
+               SafePath(f[1]) && (f[2] == "existed" || f[2] == "new") &&
+               journal.entries.size() < kMaxEntries) {
+      JournalEntry entry;
+      entry.kind = f[0] == "replace" ? JournalEntry::Kind::Replace : JournalEntry::Kind::Remove;
+      entry.path = f[1];
+      entry.existed = f[2] == "existed";
+      journal.entries.push_back(entry);
+    } else if (commit && f.size() == 4 && f[0] == "replace" && Number(f[2], a) && Number(f[3], b) &&
+               b <= 0xFFFFFFFFu) {
+      // The commit lists the journal's new files in its order.
+      while (commitIndex < journal.entries.size() &&
+             journal.entries[commitIndex].kind != JournalEntry::Kind::Replace)
+        ++commitIndex;
+      if (commitIndex == journal.entries.size() || journal.entries[commitIndex].path != f[1]) {
+        why = "it does not match the journal";
+        return false;
+      }
+      journal.entries[commitIndex].size = a;
+      journal.entries[commitIndex].crc = static_cast<std::uint32_t>(b);
+      ++commitIndex;
+    } else {
+      why = "a line of it is not understood";
+      return false;
+    }
+  }
+  if (commit) {
+    while (commitIndex < journal.entries.size() &&
+           journal.entries[commitIndex].kind != JournalEntry::Kind::Replace)
+      ++commitIndex;
+    if (commitIndex != journal.entries.size()) {
+      why = "it does not match the journal";
+      return false;
+    }
+    journal.committed = true;
+  } else if (journal.operation.empty()) {
+    why = "it names no operation";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace integration

@@ -1,0 +1,31 @@
+#pragma once
+// Taking the package back out of a game by its record in the game's
+// System\Manifest.ini, as one journaled change (transaction.h).
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/log.h"
+
+namespace integration {
+
+struct PackageRemoval {
+  std::vector<std::string> removed;
+  // Installed by this program but kept: changed since, or nothing to
+  // compare them with. The player decides about those.
+  std::vector<std::string> keptChanged;
+  std::vector<std::string> failed;
+  std::string recovered;  // what putting right an interrupted earlier run did
+};
+
+// First puts right what an interrupted earlier run left. Then each file the
+// record lists for the product is counted down in [RefCounts] (a file
+// another product counts too stays); at zero it is removed when its content
+// is still what the package beside the program holds (a file changed since
+// stays, and is reported), with folders left empty. The record then loses
+// what was removed; the game's own entries stay as they were. Without the
+// package to compare with, nothing is removed.
+PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::string& gameDir,
+                                      platform::Log& log);
+
+}  // namespace integration

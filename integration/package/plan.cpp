@@ -1,0 +1,232 @@
+#include "integration/package/plan.h"
+
+#include <algorithm>
+#include <set>
+
+#include "base/ini_document.h"
+#include "base/natural_order.h"
+#include "base/text_encoding.h"
+#include "integration/package/journal.h"
+
+namespace integration {
+
+namespace {
+
+constexpr std::uint64_t kMaxIniSize = 4u << 20;
+
+std::string RemoveBlanks(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         platform::EqualNoCase(text.substr(text.size() - tail.size()), tail);
+}
+
+// "(Src=System\Foo.u,Size=1234)": the value of `key` in such a list.
+std::string ListValue(const std::string& list, const std::string& key) {
+  std::string inner = list;
+  if (!inner.empty() && inner.front() == '(') inner.erase(0, 1);
+  if (!inner.empty() && inner.back() == ')') inner.pop_back();
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = inner.find(',', start);
+    std::string k, v;
+    if (platform::SplitIniLine(inner.substr(start, comma - start), k, v) &&
+        platform::IniNameEqual(k, key)) {
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      return v;
+    }
+    if (comma == std::string::npos) return std::string();
+    start = comma + 1;
+  }
+}
+
+// A text file of the package, as UTF-8 whatever its encoding.
+bool ReadEntryText(const OpenedPackage& opened, const std::string& name, std::string& text) {
+  const platform::UmodEntry* entry = opened.package.Find(name);
+  if (!entry || entry->size > kMaxIniSize) return false;
+  std::string bytes(entry->size, '\0'), why;
+  platform::DecodedText decoded;
+  if (!opened.file->ReadAt(entry->offset, bytes.data(), bytes.size()) ||
+      !platform::DecodeText(bytes, decoded, why))
+    return false;
+  text = std::move(decoded.text);
+  return true;
+}
+
+// A product name becomes a section of the game's Manifest.ini.
+bool SafeProductName(const std::string& name) {
+  if (name.empty() || name.size() > 64 || platform::IniNameEqual(name, "Setup") ||
+      platform::IniNameEqual(name, "RefCounts"))
+    return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == '[' || c == ']' || c == '=' || c == ';') return false;
+  return true;
+}
+
+// A name this program itself writes in the game's folder: the temporary
+// names of an install and its journal. A package's file of that name would
+// be taken for one, or overwrite one.
+bool OwnName(const std::string& path) {
+  return EndsWithNoCase(path, kNewSuffix) || EndsWithNoCase(path, kOldSuffix) ||
+         platform::EqualNoCase(path, kJournalName) || platform::EqualNoCase(path, kCommitName);
+}
+
+// The plan from the package's manifest; the player's words when it is unusable.
+std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::Log& log) {
+  std::string text;
+  if (!ReadEntryText(opened, "System\\Manifest.ini", text)) return "its Manifest.ini cannot be read";
+  auto manifest = platform::IniDocument::Parse(text);
+  plan.product = manifest.Value("Setup", "Product");
+  plan.version = manifest.Value("Setup", "Version");
+  if (!SafeProductName(plan.product)) return "it names no usable product";
+  plan.caption = plan.product;
+  std::string localized;
+  if (ReadEntryText(opened, "System\\Manifest.int", localized)) {
+    std::string caption = platform::IniDocument::Parse(localized).Value("Setup", "LocalProduct");
+    if (!caption.empty()) plan.caption = caption;
+  }
+  for (const std::string& section : manifest.Values("Setup", "Requires")) {
+    std::string product = RemoveBlanks(manifest.Value(section, "Product"));
+    if (SafeProductName(product)) plan.requires.push_back(product);
+  }
+  auto safe = [&](const std::string& name, std::string& path) {
+    return platform::SafeRelativeName(name, path) && !OwnName(path);
+  };
+  for (const std::string& group : manifest.Values("Setup", "Group")) {
+    const platform::IniDocument& doc = manifest;
+    for (const char* kind : {"File", "Copy"}) {
+      for (const std::string& value : doc.Values(group, kind)) {
+        std::string path;
+        if (!safe(ListValue(value, "Src"), path))
+          return "it names a file outside the game's folder: " + value;
+        const platform::UmodEntry* entry = opened.package.Find(path);
+        if (!entry) return "it lists " + path + ", which it does not hold";
+        if (entry->flags & 2) continue;  // the package's own manifest, never copied
+        if (entry->flags & 4) return "it holds a compressed file, " + path;
+        // The package's own name for it: File and Copy of one file are one copy.
+        bool listed = std::any_of(plan.files.begin(), plan.files.end(), [&](const auto& f) {
+          return platform::IniNameEqual(f.path, entry->name);
+        });
+        if (!listed) plan.files.push_back({entry->name});
+      }
+    }
+    for (const std::string& value : doc.Values(group, "Folder")) {
+      std::string path;
+      if (!safe(value, path)) return "it names a folder outside the game's folder: " + value;
+      plan.folders.push_back(path);
+    }
+    for (const char* kind : {"Ini", "AddIni"}) {
+      for (const std::string& value : doc.Values(group, kind)) {
+        std::size_t comma = value.find(',');
+        std::size_t equals = value.find('=', comma == std::string::npos ? 0 : comma);
+        std::string file, setting = comma == std::string::npos ? "" : value.substr(comma + 1);
+        std::size_t dot = setting.substr(0, setting.find('=')).rfind('.');
+        if (comma == std::string::npos || equals == std::string::npos || dot == std::string::npos ||
+            !safe(value.substr(0, comma), file))
+          return "it asks for an ini change it cannot make: " + value;
+        PackagePlan::IniEdit edit;
+        edit.file = file;
+        edit.section = setting.substr(0, dot);
+        edit.key = setting.substr(dot + 1, setting.find('=') - dot - 1);
+        edit.value = setting.substr(setting.find('=') + 1);
+        edit.add = std::string(kind) == "AddIni";
+        if (edit.section.empty() || edit.key.empty() ||
+            edit.section.find_first_of("[]") != std::string::npos)
+          return "it asks for an ini change it cannot make: " + value;
+        plan.iniEdits.push_back(edit);
+      }
+    }
+    for (const std::string& value : doc.Values(group, "Backup")) plan.backups.push_back(value);
+    for (const char* kind : {"WinRegistry", "Shortcut", "Delete"})
+      for (const std::string& value : doc.Values(group, kind))
+        plan.notCarriedOut.push_back(std::string(kind) + "=" + value);
+  }
+  if (plan.files.empty()) return "it holds no files to install";
+  // Its record would take the place of the game's own.
+  for (const std::string& required : plan.requires)
+    if (platform::IniNameEqual(required, plan.product)) return "it names the game as itself";
+  // Each file of the game is changed once, and the game's record only as a
+  // record: a file copied twice, or copied and edited, would be replaced by
+  // one change and its first version lost.
+  std::set<std::string> copied;
+  const std::string record = platform::FoldedName(kRecordName);
+  for (const auto& file : plan.files) {
+    if (platform::FoldedName(file.path) == record)
+      return "it would overwrite the game's record of its packages, " + file.path;
+    copied.insert(platform::FoldedName(file.path));
+  }
+  for (const auto& edit : plan.iniEdits) {
+    if (platform::FoldedName(edit.file) == record)
+      return "it would edit the game's record of its packages, " + edit.file;
+    if (copied.count(platform::FoldedName(edit.file)))
+      return "it both copies and edits " + edit.file;
+  }
+  for (const std::string& line : plan.notCarriedOut)
+    log.Write("package line not carried out (outside the game's folder): " + line);
+  return std::string();
+}
+
+}  // namespace
+
+bool ReadSmallFile(platform::FileSystem& fs, const std::string& path, std::string& bytes,
+                   std::string& why) {
+  auto file = fs.OpenForReading(path, why);
+  if (!file) return false;
+  if (file->Size() > kMaxIniSize) {
+    why = "it is larger than an ini file can be";
+    return false;
+  }
+  bytes.assign(static_cast<std::size_t>(file->Size()), '\0');
+  if (!file->ReadAt(0, bytes.data(), bytes.size())) {
+    why = "it cannot be read";
+    return false;
+  }
+  return true;
+}
+
+std::string OpenPackage(platform::FileSystem& fs, const std::string& path, OpenedPackage& opened,
+                        platform::Log& log, bool checkCrc) {
+  std::string name = path.substr(path.rfind('\\') + 1);
+  std::string why;
+  opened.path = path;
+  opened.file = fs.OpenForReading(path, why);
+  if (!opened.file) {
+    log.Write("package \"" + path + "\": cannot be opened, " + why);
+    return platform::UmodFaultText(name, platform::UmodFault::Unreadable);
+  }
+  platform::UmodCheck check = platform::ReadUmod(*opened.file, opened.package, checkCrc);
+  opened.crcChecked = checkCrc;
+  if (!check.ok()) {
+    log.Write("package \"" + path + "\": refused, " + check.detail);
+    return platform::UmodFaultText(name, check.fault);
+  }
+  std::string unusable = MakePlan(opened, opened.plan, log);
+  if (!unusable.empty()) {
+    log.Write("package \"" + path + "\": refused, " + unusable);
+    return name + " cannot be installed: " + unusable + ". Download it again.";
+  }
+  log.Write("package \"" + path + "\": " + std::to_string(opened.package.entries.size()) +
+            " files, checked; product " + opened.plan.product);
+  return std::string();
+}
+
+std::string CheckPackageCrc(OpenedPackage& opened, platform::Log& log,
+                            const KeepGoing& keepGoing) {
+  if (opened.crcChecked) return std::string();
+  platform::UmodCheck check = platform::CheckUmodCrc(*opened.file, opened.package, keepGoing);
+  if (check.fault == platform::UmodFault::Stopped) {
+    log.Write("package \"" + opened.path + "\": check stopped");
+    return kCheckStopped;
+  }
+  if (!check.ok()) {
+    log.Write("package \"" + opened.path + "\": refused, " + check.detail);
+    return platform::UmodFaultText(kPackageName, check.fault);
+  }
+  opened.crcChecked = true;
+  return std::string();
+}
+
+}  // namespace integration

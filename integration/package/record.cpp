@@ -1,0 +1,53 @@
+#include "integration/package/record.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace integration {
+
+int RefCount(const std::string& text) {
+  int n = 0;
+  for (char c : text) n = c >= '0' && c <= '9' && n < 100000 ? n * 10 + (c - '0') : n;
+  return n;
+}
+
+std::string RecordRefusal(const platform::IniDocument& record, const PackagePlan& plan) {
+  const std::string& product = plan.product;
+  if (platform::IniNameEqual(record.Value("Setup", "Product"), product) ||
+      platform::IniNameEqual(product, "UnrealTournament"))
+    return "the package calls itself the game, whose record it would replace";
+  for (const std::string& section : record.Values("Setup", "Requires"))
+    if (platform::IniNameEqual(section, product))
+      return "the package calls itself " + product + ", a section of the game's own record";
+  // An install record, the game installer's or ours, always has a caption;
+  // the game's own groups list files without one. (An empty section is what
+  // the game's installer leaves of a package it removed.)
+  bool listsFiles = !record.Values(product, "File").empty() || !record.Values(product, "Copy").empty();
+  if (listsFiles && record.Values(product, "Caption").empty())
+    return "the package calls itself " + product + ", a section of the game's own record";
+  return std::string();
+}
+
+void RecordInstall(platform::IniDocument& record, const PackagePlan& plan) {
+  const std::string& product = plan.product;
+  std::vector<std::string> before = record.Values(product, "File");
+  auto wasListed = [&](const std::string& path) {
+    return std::any_of(before.begin(), before.end(),
+                       [&](const std::string& f) { return platform::IniNameEqual(f, path); });
+  };
+  record.Add("Setup", "Group", product);
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (const auto& file : plan.files) {
+    std::string key = "File:" + file.path;
+    if (!wasListed(file.path))
+      record.Set("RefCounts", key, std::to_string(RefCount(record.Value("RefCounts", key)) + 1));
+    lines.push_back({"File", file.path});
+  }
+  for (const std::string& backup : plan.backups) lines.push_back({"Backup", backup});
+  lines.push_back({"Caption", plan.caption});
+  if (!plan.version.empty()) lines.push_back({"Version", plan.version});
+  if (!plan.requires.empty()) lines.push_back({"Requires", plan.requires.front()});
+  record.ReplaceSection(product, lines);
+}
+
+}  // namespace integration

@@ -1,0 +1,150 @@
+#include "integration/package/recovery.h"
+
+#include <vector>
+
+#include "base/paths.h"
+#include "integration/package/journal.h"
+#include "integration/package/plan.h"
+#include "integration/package/transaction.h"
+
+namespace integration {
+
+namespace {
+
+using Outcome = Recovery::Outcome;
+
+// Writes the entry's bytes from the package again as its new content.
+bool Rewrite(platform::FileSystem& fs, const std::string& gameDir, OpenedPackage& package,
+             const JournalEntry& entry, platform::Log& log, std::string& why) {
+  const platform::UmodEntry* source = package.package.Find(entry.path);
+  if (!source || source->size != entry.size) {
+    why = "the package does not hold it";
+    return false;
+  }
+  std::string full = platform::JoinPath(gameDir, entry.path), fresh = full + kNewSuffix;
+  if (fs.FileExists(fresh) && !fs.RemoveFile(fresh)) {
+    why = "its temporary file cannot be replaced";
+    return false;
+  }
+  auto out = fs.CreateNewFile(fresh, why);
+  if (!out) return false;
+  std::vector<char> chunk(1u << 20);
+  for (std::uint64_t done = 0; done < source->size;) {
+    auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), source->size - done));
+    if (!package.file->ReadAt(source->offset + done, chunk.data(), n)) {
+      why = "the package can no longer be read";
+      return false;
+    }
+    if (!out->Write(chunk.data(), n, why)) return false;
+    done += n;
+  }
+  if (!out->Flush(why) || !out->Finish(why)) return false;
+  out.reset();
+  // What stands in place, damaged, is ours: it was made by the interrupted run.
+  if (!entry.existed && fs.FileExists(full) && !fs.RemoveFile(full)) {
+    why = "the damaged file cannot be removed";
+    return false;
+  }
+  if (!NewContentWhole(fs, gameDir, entry)) {
+    why = "it does not come out whole";
+    return false;
+  }
+  log.Write("write \"" + full + "\" again from \"" + package.path + "\": done");
+  return true;
+}
+
+// New files that a power cut emptied, once the files they replaced are
+// gone, can only come from the package again.
+bool Repair(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+            platform::Log& log, std::string& failure) {
+  OpenedPackage package;
+  std::vector<std::string> places{journal.packagePath, fs.ProgramFolder() + kPackageName};
+  bool found = false;
+  for (const std::string& place : places) {
+    if (place.empty() || !fs.FileExists(place)) continue;
+    package = OpenedPackage();
+    if (OpenPackage(fs, place, package, log, true).empty() &&
+        package.package.crc == journal.packageCrc) {
+      found = true;
+      break;
+    }
+  }
+  for (const JournalEntry& entry : journal.entries) {
+    if (entry.kind != JournalEntry::Kind::Replace || NewContentWhole(fs, gameDir, entry)) continue;
+    std::string full = platform::JoinPath(gameDir, entry.path), why;
+    if (!found) {
+      failure = full + ": it is damaged, and the package it came from is not beside this program";
+      return false;
+    }
+    if (!Rewrite(fs, gameDir, package, entry, log, why)) {
+      failure = full + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Describe(const Journal& journal, const std::string& gameDir) {
+  std::string product = journal.product.empty() ? "a package" : journal.product;
+  return journal.operation == "remove"
+             ? "An earlier run of this program was cut off while it was removing " + product +
+                   " from " + gameDir + "."
+             : "An earlier run of this program was cut off while it was installing " + product +
+                   " into " + gameDir + ".";
+}
+
+}  // namespace
+
+Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gameDir,
+                                platform::Log& log) {
+  Recovery recovery;
+  std::string journalPath = platform::JoinPath(gameDir, kJournalName);
+  std::string commitPath = platform::JoinPath(gameDir, kCommitName);
+  if (!fs.FileExists(journalPath)) {
+    // Killed while its journal was being written: nothing else was.
+    ForgetJournal(fs, gameDir, log);
+    return recovery;
+  }
+  log.Write("journal \"" + journalPath + "\": an earlier run was cut off");
+  Journal journal;
+  std::string bytes, why;
+  if (!ReadSmallFile(fs, journalPath, bytes, why) ||
+      !ReadJournalText(bytes, journal, false, why)) {
+    log.Write("journal \"" + journalPath + "\": cannot be used, " + why);
+    recovery.outcome = Outcome::Failed;
+    recovery.message = "An earlier run of this program was cut off in " + gameDir +
+                       ", and its journal " + journalPath + " cannot be read (" + why +
+                       "). Nothing more is written into this game until it is put right.";
+    return recovery;
+  }
+  // A commit that is not whole was never acted on: the renames come after it.
+  std::string commitBytes;
+  Journal committed = journal;
+  if (fs.FileExists(commitPath) && ReadSmallFile(fs, commitPath, commitBytes, why) &&
+      ReadJournalText(commitBytes, committed, true, why))
+    journal = committed;
+  std::string failure;
+  const std::string what = Describe(journal, gameDir);
+  bool whole = journal.committed;
+  for (const JournalEntry& entry : journal.entries)
+    if (whole && entry.kind == JournalEntry::Kind::Replace)
+      whole = NewContentWhole(fs, gameDir, entry);
+  bool forward = journal.committed && (whole || !CanRollBack(fs, gameDir, journal));
+  bool done = forward ? (whole || Repair(fs, gameDir, journal, log, failure)) &&
+                            RollForward(fs, gameDir, journal, log, failure)
+                      : RollBack(fs, gameDir, journal, log, failure);
+  if (!done) {
+    log.Write("putting it right: FAILED, " + failure);
+    recovery.outcome = Outcome::Failed;
+    recovery.message = what + " It could not be put right: " + failure +
+                       ". Nothing more is written into this game until it is.";
+    return recovery;
+  }
+  recovery.outcome = forward ? Outcome::Completed : Outcome::RolledBack;
+  recovery.message =
+      what + (forward ? " It has now been completed." : " It has been undone: the game is as it was before.");
+  log.Write(forward ? "the interrupted run was completed" : "the interrupted run was undone");
+  return recovery;
+}
+
+}  // namespace integration

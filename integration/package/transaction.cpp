@@ -1,0 +1,299 @@
+#include "integration/package/transaction.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/natural_order.h"
+#include "base/paths.h"
+#include "base/umod_crc.h"
+
+namespace integration {
+
+namespace {
+
+using Kind = JournalEntry::Kind;
+
+std::string Fresh(const std::string& full) { return full + kNewSuffix; }
+std::string Old(const std::string& full) { return full + kOldSuffix; }
+
+bool Rename(platform::FileSystem& fs, const std::string& from, const std::string& to,
+            platform::Log& log, std::string& failure) {
+  std::string why;
+  if (fs.RenameFile(from, to, why)) return true;
+  log.Write("rename \"" + from + "\" to \"" + to + "\": FAILED, " + why);
+  if (failure.empty()) failure = to + ": " + (why.empty() ? "it cannot be renamed" : why);
+  return false;
+}
+
+bool Remove(platform::FileSystem& fs, const std::string& path, platform::Log& log,
+            std::string& failure) {
+  if (fs.RemoveFile(path)) return true;
+  log.Write("remove \"" + path + "\": FAILED");
+  if (failure.empty()) failure = path + ": it cannot be removed";
+  return false;
+}
+
+// Folders a removed file leaves empty go too, but not the game's own
+// folders right below its root (Maps, Music...), which may just be empty.
+void RemoveEmptyFoldersAbove(platform::FileSystem& fs, const std::string& gameDir,
+                             const std::string& full, platform::Log& log) {
+  for (std::string folder = platform::TextBeforeLastBackslash(full);
+       platform::TextBeforeLastBackslash(folder).size() > gameDir.size() &&
+       fs.FolderExists(folder) && fs.RemoveEmptyFolder(folder);
+       folder = platform::TextBeforeLastBackslash(folder))
+    log.Write("remove empty folder \"" + folder + "\": done");
+}
+
+}  // namespace
+
+bool WriteWholeFile(platform::FileSystem& fs, const std::string& path, const std::string& bytes,
+                    std::string& why) {
+  std::string temporary = Fresh(path);
+  if (fs.FileExists(temporary)) fs.RemoveFile(temporary);
+  auto out = fs.CreateNewFile(temporary, why);
+  if (!out) return false;
+  bool ok = out->Write(bytes.data(), bytes.size(), why) && out->Flush(why) && out->Finish(why);
+  out.reset();
+  if (ok && fs.RenameFile(temporary, path, why)) return true;
+  fs.RemoveFile(temporary);
+  return false;
+}
+
+void ForgetJournal(platform::FileSystem& fs, const std::string& gameDir, platform::Log& log) {
+  for (const char* name : {kCommitName, kJournalName}) {
+    std::string path = platform::JoinPath(gameDir, name);
+    for (const std::string& file : {Fresh(path), path})
+      if (fs.FileExists(file) && !fs.RemoveFile(file))
+        log.Write("remove \"" + file + "\": FAILED, left behind");
+  }
+}
+
+bool NewContentWhole(platform::FileSystem& fs, const std::string& gameDir,
+                     const JournalEntry& entry, std::string* at) {
+  std::string full = platform::JoinPath(gameDir, entry.path);
+  std::string path = fs.FileExists(Fresh(full)) ? Fresh(full) : full;
+  if (at) *at = path;
+  std::string why;
+  auto file = fs.OpenForReading(path, why);
+  if (!file || file->Size() != entry.size) return false;
+  std::vector<char> chunk(1u << 20);
+  std::uint32_t sum = platform::kUmodCrcStart;
+  for (std::uint64_t done = 0; done < entry.size;) {
+    auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), entry.size - done));
+    if (!file->ReadAt(done, chunk.data(), n)) return false;
+    sum = ContentCrc(sum, chunk.data(), n);
+    done += n;
+  }
+  return ~sum == entry.crc;
+}
+
+bool CanRollBack(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal) {
+  if (!journal.committed) return true;
+  for (const JournalEntry& entry : journal.entries) {
+    std::string full = platform::JoinPath(gameDir, entry.path);
+    bool aside = fs.FileExists(Old(full));
+    if (entry.kind == Kind::Remove && !aside && !fs.FileExists(full)) return false;
+    if (entry.kind == Kind::Replace && entry.existed && !aside && !fs.FileExists(Fresh(full)))
+      return false;
+  }
+  return true;
+}
+
+bool RollBack(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+              platform::Log& log, std::string& failure) {
+  bool ok = true;
+  for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend(); ++entry) {
+    std::string full = platform::JoinPath(gameDir, entry->path);
+    bool fresh = fs.FileExists(Fresh(full)), aside = fs.FileExists(Old(full));
+    bool there = fs.FileExists(full);
+    if (fresh) ok &= Remove(fs, Fresh(full), log, failure);
+    // Before the commit, nothing but temporary files was written.
+    if (!journal.committed) continue;
+    if (aside) {
+      // Kept aside: what stands in its place now is ours.
+      if (there) ok &= Remove(fs, full, log, failure);
+      if (Rename(fs, Old(full), full, log, failure))
+        log.Write("put back \"" + full + "\": done");
+      else
+        ok = false;
+    } else if (entry->kind == Kind::Replace && !entry->existed && there && !fresh) {
+      ok &= Remove(fs, full, log, failure);
+    } else if (entry->existed && !there && !fresh) {
+      log.Write("put back \"" + full + "\": FAILED, it is gone");
+      if (failure.empty()) failure = full + ": it is gone and cannot be put back";
+      ok = false;
+    } else if (entry->kind == Kind::Replace && entry->existed && there && !fresh) {
+      log.Write("put back \"" + full + "\": FAILED, the file it replaced is gone");
+      if (failure.empty()) failure = full + ": the file it replaced is gone";
+      ok = false;
+    }
+  }
+  if (!ok) return false;
+  for (auto folder = journal.newFolders.rbegin(); folder != journal.newFolders.rend(); ++folder)
+    fs.RemoveEmptyFolder(platform::JoinPath(gameDir, *folder));
+  ForgetJournal(fs, gameDir, log);
+  return true;
+}
+
+bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+                 platform::Log& log, std::string& failure) {
+  for (const JournalEntry& entry : journal.entries) {
+    std::string full = platform::JoinPath(gameDir, entry.path);
+    bool there = fs.FileExists(full), aside = fs.FileExists(Old(full));
+    if (entry.kind == Kind::Remove) {
+      if (there && !aside && !Rename(fs, full, Old(full), log, failure)) return false;
+      continue;
+    }
+    if (!fs.FileExists(Fresh(full))) {
+      if (there) continue;  // in place already
+      if (failure.empty()) failure = full + ": its new content is gone";
+      return false;
+    }
+    if (there) {
+      if (!entry.existed || aside) {
+        if (failure.empty()) failure = full + ": another file stands in its place";
+        return false;
+      }
+      if (!Rename(fs, full, Old(full), log, failure)) return false;
+    }
+    if (!Rename(fs, Fresh(full), full, log, failure)) return false;
+    log.Write("install \"" + full + "\": done");
+  }
+  // The point where the change is whole: what was kept aside goes.
+  for (const JournalEntry& entry : journal.entries) {
+    std::string full = platform::JoinPath(gameDir, entry.path);
+    if (fs.FileExists(Old(full)) && !fs.RemoveFile(Old(full)))
+      log.Write("remove \"" + Old(full) + "\": FAILED, left behind");
+    if (entry.kind == Kind::Remove) {
+      log.Write("remove \"" + full + "\": done");
+      RemoveEmptyFoldersAbove(fs, gameDir, full, log);
+    }
+  }
+  ForgetJournal(fs, gameDir, log);
+  return true;
+}
+
+Transaction::Transaction(platform::FileSystem& fs, platform::Log& log, std::string gameDir,
+                         Journal header)
+    : fs_(fs), log_(log), gameDir_(std::move(gameDir)), journal_(std::move(header)) {}
+
+Transaction::~Transaction() { Abandon(); }
+
+std::string Transaction::Full(const std::string& path) const {
+  return platform::JoinPath(gameDir_, path);
+}
+
+std::size_t Transaction::Plan(Kind kind, const std::string& path) {
+  std::string key = platform::FoldedName(path);
+  if (std::find(keys_.begin(), keys_.end(), key) != keys_.end()) {
+    Fail(Full(path), "it is named twice in one change");
+    return kRefused;
+  }
+  keys_.push_back(key);
+  JournalEntry entry;
+  entry.kind = kind;
+  entry.path = path;
+  journal_.entries.push_back(entry);
+  return journal_.entries.size() - 1;
+}
+
+std::size_t Transaction::PlanReplace(const std::string& path) { return Plan(Kind::Replace, path); }
+std::size_t Transaction::PlanRemove(const std::string& path) { return Plan(Kind::Remove, path); }
+
+void Transaction::PlanFolder(const std::string& path) {
+  // Parents first, each once.
+  std::string parent = platform::TextBeforeLastBackslash(path);
+  if (!parent.empty()) PlanFolder(parent);
+  for (const std::string& folder : plannedFolders_)
+    if (platform::EqualNoCase(folder, path)) return;
+  plannedFolders_.push_back(path);
+}
+
+bool Transaction::Begin() {
+  std::string journalPath = Full(kJournalName);
+  if (fs_.FileExists(journalPath))
+    return Fail(journalPath, "an earlier run's journal is still there");
+  for (JournalEntry& entry : journal_.entries) {
+    std::string full = Full(entry.path);
+    // Kept aside by an earlier run that had no journal: maybe the only copy.
+    if (fs_.FileExists(Old(full)))
+      return Fail(Old(full), "an earlier run kept it aside; move it back in place of \"" + full +
+                                 "\" or delete it, then run this program again");
+    entry.existed = fs_.FileExists(full);
+  }
+  for (const std::string& folder : plannedFolders_)
+    if (!fs_.FolderExists(Full(folder))) journal_.newFolders.push_back(folder);
+  std::string why;
+  if (!fs_.FolderExists(platform::TextBeforeLastBackslash(journalPath)) ||
+      !WriteWholeFile(fs_, journalPath, JournalText(journal_, false), why))
+    return Fail(journalPath, why.empty() ? "the journal cannot be written" : why);
+  begun_ = true;
+  log_.Write("journal \"" + journalPath + "\": written");
+  for (const std::string& folder : journal_.newFolders) {
+    if (!fs_.CreateFolder(Full(folder))) return Fail(Full(folder), "the folder cannot be made");
+    log_.Write("create folder \"" + Full(folder) + "\": done");
+  }
+  return true;
+}
+
+std::unique_ptr<platform::OutputFile> Transaction::CreateNew(std::size_t index) {
+  std::string fresh = Fresh(Full(journal_.entries[index].path));
+  // A temporary file of ours that a run before the journal left behind.
+  if (fs_.FileExists(fresh)) fs_.RemoveFile(fresh);
+  std::string why;
+  auto out = fs_.CreateNewFile(fresh, why);
+  if (!out) Fail(Full(journal_.entries[index].path), why);
+  return out;
+}
+
+void Transaction::NoteNew(std::size_t index, std::uint64_t size, std::uint32_t crc) {
+  journal_.entries[index].size = size;
+  journal_.entries[index].crc = crc;
+}
+
+bool Transaction::WriteNew(std::size_t index, const std::string& bytes) {
+  auto out = CreateNew(index);
+  if (!out) return false;
+  std::string why;
+  if (!out->Write(bytes.data(), bytes.size(), why) || !out->Flush(why) || !out->Finish(why))
+    return Fail(Full(journal_.entries[index].path), why);
+  NoteNew(index, bytes.size(),
+          ~ContentCrc(platform::kUmodCrcStart, bytes.data(), bytes.size()));
+  return true;
+}
+
+bool Transaction::Commit() {
+  std::string why;
+  if (!WriteWholeFile(fs_, Full(kCommitName), JournalText(journal_, true), why))
+    return Fail(Full(kCommitName), why.empty() ? "the journal cannot be written" : why);
+  journal_.committed = true;
+  std::string failure;
+  if (!RollForward(fs_, gameDir_, journal_, log_, failure)) {
+    if (failure_.empty()) failure_ = failure;
+    RollBackNow();
+    return false;
+  }
+  done_ = true;
+  return true;
+}
+
+void Transaction::RollBackNow() {
+  std::string failure;
+  if (RollBack(fs_, gameDir_, journal_, log_, failure)) {
+    log_.Write(journal_.operation + " rolled back: nothing changed");
+    done_ = true;
+    return;
+  }
+  // The journal stays: the next run puts it right.
+  rollbackFailed_ = true;
+  log_.Write(journal_.operation + " rolled back: FAILED, " + failure);
+  failure_ += "; undoing it failed: " + failure;
+}
+
+bool Transaction::Fail(const std::string& file, const std::string& why) {
+  if (failure_.empty()) failure_ = file + ": " + (why.empty() ? "it cannot be written" : why);
+  log_.Write(journal_.operation + " \"" + file + "\": FAILED, " + why);
+  return false;
+}
+
+}  // namespace integration

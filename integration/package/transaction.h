@@ -1,0 +1,93 @@
+#pragma once
+// A change to a game's folder that is whole or not at all, even when the
+// program is killed or the power goes at any moment: journaled first (see
+// journal.h), new files written under temporary names and flushed where
+// they hold the player's or the game's data, then renamed into place, the
+// files they replace or that go kept aside until the end.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "integration/package/journal.h"
+#include "platform/file_system.h"
+#include "platform/log.h"
+
+namespace integration {
+
+class Transaction {
+ public:
+  static constexpr std::size_t kRefused = static_cast<std::size_t>(-1);
+
+  // `header`: the operation, product and package, for the journal.
+  Transaction(platform::FileSystem& fs, platform::Log& log, std::string gameDir, Journal header);
+  // Rolls back whatever Begin started and Commit did not finish.
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // Before Begin: what the change is made of, paths below the game's root.
+  // A path may be named once (as Windows compares names); kRefused, with the
+  // reason in failure(), the second time.
+  std::size_t PlanReplace(const std::string& path);
+  std::size_t PlanRemove(const std::string& path);
+  void PlanFolder(const std::string& path);
+
+  // Refuses to start over a file an earlier run kept aside (its only copy
+  // may be that one), writes the journal, makes the folders.
+  bool Begin();
+  // The new content of a planned file, under its temporary name.
+  std::unique_ptr<platform::OutputFile> CreateNew(std::size_t index);
+  // The new content's size and CRC, for the commit (CreateNew's writer).
+  void NoteNew(std::size_t index, std::uint64_t size, std::uint32_t crc);
+  // The whole new content at once, flushed: the player's and the game's data.
+  bool WriteNew(std::size_t index, const std::string& bytes);
+  // Everything into place. False when it could not be: then everything is
+  // back as it was, or (rollbackFailed) the journal stays for the next run.
+  bool Commit();
+
+  // Rolls back now what Begin started (the destructor would, later).
+  void Abandon() {
+    if (begun_ && !done_ && !rollbackFailed_) RollBackNow();
+  }
+
+  bool Fail(const std::string& file, const std::string& why);
+  const std::string& failure() const { return failure_; }
+  bool rollbackFailed() const { return rollbackFailed_; }
+  std::string Full(const std::string& path) const;
+
+ private:
+  std::size_t Plan(JournalEntry::Kind kind, const std::string& path);
+  void RollBackNow();
+
+  platform::FileSystem& fs_;
+  platform::Log& log_;
+  std::string gameDir_;
+  Journal journal_;
+  std::vector<std::string> plannedFolders_;
+  std::vector<std::string> keys_;  // the folded targets
+  bool begun_ = false;
+  bool done_ = false;
+  bool rollbackFailed_ = false;
+  std::string failure_;
+};
+
+// The states a killed run can leave, put right from the journal alone.
+// Each is false, with the file and the reason in `failure`, when it cannot be.
+bool RollBack(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+              platform::Log& log, std::string& failure);
+bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+                 platform::Log& log, std::string& failure);
+// Whether every file the rollback needs is still there.
+bool CanRollBack(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal);
+// The new content of a Replace entry, at its temporary name or in place:
+// the path it is at, and whether it holds the bytes the commit names.
+bool NewContentWhole(platform::FileSystem& fs, const std::string& gameDir,
+                     const JournalEntry& entry, std::string* at = nullptr);
+// Removes the commit, then the journal, and leftovers of either.
+void ForgetJournal(platform::FileSystem& fs, const std::string& gameDir, platform::Log& log);
+// Writes `bytes` to `path` whole: under its temporary name, flushed, renamed.
+bool WriteWholeFile(platform::FileSystem& fs, const std::string& path, const std::string& bytes,
+                    std::string& why);
+
+}  // namespace integration
