@@ -43,20 +43,16 @@ std::uint32_t ContentCrc(std::uint32_t sum, const void* data, std::size_t size) 
 
 std::string JournalText(const Journal& journal, bool commit) {
   std::string text = commit ? "InstallOstvane commit 1\n" : "InstallOstvane journal 1\n";
-  if (!commit) {
-    text += "operation\t" + journal.operation + "\n";
-    text += "product\t" + journal.product + "\n";
-    text += "package\t" + journal.packagePath + "\t" + std::to_string(journal.packageCrc) + "\n";
-    for (const std::string& folder : journal.newFolders) text += "folder\t" + folder + "\n";
-  }
+  text += "operation\t" + journal.operation + "\n";
+  text += "product\t" + journal.product + "\n";
+  text += "package\t" + journal.packagePath + "\t" + std::to_string(journal.packageCrc) + "\n";
+  for (const std::string& folder : journal.newFolders) text += "folder\t" + folder + "\n";
   for (const JournalEntry& entry : journal.entries) {
     bool replace = entry.kind == JournalEntry::Kind::Replace;
-    if (commit && !replace) continue;
-    text += std::string(replace ? "replace" : "remove") + "\t" + entry.path;
-    if (commit)
+    text += std::string(replace ? "replace" : "remove") + "\t" + entry.path +
+            (entry.existed ? "\texisted" : "\tnew");
+    if (commit && replace)
       text += "\t" + std::to_string(entry.size) + "\t" + std::to_string(entry.crc);
-    else
-      text += entry.existed ? "\texisted" : "\tnew";
     text += "\n";
   }
   // A file cut short, or emptied by a power cut, is told from a whole one.
@@ -64,7 +60,8 @@ std::string JournalText(const Journal& journal, bool commit) {
   return text + "end\t" + std::to_string(sum) + "\n";
 }
 
-bool ReadJournalText(const std::string& text, Journal& journal, bool commit, std::string& why) {
+bool ReadJournalText(const std::string& text, Journal& journal, std::string& why) {
+  journal = Journal();
   std::size_t endAt = text.rfind("end\t");
   std::uint64_t sum = 0;
   if (endAt == std::string::npos || text.empty() || text.back() != '\n' ||
@@ -74,7 +71,6 @@ bool ReadJournalText(const std::string& text, Journal& journal, bool commit, std
     return false;
   }
   std::size_t next = 0;
-  std::size_t commitIndex = 0;
   bool first = true;
   while (next < endAt) {
     std::size_t end = text.find('\n', next);
@@ -82,59 +78,45 @@ bool ReadJournalText(const std::string& text, Journal& journal, bool commit, std
     next = end + 1;
     if (first) {
       first = false;
-      if (f.size() != 1 || f[0] != (commit ? "InstallOstvane commit 1" : "InstallOstvane journal 1")) {
+      journal.committed = f.size() == 1 && f[0] == "InstallOstvane commit 1";
+      if (!journal.committed && !(f.size() == 1 && f[0] == "InstallOstvane journal 1")) {
         why = "it is not a journal of this program";
         return false;
       }
       continue;
     }
+    const bool commit = journal.committed;
     std::uint64_t a = 0, b = 0;
-    if (!commit && f.size() == 2 && f[0] == "operation" && (f[1] == "install" || f[1] == "remove")) {
+    if (f.size() == 2 && f[0] == "operation" && (f[1] == "install" || f[1] == "remove")) {
       journal.operation = f[1];
-    } else if (!commit && f.size() == 2 && f[0] == "product") {
+    } else if (f.size() == 2 && f[0] == "product") {
       journal.product = f[1];
-    } else if (!commit && f.size() == 3 && f[0] == "package" && Number(f[2], a) &&
-               a <= 0xFFFFFFFFu) {
+    } else if (f.size() == 3 && f[0] == "package" && Number(f[2], a) && a <= 0xFFFFFFFFu) {
       journal.packagePath = f[1];
       journal.packageCrc = static_cast<std::uint32_t>(a);
-    } else if (!commit && f.size() == 2 && f[0] == "folder" && SafePath(f[1])) {
+    } else if (f.size() == 2 && f[0] == "folder" && SafePath(f[1])) {
       journal.newFolders.push_back(f[1]);
-    } else if (!commit && f.size() == 3 && (f[0] == "replace" || f[0] == "remove") &&
-               SafePath(f[1]) && (f[2] == "existed" || f[2] == "new") &&
-               journal.entries.size() < kMaxEntries) {
+    } else if (f.size() >= 3 && (f[0] == "replace" || f[0] == "remove") && SafePath(f[1]) &&
+               (f[2] == "existed" || f[2] == "new") && journal.entries.size() < kMaxEntries) {
       JournalEntry entry;
       entry.kind = f[0] == "replace" ? JournalEntry::Kind::Replace : JournalEntry::Kind::Remove;
       entry.path = f[1];
       entry.existed = f[2] == "existed";
-      journal.entries.push_back(entry);
-    } else if (commit && f.size() == 4 && f[0] == "replace" && Number(f[2], a) && Number(f[3], b) &&
-               b <= 0xFFFFFFFFu) {
-      // The commit lists the journal's new files in its order.
-      while (commitIndex < journal.entries.size() &&
-             journal.entries[commitIndex].kind != JournalEntry::Kind::Replace)
-        ++commitIndex;
-      if (commitIndex == journal.entries.size() || journal.entries[commitIndex].path != f[1]) {
-        why = "it does not match the journal";
+      bool sized = commit && entry.kind == JournalEntry::Kind::Replace;
+      if (f.size() != (sized ? 5u : 3u) ||
+          (sized && !(Number(f[3], a) && Number(f[4], b) && b <= 0xFFFFFFFFu))) {
+        why = "a line of it is not understood";
         return false;
       }
-      journal.entries[commitIndex].size = a;
-      journal.entries[commitIndex].crc = static_cast<std::uint32_t>(b);
-      ++commitIndex;
+      entry.size = a;
+      entry.crc = static_cast<std::uint32_t>(b);
+      journal.entries.push_back(entry);
     } else {
       why = "a line of it is not understood";
       return false;
     }
   }
-  if (commit) {
-    while (commitIndex < journal.entries.size() &&
-           journal.entries[commitIndex].kind != JournalEntry::Kind::Replace)
-      ++commitIndex;
-    if (commitIndex != journal.entries.size()) {
-      why = "it does not match the journal";
-      return false;
-    }
-    journal.committed = true;
-  } else if (journal.operation.empty()) {
+  if (journal.operation.empty()) {
     why = "it names no operation";
     return false;
   }

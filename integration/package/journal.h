@@ -6,8 +6,10 @@
 // Two files in the game's System folder, each written whole under a
 // temporary name, flushed, then renamed into place:
 //  - InstallOstvane.journal: what is about to change (before anything does);
-//  - InstallOstvane.commit: the size and CRC of every new file, once all are
-//    written (before the first rename). Its presence is the point of no return.
+//  - InstallOstvane.commit: the same and the size and CRC of every new file,
+//    once all are written (before the first rename). Its presence is the
+//    point of no return; it goes last, so that whatever is cut off, what
+//    is left of the two tells what to do.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,12 +46,12 @@ inline constexpr const char* kCommitName = "System\\InstallOstvane.commit";
 inline constexpr const char* kNewSuffix = ".ostvane-new";
 inline constexpr const char* kOldSuffix = ".ostvane-old";
 
-// The journal's text; with `commit`, the commit file's (sizes and CRCs).
+// The journal's text; with `commit`, the commit file's (with sizes and CRCs).
 std::string JournalText(const Journal& journal, bool commit);
-// Reads a journal file's text into `journal` (the commit's into its entries'
-// sizes and CRCs). False, with the reason, for a file that is not whole or
-// names anything outside the game's folder: it is outside input.
-bool ReadJournalText(const std::string& text, Journal& journal, bool commit, std::string& why);
+// Reads either file's text; `journal.committed` tells which it was. False,
+// with the reason, for a file that is not whole or names anything outside
+// the game's folder: it is outside input.
+bool ReadJournalText(const std::string& text, Journal& journal, std::string& why);
 
 // The CRC this journal keeps of a file's bytes.
 std::uint32_t ContentCrc(std::uint32_t sum, const void* data, std::size_t size);

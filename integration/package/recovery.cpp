@@ -100,29 +100,31 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
   Recovery recovery;
   std::string journalPath = platform::JoinPath(gameDir, kJournalName);
   std::string commitPath = platform::JoinPath(gameDir, kCommitName);
-  if (!fs.FileExists(journalPath)) {
+  // The commit, whole, says all; else the journal (a commit that is not
+  // whole was never acted on: the renames come after it).
+  Journal journal;
+  std::string bytes, why;
+  bool found = false;
+  for (const std::string& path : {commitPath, journalPath}) {
+    if (!fs.FileExists(path)) continue;
+    found = true;
+    if (ReadSmallFile(fs, path, bytes, why) && ReadJournalText(bytes, journal, why)) break;
+    log.Write("journal \"" + path + "\": cannot be used, " + why);
+    journal = Journal();
+  }
+  if (!found) {
     // Killed while its journal was being written: nothing else was.
     ForgetJournal(fs, gameDir, log);
     return recovery;
   }
-  log.Write("journal \"" + journalPath + "\": an earlier run was cut off");
-  Journal journal;
-  std::string bytes, why;
-  if (!ReadSmallFile(fs, journalPath, bytes, why) ||
-      !ReadJournalText(bytes, journal, false, why)) {
-    log.Write("journal \"" + journalPath + "\": cannot be used, " + why);
+  log.Write("journal in \"" + gameDir + "\": an earlier run was cut off");
+  if (journal.operation.empty()) {
     recovery.outcome = Outcome::Failed;
     recovery.message = "An earlier run of this program was cut off in " + gameDir +
                        ", and its journal " + journalPath + " cannot be read (" + why +
                        "). Nothing more is written into this game until it is put right.";
     return recovery;
   }
-  // A commit that is not whole was never acted on: the renames come after it.
-  std::string commitBytes;
-  Journal committed = journal;
-  if (fs.FileExists(commitPath) && ReadSmallFile(fs, commitPath, commitBytes, why) &&
-      ReadJournalText(commitBytes, committed, true, why))
-    journal = committed;
   std::string failure;
   const std::string what = Describe(journal, gameDir);
   bool whole = journal.committed;

@@ -60,7 +60,8 @@ bool WriteWholeFile(platform::FileSystem& fs, const std::string& path, const std
 }
 
 void ForgetJournal(platform::FileSystem& fs, const std::string& gameDir, platform::Log& log) {
-  for (const char* name : {kCommitName, kJournalName}) {
+  // The commit last: while it is there, it alone tells what to do.
+  for (const char* name : {kJournalName, kCommitName}) {
     std::string path = platform::JoinPath(gameDir, name);
     for (const std::string& file : {Fresh(path), path})
       if (fs.FileExists(file) && !fs.RemoveFile(file))
@@ -149,8 +150,11 @@ bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Jou
       if (failure.empty()) failure = full + ": its new content is gone";
       return false;
     }
-    if (there) {
-      if (!entry.existed || aside) {
+    if (there && aside) {
+      // The new content in place was damaged and has been written again.
+      if (!Remove(fs, full, log, failure)) return false;
+    } else if (there) {
+      if (!entry.existed) {
         if (failure.empty()) failure = full + ": another file stands in its place";
         return false;
       }

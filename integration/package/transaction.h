@@ -84,7 +84,7 @@ bool CanRollBack(platform::FileSystem& fs, const std::string& gameDir, const Jou
 // the path it is at, and whether it holds the bytes the commit names.
 bool NewContentWhole(platform::FileSystem& fs, const std::string& gameDir,
                      const JournalEntry& entry, std::string* at = nullptr);
-// Removes the commit, then the journal, and leftovers of either.
+// Removes the journal, then the commit, and leftovers of either.
 void ForgetJournal(platform::FileSystem& fs, const std::string& gameDir, platform::Log& log);
 // Writes `bytes` to `path` whole: under its temporary name, flushed, renamed.
 bool WriteWholeFile(platform::FileSystem& fs, const std::string& path, const std::string& bytes,

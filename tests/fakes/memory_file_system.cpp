@@ -141,6 +141,14 @@ std::map<std::string, std::string> MemoryFileSystem::FilesBelow(const std::strin
   return below;
 }
 
+std::set<std::string> MemoryFileSystem::FoldersBelow(const std::string& folder) const {
+  std::set<std::string> below;
+  std::string prefix = Key(folder) + "\\";
+  for (const auto& [key, name] : folders_)
+    if (key.rfind(prefix, 0) == 0) below.insert(key);
+  return below;
+}
+
 namespace {
 
 bool EndsWith(const std::string& text, const std::string& tail) {

@@ -23,6 +23,8 @@ class MemoryFileSystem : public platform::FileSystem {
   std::string Content(const std::string& path) const;
   // Every file below `folder`, with its content, by full path in lower case.
   std::map<std::string, std::string> FilesBelow(const std::string& folder) const;
+  // Every folder below `folder`, by full path in lower case.
+  std::set<std::string> FoldersBelow(const std::string& folder) const;
   // Writing a file whose name ends so fails with `why` (a full disk, a
   // refusal); renaming a file whose name ends so fails as a file in use does.
   std::map<std::string, std::string> writeFaults;
@@ -39,6 +41,8 @@ class MemoryFileSystem : public platform::FileSystem {
   // What a power cut loses on top: every file holds only what was flushed
   // (what was there before it was made, renamed and removed stays so).
   void LoseUnflushedWrites();
+  // The system has written back all it held: what is there survives.
+  void SettleWrites() { durable_ = contents_; }
   // The next run: the disk answers again.
   void Resume() { cutAt = -1; }
   void RemoveFolder(const std::string& path);

@@ -1,0 +1,167 @@
+// The install, an upgrade over an earlier version, a reinstall and a removal,
+// each cut off at every moment it changes the disk (and, in a second pass,
+// losing what was not flushed, as a power cut does); the next run must find
+// the game exactly as before or exactly as after, byte for byte.
+#include <functional>
+#include <ostream>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "base/ini_document.h"
+#include "integration/package/install.h"
+#include "integration/package/package_removal.h"
+#include "integration/package/recovery.h"
+#include "testing/support/umod_writer.h"
+#include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/recording_log.h"
+
+namespace {
+
+using Outcome = integration::Recovery::Outcome;
+
+constexpr const char* kGame = "C:\\Games\\UT";
+constexpr const char* kPackage = "C:\\Setup\\OstvaneDemo.umod";
+
+struct Snapshot {
+  std::map<std::string, std::string> files;
+  std::set<std::string> folders;
+  bool operator==(const Snapshot& other) const {
+    return files == other.files && folders == other.folders;
+  }
+  bool operator!=(const Snapshot& other) const { return !(*this == other); }
+};
+
+// What differs, for a failure's message.
+std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
+  for (const auto& [path, content] : s.files) out << "\n  " << path << " (" << content.size() << " bytes)";
+  for (const auto& folder : s.folders) out << "\n  " << folder << "\\";
+  return out;
+}
+
+Snapshot Take(const fakes::MemoryFileSystem& fs) {
+  return {fs.FilesBelow(kGame), fs.FoldersBelow(kGame)};
+}
+
+// An earlier version: other bytes in the same files, and one file the
+// newer version no longer ships.
+std::string EarlierPackage() {
+  auto files = testsupport::DemoPackageFiles();
+  files[0].content = "Quellfront:Ostvane code, version 99";
+  for (auto& file : files)
+    if (file.name == "System\\Manifest.ini") {
+      std::string& text = file.content;
+      text.replace(text.find("Version=100"), 11, "Version=99");
+      text.replace(text.find("File=(Src=System\\Kallomere.ini)"), 31,
+                   "File=(Src=System\\Kallomere.ini)\r\nFile=(Src=Maps\\OST-Old.unr)");
+    }
+  files.push_back({"Maps\\OST-Old.unr", std::string(2000, 'o')});
+  return testsupport::WriteUmod(files);
+}
+
+fakes::MemoryFileSystem Game() {
+  fakes::MemoryFileSystem fs;
+  fs.AddFolder(std::string(kGame) + "\\Maps");
+  fs.AddFile(std::string(kGame) + "\\System\\UnrealTournament.exe", "the game");
+  fs.AddFile(std::string(kGame) + "\\System\\Manifest.ini",
+             "[Setup]\r\nProduct=UnrealTournament\r\nGroup=UnrealTournament\r\n\r\n"
+             "[RefCounts]\r\nFile:System\\UnrealTournament.exe=1\r\n");
+  // The player's settings, in the encoding the game wrote them.
+  fs.AddFile(std::string(kGame) + "\\System\\UnrealTournament.ini",
+             "[Engine.GameEngine]\r\nServerPackages=Botpack\r\n; the player's note: caf\xe9\r\n");
+  fs.AddFile(kPackage, testsupport::DemoPackage());
+  return fs;
+}
+
+bool Install(fakes::MemoryFileSystem& fs, const std::string& package) {
+  fakes::RecordingLog log;
+  integration::OpenedPackage opened;
+  if (!integration::OpenPackage(fs, package, opened, log, false).empty()) return false;
+  return integration::InstallPackage(fs, opened, kGame, log).ok;
+}
+
+struct Scenario {
+  const char* name;
+  std::function<void(fakes::MemoryFileSystem&)> before;  // what stands there already
+  std::function<void(fakes::MemoryFileSystem&)> run;     // the run that is cut off
+};
+
+std::vector<Scenario> Scenarios() {
+  auto install = [](fakes::MemoryFileSystem& fs) { Install(fs, kPackage); };
+  return {
+      {"a first install", [](fakes::MemoryFileSystem&) {}, install},
+      {"an upgrade over an earlier version",
+       [](fakes::MemoryFileSystem& fs) {
+         fs.AddFile("C:\\Old\\OstvaneDemo.umod", EarlierPackage());
+         ASSERT_TRUE(Install(fs, "C:\\Old\\OstvaneDemo.umod"));
+       },
+       install},
+      {"a reinstall over a file the player broke",
+       [](fakes::MemoryFileSystem& fs) {
+         ASSERT_TRUE(Install(fs, kPackage));
+         fs.RemoveFile(std::string(kGame) + "\\System\\OstvaneDemo.u");
+         fs.AddFile(std::string(kGame) + "\\System\\OstvaneDemo.u", "broken");
+       },
+       install},
+      {"a removal", [](fakes::MemoryFileSystem& fs) { ASSERT_TRUE(Install(fs, kPackage)); },
+       [](fakes::MemoryFileSystem& fs) {
+         fakes::RecordingLog log;
+         integration::RemoveInstalledPackage(fs, kGame, log);
+       }},
+  };
+}
+
+}  // namespace
+
+TEST(CrashPoints, TheNextRunFindsTheGameExactlyAsBeforeOrAsAfter) {
+  for (const Scenario& scenario : Scenarios()) {
+    SCOPED_TRACE(scenario.name);
+    fakes::MemoryFileSystem start = Game();
+    scenario.before(start);
+    start.SettleWrites();  // an earlier run's files are long on the disk
+    const Snapshot before = Take(start);
+    fakes::MemoryFileSystem whole = start;
+    whole.changes = 0;
+    scenario.run(whole);
+    const Snapshot after = Take(whole);
+    const int changes = whole.changes;
+    ASSERT_NE(before, after);
+    ASSERT_GT(changes, 5);
+    // The game's own entries outlive every run.
+    auto record = platform::IniDocument::Parse(after.files.at("c:\\games\\ut\\system\\manifest.ini"));
+    EXPECT_EQ(record.Value("Setup", "Product"), "UnrealTournament");
+    EXPECT_EQ(record.Value("RefCounts", "File:System\\UnrealTournament.exe"), "1");
+    EXPECT_NE(after.files.at("c:\\games\\ut\\system\\unrealtournament.ini").find("caf\xe9\r\n"),
+              std::string::npos);
+
+    for (bool powerCut : {false, true}) {
+      for (int cut = 0; cut < changes; ++cut) {
+        SCOPED_TRACE((powerCut ? "power cut at change " : "killed at change ") +
+                     std::to_string(cut));
+        fakes::MemoryFileSystem fs = start;
+        fs.changes = 0;
+        fs.cutAt = cut;
+        scenario.run(fs);
+        ASSERT_TRUE(fs.WasCut());
+        if (powerCut) fs.LoseUnflushedWrites();
+        fs.Resume();
+
+        fakes::RecordingLog log;
+        integration::Recovery recovery = integration::RecoverInterruptedWork(fs, kGame, log);
+        const Snapshot now = Take(fs);
+        ASSERT_NE(recovery.outcome, Outcome::Failed) << recovery.message;
+        EXPECT_TRUE(now == before || now == after) << now << "\nlog:" << [&] {
+          std::string all;
+          for (const auto& line : log.lines) all += "\n  " + line;
+          return all;
+        }();
+        // The player is told which.
+        if (recovery.outcome == Outcome::RolledBack) EXPECT_EQ(now, before);
+        if (recovery.outcome == Outcome::Completed) EXPECT_EQ(now, after);
+        // And a run after that finds nothing more to put right.
+        EXPECT_EQ(integration::RecoverInterruptedWork(fs, kGame, log).outcome, Outcome::Nothing);
+      }
+    }
+  }
+}
