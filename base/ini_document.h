@@ -36,7 +36,7 @@ class IniDocument {
   std::size_t AppendSection(const std::string& section);
   // Inserts a new line before line `at`, with the file's line end.
   void InsertLine(std::size_t at, const std::string& text);
-  std::vector<std::string> lines_;  // each without its "\n", with its "\r" if it had one
+  std::vector<std::string> lines_;     // each without its "\n", with its "\r" if it had one
   std::string carriageReturn_ = "\r";  // what a new line ends in before its "\n"
   bool endsWithLineEnd_ = true;
 };

@@ -104,8 +104,9 @@ bool SafeRelativeName(const std::string& name, std::string& path) {
 
 const UmodEntry* UmodPackage::Find(const std::string& name) const {
   std::string key = FoldedName(name);
-  auto found = std::lower_bound(byName.begin(), byName.end(), key,
-                                [](const auto& item, const std::string& k) { return item.first < k; });
+  auto found =
+      std::lower_bound(byName.begin(), byName.end(), key,
+                       [](const auto& item, const std::string& k) { return item.first < k; });
   return found != byName.end() && found->first == key ? &entries[found->second] : nullptr;
 }
 

@@ -41,6 +41,12 @@ struct Journal {
 
 inline constexpr const char* kJournalName = "System\\InstallOstvane.journal";
 inline constexpr const char* kCommitName = "System\\InstallOstvane.commit";
+// Beside the commit, the way the change goes once it may no longer turn:
+// undone (written before the first file is put back), or completed (written
+// before the first file kept aside is deleted, or a damaged new one is
+// written again). A run cut off then goes on the same way.
+inline constexpr const char* kUndoName = "System\\InstallOstvane.undo";
+inline constexpr const char* kDoneName = "System\\InstallOstvane.done";
 // Where a new file waits for its rename, and where a replaced or removed
 // file waits until the end.
 inline constexpr const char* kNewSuffix = ".ostvane-new";

@@ -24,9 +24,10 @@ bool SameContent(platform::FileSystem& fs, const std::string& path, const Opened
   std::string why;
   auto file = fs.OpenForReading(path, why);
   if (!file || file->Size() != entry.size) return false;
-  std::vector<char> ours(kChunk), theirs(kChunk);
+  const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, entry.size));
+  std::vector<char> ours(chunk), theirs(chunk);
   for (std::uint64_t at = 0; at < entry.size;) {
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, entry.size - at));
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, entry.size - at));
     if (!file->ReadAt(at, ours.data(), n) ||
         !opened.file->ReadAt(entry.offset + at, theirs.data(), n) ||
         !std::equal(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(n), theirs.begin()))

@@ -77,7 +77,8 @@ bool OwnName(const std::string& path) {
 // The plan from the package's manifest; the player's words when it is unusable.
 std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::Log& log) {
   std::string text;
-  if (!ReadEntryText(opened, "System\\Manifest.ini", text)) return "its Manifest.ini cannot be read";
+  if (!ReadEntryText(opened, "System\\Manifest.ini", text))
+    return "its Manifest.ini cannot be read";
   auto manifest = platform::IniDocument::Parse(text);
   plan.product = manifest.Value("Setup", "Product");
   plan.version = manifest.Value("Setup", "Version");
@@ -93,7 +94,7 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
     if (SafeProductName(product)) plan.requires.push_back(product);
   }
   auto safe = [&](const std::string& name, std::string& path) {
-    return platform::SafeRelativeName(name, path) && !OwnName(path);
+    return platform::SafeRelativeName(name, path);
   };
   for (const std::string& group : manifest.Values("Setup", "Group")) {
     const platform::IniDocument& doc = manifest;
@@ -102,6 +103,7 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
         std::string path;
         if (!safe(ListValue(value, "Src"), path))
           return "it names a file outside the game's folder: " + value;
+        if (OwnName(path)) return "it names a file as this program names its own: " + path;
         const platform::UmodEntry* entry = opened.package.Find(path);
         if (!entry) return "it lists " + path + ", which it does not hold";
         if (entry->flags & 2) continue;  // the package's own manifest, never copied
@@ -115,7 +117,8 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
     }
     for (const std::string& value : doc.Values(group, "Folder")) {
       std::string path;
-      if (!safe(value, path)) return "it names a folder outside the game's folder: " + value;
+      if (!safe(value, path) || OwnName(path))
+        return "it names a folder outside the game's folder: " + value;
       plan.folders.push_back(path);
     }
     for (const char* kind : {"Ini", "AddIni"}) {
@@ -125,7 +128,7 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
         std::string file, setting = comma == std::string::npos ? "" : value.substr(comma + 1);
         std::size_t dot = setting.substr(0, setting.find('=')).rfind('.');
         if (comma == std::string::npos || equals == std::string::npos || dot == std::string::npos ||
-            !safe(value.substr(0, comma), file))
+            !safe(value.substr(0, comma), file) || OwnName(file))
           return "it asks for an ini change it cannot make: " + value;
         PackagePlan::IniEdit edit;
         edit.file = file;
@@ -213,8 +216,7 @@ std::string OpenPackage(platform::FileSystem& fs, const std::string& path, Opene
   return std::string();
 }
 
-std::string CheckPackageCrc(OpenedPackage& opened, platform::Log& log,
-                            const KeepGoing& keepGoing) {
+std::string CheckPackageCrc(OpenedPackage& opened, platform::Log& log, const KeepGoing& keepGoing) {
   if (opened.crcChecked) return std::string();
   platform::UmodCheck check = platform::CheckUmodCrc(*opened.file, opened.package, keepGoing);
   if (check.fault == platform::UmodFault::Stopped) {

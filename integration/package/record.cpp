@@ -22,7 +22,8 @@ std::string RecordRefusal(const platform::IniDocument& record, const PackagePlan
   // An install record, the game installer's or ours, always has a caption;
   // the game's own groups list files without one. (An empty section is what
   // the game's installer leaves of a package it removed.)
-  bool listsFiles = !record.Values(product, "File").empty() || !record.Values(product, "Copy").empty();
+  bool listsFiles =
+      !record.Values(product, "File").empty() || !record.Values(product, "Copy").empty();
   if (listsFiles && record.Values(product, "Caption").empty())
     return "the package calls itself " + product + ", a section of the game's own record";
   return std::string();

@@ -1,5 +1,6 @@
 #include "integration/package/recovery.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/paths.h"
@@ -28,7 +29,8 @@ bool Rewrite(platform::FileSystem& fs, const std::string& gameDir, OpenedPackage
   }
   auto out = fs.CreateNewFile(fresh, why);
   if (!out) return false;
-  std::vector<char> chunk(1u << 20);
+  std::vector<char> chunk(
+      static_cast<std::size_t>(std::min<std::uint64_t>(1u << 20, source->size)));
   for (std::uint64_t done = 0; done < source->size;) {
     auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), source->size - done));
     if (!package.file->ReadAt(source->offset + done, chunk.data(), n)) {
@@ -57,6 +59,8 @@ bool Rewrite(platform::FileSystem& fs, const std::string& gameDir, OpenedPackage
 // gone, can only come from the package again.
 bool Repair(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
             platform::Log& log, std::string& failure) {
+  // A new file written again is no file kept aside: no turning back now.
+  if (!Mark(fs, gameDir, kDoneName, failure)) return false;
   OpenedPackage package;
   std::vector<std::string> places{journal.packagePath, fs.ProgramFolder() + kPackageName};
   bool found = false;
@@ -127,11 +131,15 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
   }
   std::string failure;
   const std::string what = Describe(journal, gameDir);
-  bool whole = journal.committed;
+  bool whole = journal.committed;  // (an undo mark without a commit is a leftover)
   for (const JournalEntry& entry : journal.entries)
     if (whole && entry.kind == JournalEntry::Kind::Replace)
       whole = NewContentWhole(fs, gameDir, entry);
-  bool forward = journal.committed && (whole || !CanRollBack(fs, gameDir, journal));
+  // Once the way is marked, it goes on that way.
+  bool undoing = fs.FileExists(platform::JoinPath(gameDir, kUndoName));
+  bool completing = fs.FileExists(platform::JoinPath(gameDir, kDoneName));
+  bool forward =
+      journal.committed && !undoing && (whole || completing || !CanRollBack(fs, gameDir, journal));
   bool done = forward ? (whole || Repair(fs, gameDir, journal, log, failure)) &&
                             RollForward(fs, gameDir, journal, log, failure)
                       : RollBack(fs, gameDir, journal, log, failure);
@@ -143,8 +151,8 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
     return recovery;
   }
   recovery.outcome = forward ? Outcome::Completed : Outcome::RolledBack;
-  recovery.message =
-      what + (forward ? " It has now been completed." : " It has been undone: the game is as it was before.");
+  recovery.message = what + (forward ? " It has now been completed."
+                                     : " It has been undone: the game is as it was before.");
   log.Write(forward ? "the interrupted run was completed" : "the interrupted run was undone");
   return recovery;
 }

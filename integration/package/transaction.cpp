@@ -46,6 +46,14 @@ void RemoveEmptyFoldersAbove(platform::FileSystem& fs, const std::string& gameDi
 
 }  // namespace
 
+bool Mark(platform::FileSystem& fs, const std::string& gameDir, const char* name,
+          std::string& failure) {
+  std::string path = platform::JoinPath(gameDir, name), why;
+  if (fs.FileExists(path) || WriteWholeFile(fs, path, "InstallOstvane\n", why)) return true;
+  if (failure.empty()) failure = path + ": " + (why.empty() ? "it cannot be written" : why);
+  return false;
+}
+
 bool WriteWholeFile(platform::FileSystem& fs, const std::string& path, const std::string& bytes,
                     std::string& why) {
   std::string temporary = Fresh(path);
@@ -59,9 +67,14 @@ bool WriteWholeFile(platform::FileSystem& fs, const std::string& path, const std
   return false;
 }
 
-void ForgetJournal(platform::FileSystem& fs, const std::string& gameDir, platform::Log& log) {
-  // The commit last: while it is there, it alone tells what to do.
-  for (const char* name : {kJournalName, kCommitName}) {
+void ForgetJournal(platform::FileSystem& fs, const std::string& gameDir, platform::Log& log,
+                   bool undone) {
+  // While the commit is there without the undo mark, it says "complete
+  // it"; with the mark, "undo it"; the journal alone says "undo it" too.
+  const std::vector<const char*> order =
+      undone ? std::vector<const char*>{kCommitName, kDoneName, kUndoName, kJournalName}
+             : std::vector<const char*>{kJournalName, kUndoName, kDoneName, kCommitName};
+  for (const char* name : order) {
     std::string path = platform::JoinPath(gameDir, name);
     for (const std::string& file : {Fresh(path), path})
       if (fs.FileExists(file) && !fs.RemoveFile(file))
@@ -77,7 +90,7 @@ bool NewContentWhole(platform::FileSystem& fs, const std::string& gameDir,
   std::string why;
   auto file = fs.OpenForReading(path, why);
   if (!file || file->Size() != entry.size) return false;
-  std::vector<char> chunk(1u << 20);
+  std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(1u << 20, entry.size)));
   std::uint32_t sum = platform::kUmodCrcStart;
   for (std::uint64_t done = 0; done < entry.size;) {
     auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), entry.size - done));
@@ -102,6 +115,8 @@ bool CanRollBack(platform::FileSystem& fs, const std::string& gameDir, const Jou
 
 bool RollBack(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
               platform::Log& log, std::string& failure) {
+  // From here on, a file in place with nothing beside it is one put back.
+  if (journal.committed && !Mark(fs, gameDir, kUndoName, failure)) return false;
   bool ok = true;
   for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend(); ++entry) {
     std::string full = platform::JoinPath(gameDir, entry->path);
@@ -119,20 +134,16 @@ bool RollBack(platform::FileSystem& fs, const std::string& gameDir, const Journa
         ok = false;
     } else if (entry->kind == Kind::Replace && !entry->existed && there && !fresh) {
       ok &= Remove(fs, full, log, failure);
-    } else if (entry->existed && !there && !fresh) {
+    } else if (entry->existed && !there) {
       log.Write("put back \"" + full + "\": FAILED, it is gone");
       if (failure.empty()) failure = full + ": it is gone and cannot be put back";
-      ok = false;
-    } else if (entry->kind == Kind::Replace && entry->existed && there && !fresh) {
-      log.Write("put back \"" + full + "\": FAILED, the file it replaced is gone");
-      if (failure.empty()) failure = full + ": the file it replaced is gone";
       ok = false;
     }
   }
   if (!ok) return false;
   for (auto folder = journal.newFolders.rbegin(); folder != journal.newFolders.rend(); ++folder)
     fs.RemoveEmptyFolder(platform::JoinPath(gameDir, *folder));
-  ForgetJournal(fs, gameDir, log);
+  ForgetJournal(fs, gameDir, log, true);
   return true;
 }
 
@@ -150,20 +161,17 @@ bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Jou
       if (failure.empty()) failure = full + ": its new content is gone";
       return false;
     }
-    if (there && aside) {
-      // The new content in place was damaged and has been written again.
-      if (!Remove(fs, full, log, failure)) return false;
-    } else if (there) {
-      if (!entry.existed) {
-        if (failure.empty()) failure = full + ": another file stands in its place";
-        return false;
-      }
+    if (there && entry.existed && !aside) {
       if (!Rename(fs, full, Old(full), log, failure)) return false;
+    } else if (there) {
+      // New content of this change, damaged and written again.
+      if (!Remove(fs, full, log, failure)) return false;
     }
     if (!Rename(fs, Fresh(full), full, log, failure)) return false;
     log.Write("install \"" + full + "\": done");
   }
   // The point where the change is whole: what was kept aside goes.
+  if (!Mark(fs, gameDir, kDoneName, failure)) return false;
   for (const JournalEntry& entry : journal.entries) {
     std::string full = platform::JoinPath(gameDir, entry.path);
     if (fs.FileExists(Old(full)) && !fs.RemoveFile(Old(full)))
@@ -261,8 +269,7 @@ bool Transaction::WriteNew(std::size_t index, const std::string& bytes) {
   std::string why;
   if (!out->Write(bytes.data(), bytes.size(), why) || !out->Flush(why) || !out->Finish(why))
     return Fail(Full(journal_.entries[index].path), why);
-  NoteNew(index, bytes.size(),
-          ~ContentCrc(platform::kUmodCrcStart, bytes.data(), bytes.size()));
+  NoteNew(index, bytes.size(), ~ContentCrc(platform::kUmodCrcStart, bytes.data(), bytes.size()));
   return true;
 }
 

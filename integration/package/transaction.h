@@ -84,8 +84,15 @@ bool CanRollBack(platform::FileSystem& fs, const std::string& gameDir, const Jou
 // the path it is at, and whether it holds the bytes the commit names.
 bool NewContentWhole(platform::FileSystem& fs, const std::string& gameDir,
                      const JournalEntry& entry, std::string* at = nullptr);
-// Removes the journal, then the commit, and leftovers of either.
-void ForgetJournal(platform::FileSystem& fs, const std::string& gameDir, platform::Log& log);
+// Removes the journal files and leftovers of them, the one that tells
+// what to do last: after a change made whole, the commit; after one undone,
+// the journal.
+void ForgetJournal(platform::FileSystem& fs, const std::string& gameDir, platform::Log& log,
+                   bool undone = false);
+// Writes one of the marks of the way a change goes (kUndoName, kDoneName),
+// unless it is there; false, with the reason, when it cannot be.
+bool Mark(platform::FileSystem& fs, const std::string& gameDir, const char* name,
+          std::string& failure);
 // Writes `bytes` to `path` whole: under its temporary name, flushed, renamed.
 bool WriteWholeFile(platform::FileSystem& fs, const std::string& path, const std::string& bytes,
                     std::string& why);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/errors.h"
 #include "base/natural_order.h"
+#include "platform/errors.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_shell.h"

@@ -192,6 +192,10 @@ TEST(UmodPackage, RefusesNamesThatLeaveTheGamesFolder) {
                        "CON",
                        "System\\nul.txt",
                        "System\\com1",
+                       "System\\COM\xb9",  // superscript digits name devices too
+                       "System\\lpt\xb3.txt",
+                       "SYSTEM~1\\x.u",  // a short name: maybe another folder's
+                       "System\\OSTVAN~1.U",
                        "System\\name.",
                        "System\\name ",
                        "System\\a?b.u",
@@ -206,6 +210,11 @@ TEST(UmodPackage, RefusesNamesThatLeaveTheGamesFolder) {
     std::string path;
     EXPECT_FALSE(platform::SafeRelativeName(name, path)) << name;
   }
+  // Names Windows takes for one file, whatever case their letters are in.
+  EXPECT_EQ(FaultOf(testsupport::WriteUmod({{"System\\Manifest.ini", "[Setup]", 3},
+                                            {"Maps\\Caf\xc9.unr", "a"},
+                                            {"MAPS\\caf\xe9.unr", "b"}})),
+            UmodFault::DuplicateName);
   std::string path;
   EXPECT_TRUE(platform::SafeRelativeName("Maps/Sub\\OST-Kallomere.unr", path));
   EXPECT_EQ(path, "Maps\\Sub\\OST-Kallomere.unr");

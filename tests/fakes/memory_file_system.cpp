@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/errors.h"
 #include "base/natural_order.h"
 #include "base/paths.h"
+#include "platform/errors.h"
 
 namespace fakes {
 
@@ -242,6 +242,7 @@ std::unique_ptr<platform::OutputFile> MemoryFileSystem::CreateNewFile(const std:
 bool MemoryFileSystem::RenameFile(const std::string& from, const std::string& to,
                                   std::string& why) {
   std::string source = Key(Resolve(from)), target = Key(Resolve(to));
+  if (refuseRename && !(why = refuseRename(source, target)).empty()) return false;
   for (const std::string& tail : filesInUse)
     if (EndsWith(source, Key(tail)) || EndsWith(target, Key(tail))) {
       why = "The process cannot access the file because it is being used by another process";

@@ -29,6 +29,8 @@ class MemoryFileSystem : public platform::FileSystem {
   // refusal); renaming a file whose name ends so fails as a file in use does.
   std::map<std::string, std::string> writeFaults;
   std::set<std::string> filesInUse;
+  // Renames refused one by one: the system's words, or empty to let it be.
+  std::function<std::string(const std::string& from, const std::string& to)> refuseRename;
 
   // A program killed, or a power cut, at a chosen moment: the call that
   // changes the disk numbered `cutAt` (from 0, counting every folder made or
@@ -92,7 +94,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::set<std::string> files_;
   std::map<std::string, std::string> contents_;  // key -> bytes
   std::map<std::string, std::string> durable_;   // key -> bytes that survive a power cut
-  bool Change();  // counts a change; false once the run is cut
+  bool Change();                                 // counts a change; false once the run is cut
   std::set<std::string> refused_;
   std::set<std::string> denied_;
   void NoteIfLate(const std::string& full) const;

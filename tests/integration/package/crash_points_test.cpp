@@ -3,8 +3,8 @@
 // losing what was not flushed, as a power cut does); the next run must find
 // the game exactly as before or exactly as after, byte for byte.
 #include <functional>
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -35,7 +35,8 @@ struct Snapshot {
 
 // What differs, for a failure's message.
 std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
-  for (const auto& [path, content] : s.files) out << "\n  " << path << " (" << content.size() << " bytes)";
+  for (const auto& [path, content] : s.files)
+    out << "\n  " << path << " (" << content.size() << " bytes)";
   for (const auto& folder : s.folders) out << "\n  " << folder << "\\";
   return out;
 }
@@ -129,7 +130,8 @@ TEST(CrashPoints, TheNextRunFindsTheGameExactlyAsBeforeOrAsAfter) {
     ASSERT_NE(before, after);
     ASSERT_GT(changes, 5);
     // The game's own entries outlive every run.
-    auto record = platform::IniDocument::Parse(after.files.at("c:\\games\\ut\\system\\manifest.ini"));
+    auto record =
+        platform::IniDocument::Parse(after.files.at("c:\\games\\ut\\system\\manifest.ini"));
     EXPECT_EQ(record.Value("Setup", "Product"), "UnrealTournament");
     EXPECT_EQ(record.Value("RefCounts", "File:System\\UnrealTournament.exe"), "1");
     EXPECT_NE(after.files.at("c:\\games\\ut\\system\\unrealtournament.ini").find("caf\xe9\r\n"),
@@ -161,6 +163,47 @@ TEST(CrashPoints, TheNextRunFindsTheGameExactlyAsBeforeOrAsAfter) {
         if (recovery.outcome == Outcome::Completed) EXPECT_EQ(now, after);
         // And a run after that finds nothing more to put right.
         EXPECT_EQ(integration::RecoverInterruptedWork(fs, kGame, log).outcome, Outcome::Nothing);
+      }
+    }
+  }
+}
+
+TEST(CrashPoints, ARecoveryCutOffInTurnIsPutRightByTheNextRun) {
+  for (const Scenario& scenario : Scenarios()) {
+    SCOPED_TRACE(scenario.name);
+    fakes::MemoryFileSystem start = Game();
+    scenario.before(start);
+    start.SettleWrites();
+    const Snapshot before = Take(start);
+    fakes::MemoryFileSystem whole = start;
+    whole.changes = 0;
+    scenario.run(whole);
+    const Snapshot after = Take(whole);
+    for (bool powerCut : {false, true}) {
+      for (int cut = 0; cut < whole.changes; ++cut) {
+        fakes::MemoryFileSystem interrupted = start;
+        interrupted.changes = 0;
+        interrupted.cutAt = cut;
+        scenario.run(interrupted);
+        if (powerCut) interrupted.LoseUnflushedWrites();
+        interrupted.Resume();
+        // The recovery itself cut off at each of its own changes.
+        for (int again = 0;; ++again) {
+          SCOPED_TRACE("run cut at change " + std::to_string(cut) + ", its recovery at " +
+                       std::to_string(again) + (powerCut ? ", power cuts" : ""));
+          fakes::MemoryFileSystem fs = interrupted;
+          fakes::RecordingLog log;
+          fs.changes = 0;
+          fs.cutAt = again;
+          integration::RecoverInterruptedWork(fs, kGame, log);
+          if (!fs.WasCut()) break;
+          if (powerCut) fs.LoseUnflushedWrites();
+          fs.Resume();
+          integration::Recovery recovery = integration::RecoverInterruptedWork(fs, kGame, log);
+          ASSERT_NE(recovery.outcome, Outcome::Failed) << recovery.message;
+          const Snapshot now = Take(fs);
+          ASSERT_TRUE(now == before || now == after) << now;
+        }
       }
     }
   }

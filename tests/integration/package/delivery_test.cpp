@@ -425,3 +425,133 @@ TEST_F(PackageTest, FilesInAnyOrderOfThePackageComeOutWhole) {
     EXPECT_EQ(File(path), content) << path;
   EXPECT_TRUE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\Empty.int"));
 }
+
+TEST_F(PackageTest, RemovalCountsDownFirstAndRemovesOnlyAtZero) {
+  ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
+  // Another product lists the map too, and counts it; a file of ours is
+  // already gone.
+  auto record = Record();
+  record.Set("RefCounts", "File:Maps\\OST-Kallomere.unr", "2");
+  record.ReplaceSection("OtherMod", {{"File", "Maps\\OST-Kallomere.unr"}, {"Caption", "Other"}});
+  sys.fileSystem.RemoveFile(std::string(kGame) + "\\System\\Manifest.ini");
+  sys.fileSystem.AddFile(std::string(kGame) + "\\System\\Manifest.ini", record.Text());
+  sys.fileSystem.RemoveFile(std::string(kGame) + "\\System\\Kallomere.ini");
+
+  cli::CommandLine line =
+      cli::ParseCommandLine(cli::SplitArguments("/remove /silent /dir=C:\\Games\\UT"), "C:\\");
+  EXPECT_EQ(cli::RunRemoval(line, sys.services), cli::kDone);
+  EXPECT_EQ(File("Maps\\OST-Kallomere.unr").size(), 3000u);  // still the other product's
+  EXPECT_FALSE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\OstvaneDemo.u"));
+  record = Record();
+  EXPECT_EQ(record.Value("RefCounts", "File:Maps\\OST-Kallomere.unr"), "1");
+  EXPECT_EQ(record.Value("RefCounts", "File:System\\Kallomere.ini"), "");  // gone, count gone
+  EXPECT_EQ(record.Value("RefCounts", "File:System\\OstvaneDemo.u"), "");
+  EXPECT_TRUE(record.Values("OstvaneDemo", "File").empty());
+  EXPECT_EQ(record.Value("OtherMod", "File"), "Maps\\OST-Kallomere.unr");
+}
+
+TEST_F(PackageTest, AFailedPutBackIsAFailureAndTheNextRunPutsItRight) {
+  const auto before = GameFiles();
+  // The record cannot be put in place; then the ini file, already replaced,
+  // cannot be put back.
+  sys.fileSystem.refuseRename = [](const std::string& from, const std::string& to) {
+    auto ends = [](const std::string& s, const std::string& tail) {
+      return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (ends(to, "manifest.ini") && ends(from, ".ostvane-new")) return "Access is denied";
+    if (ends(to, "unrealtournament.ini") && ends(from, ".ostvane-old")) return "Access is denied";
+    return "";
+  };
+  integration::Delivery delivery = Deliver();
+  EXPECT_EQ(delivery.outcome, DeliveryOutcome::Failed);
+  EXPECT_EQ(delivery.message.find("Nothing was changed"), std::string::npos) << delivery.message;
+  EXPECT_NE(delivery.message.find("UnrealTournament.ini"), std::string::npos) << delivery.message;
+  EXPECT_NE(delivery.message.find("Run this program again"), std::string::npos);
+  EXPECT_TRUE(
+      sys.fileSystem.FileExists(std::string(kGame) + "\\System\\UnrealTournament.ini.ostvane-old"));
+
+  // The next run puts the game back before anything else, and says so.
+  sys.fileSystem.refuseRename = nullptr;
+  sys.registry = fakes::MemoryRegistry();
+  integration::PreparedDelivery next =
+      integration::ChooseRoad(sys.fileSystem, sys.registry, sys.shell, Game(), sys.log);
+  EXPECT_EQ(next.recovery.outcome, integration::Recovery::Outcome::RolledBack);
+  EXPECT_NE(next.recovery.message.find("undone"), std::string::npos) << next.recovery.message;
+  EXPECT_EQ(GameFiles(), before);
+}
+
+TEST_F(PackageTest, EveryRunThatWritesIntoTheGameFirstPutsRightAnInterruptedOne) {
+  auto interrupt = [&] {
+    integration::OpenedPackage opened;
+    ASSERT_EQ(integration::OpenPackage(sys.fileSystem, kPackage, opened, sys.log), "");
+    // Killed as the third new file goes into place: part of the game is new.
+    int intoPlace = 0;
+    sys.fileSystem.refuseRename = [&](const std::string& from, const std::string&) {
+      if (from.find(".ostvane-new") != std::string::npos &&
+          from.find("installostvane") == std::string::npos && ++intoPlace == 3)
+        sys.fileSystem.cutAt = sys.fileSystem.changes;
+      return std::string();
+    };
+    integration::InstallPackage(sys.fileSystem, opened, kGame, sys.log);
+    ASSERT_TRUE(sys.fileSystem.WasCut());
+    sys.fileSystem.Resume();
+    sys.fileSystem.refuseRename = nullptr;
+    ASSERT_TRUE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\InstallOstvane.commit"));
+  };
+
+  // The wizard: a box first, then the package goes in as always.
+  interrupt();
+  ReachOptions(kGame);
+  Next();
+  Next();
+  ASSERT_EQ(sys.dialogs.shown.size(), 2u);
+  EXPECT_NE(sys.dialogs.shown[0].text.find("was cut off while it was installing OstvaneDemo"),
+            std::string::npos)
+      << sys.dialogs.shown[0].text;
+  EXPECT_EQ(sys.dialogs.shown[1].text, "OstvaneDemo.umod was installed into C:\\Games\\UT");
+
+  // The unattended run: the log says it, and the run goes on.
+  interrupt();
+  cli::CommandLine line = cli::ParseCommandLine(
+      cli::SplitArguments("/silent /dir=C:\\Games\\UT /tasks=desktop,package"), "C:\\");
+  EXPECT_EQ(cli::RunSilent(line, sys.services), cli::kDone);
+  EXPECT_TRUE(sys.log.Contains("It has now been completed"));
+  EXPECT_FALSE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\InstallOstvane.journal"));
+
+  // The removal: its box tells it before what was removed.
+  interrupt();
+  sys.dialogs.shown.clear();
+  sys.dialogs.answers = {platform::BoxAnswer::Yes};
+  line = cli::ParseCommandLine(cli::SplitArguments("/remove /dir=C:\\Games\\UT"), "C:\\");
+  EXPECT_EQ(cli::RunRemoval(line, sys.services), cli::kDone);
+  ASSERT_EQ(sys.dialogs.shown.size(), 2u);
+  EXPECT_EQ(sys.dialogs.shown[1].text.find("An earlier run of this program was cut off"), 0u)
+      << sys.dialogs.shown[1].text;
+
+  // A journal that cannot be read: nothing at all is written, exit code 8.
+  sys.fileSystem.AddFile(std::string(kGame) + "\\System\\InstallOstvane.journal", "garbage");
+  const auto before = GameFiles();
+  sys.shell.links.clear();
+  line = cli::ParseCommandLine(cli::SplitArguments("/silent /dir=C:\\Games\\UT"), "C:\\");
+  EXPECT_EQ(cli::RunSilent(line, sys.services), cli::kInterrupted);
+  EXPECT_EQ(GameFiles(), before);
+  EXPECT_TRUE(sys.shell.links.empty());
+}
+
+TEST_F(PackageTest, AStopThatComesAfterTheLastChunkStillRollsBack) {
+  const auto before = GameFiles();
+  // The player's Yes arrives once every byte is copied, before the files go in.
+  integration::Delivery delivery = Deliver(
+      kGame, [](std::uint64_t, std::uint64_t, const std::string& file) { return !file.empty(); });
+  EXPECT_EQ(delivery.outcome, DeliveryOutcome::Stopped);
+  EXPECT_EQ(GameFiles(), before);
+}
+
+TEST_F(PackageTest, TheCheckForTheGamesInstallerStopsWhenAsked) {
+  RegisterFor("UnrealTournament", kGame, RootKey::LocalMachine, RegistryView::Wow32);
+  integration::PreparedDelivery prepared = integration::ChooseRoad(
+      sys.fileSystem, sys.registry, sys.shell, Game(), sys.log, [] { return false; });
+  EXPECT_FALSE(prepared.handOn);
+  EXPECT_EQ(prepared.result.outcome, DeliveryOutcome::Stopped);
+  EXPECT_TRUE(sys.shell.opened.empty());
+}

@@ -2,10 +2,12 @@
 // report, each folder answering at once.
 #include <gtest/gtest.h>
 
-#include "ui/controls/directory_list_box.h"
-#include "ui/controls/drive_combo_box.h"
 #include "tests/fakes/manual_folder_reader.h"
 #include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/scripted_dialogs.h"
+#include "ui/application.h"
+#include "ui/controls/directory_list_box.h"
+#include "ui/controls/drive_combo_box.h"
 
 namespace {
 
@@ -114,4 +116,24 @@ TEST(DriveBox, ReportsItsDriveAfreshOnceThenOnlyChanges) {
   shownFirst.Show();
   shownFirst.SetDrive('C');
   EXPECT_EQ(reported, (std::vector<char>{'C'}));
+}
+
+TEST(FolderList, AStartFolderThatCannotBeReadShowsItsErrorOnce) {
+  // The drive of the start folder went away: the first read fails.
+  fakes::MemoryFileSystem fs;
+  fs.AddFolder("D:\\Gone");
+  fs.SetWorkingFolder("D:\\Gone");
+  fs.SetDriveReady('D', false);
+  fakes::ScriptedDialogs dialogs;
+  platform::Application application(dialogs);
+  fakes::ManualFolderReader reader;
+  reader.application = &application;
+  platform::DirectoryListBox list(fs, reader);
+
+  // Every redraw asks for the entries again.
+  for (int redraw = 0; redraw < 3; ++redraw) EXPECT_FALSE(list.Entries().empty());
+  EXPECT_EQ(reader.started, 1);
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_FALSE(list.Reading());
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"D:\\", "Gone"}));
 }
