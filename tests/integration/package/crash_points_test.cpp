@@ -159,8 +159,12 @@ TEST(CrashPoints, TheNextRunFindsTheGameExactlyAsBeforeOrAsAfter) {
           return all;
         }();
         // The player is told which.
-        if (recovery.outcome == Outcome::RolledBack) EXPECT_EQ(now, before);
-        if (recovery.outcome == Outcome::Completed) EXPECT_EQ(now, after);
+        if (recovery.outcome == Outcome::RolledBack) {
+          EXPECT_EQ(now, before);
+        }
+        if (recovery.outcome == Outcome::Completed) {
+          EXPECT_EQ(now, after);
+        }
         // And a run after that finds nothing more to put right.
         EXPECT_EQ(integration::RecoverInterruptedWork(fs, kGame, log).outcome, Outcome::Nothing);
       }
