@@ -24,6 +24,15 @@ BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev googletest zlib1g-dev g++-min
 # fonts-wqy-microhei: a face with CJK letters, as every Windows has one, for
 # the folder names drawn in a face that has their letters.
 WINE_PACKAGES=(wine wine64 fonts-wine fonts-wqy-microhei fuse3 python3-fusepy xvfb xauth xdotool imagemagick liblnk-utils)
+# The release: signing (Authenticode), its throwaway test certificate, the size report.
+RELEASE_PACKAGES=(osslsigncode openssl python3)
+
+# Where a build needs a date (__DATE__), the commit's, never the clock's: the
+# same commit builds to the same bytes at any time.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || echo 0)
+  export SOURCE_DATE_EPOCH
+fi
 
 configure_and_build() {
   for preset in "$@"; do
