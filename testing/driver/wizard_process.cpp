@@ -99,6 +99,11 @@ DWORD WizardProcess::ExitCode() {
   return code;
 }
 
+void WizardProcess::Kill() {
+  TerminateProcess(process_.get(), 9);
+  WaitForSingleObject(process_.get(), 10000);
+}
+
 WizardProcess::~WizardProcess() {
   if (process_ && Running()) {
     TerminateProcess(process_.get(), 1);

@@ -76,6 +76,8 @@ class WizardProcess {
 
   void CloseWindow();  // the window's own close command
   bool WaitForExit(DWORD timeoutMs = 15000);
+  // Ends the process at once, as the task manager does: nothing of it runs on.
+  void Kill();
   bool Running();
   DWORD ExitCode();  // STILL_ACTIVE while it runs
   DWORD ProcessId() const { return processId_; }
