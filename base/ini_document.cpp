@@ -1,5 +1,7 @@
 #include "base/ini_document.h"
 
+#include <map>
+
 #include "base/natural_order.h"
 
 namespace platform {
@@ -49,13 +51,19 @@ IniDocument IniDocument::Parse(const std::string& text) {
   return doc;
 }
 
-void IniDocument::InsertLine(std::size_t at, const std::string& text) {
+void IniDocument::InsertLine(std::size_t at, const std::string& text) { InsertLines(at, {text}); }
+
+void IniDocument::InsertLines(std::size_t at, const std::vector<std::string>& texts) {
+  if (texts.empty()) return;
   // A new last line: the one before it gets the end it lacked.
   if (at == lines_.size() && !endsWithLineEnd_ && !lines_.empty()) {
     lines_.back() += carriageReturn_;
     endsWithLineEnd_ = true;
   }
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), text + carriageReturn_);
+  std::vector<std::string> ended;
+  ended.reserve(texts.size());
+  for (const std::string& text : texts) ended.push_back(text + carriageReturn_);
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), ended.begin(), ended.end());
 }
 
 std::string IniDocument::Text() const {
@@ -96,6 +104,18 @@ std::vector<std::string> IniDocument::Values(const std::string& section,
   return values;
 }
 
+std::vector<std::pair<std::string, std::string>> IniDocument::Lines(
+    const std::string& section) const {
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::size_t begin, end;
+  if (!Range(section, begin, end)) return lines;
+  for (std::size_t i = begin; i < end; ++i) {
+    std::string k, v;
+    if (SplitIniLine(lines_[i], k, v)) lines.emplace_back(k, v);
+  }
+  return lines;
+}
+
 std::string IniDocument::Value(const std::string& section, const std::string& key) const {
   std::vector<std::string> values = Values(section, key);
   return values.empty() ? std::string() : values.front();
@@ -123,6 +143,36 @@ void IniDocument::Set(const std::string& section, const std::string& key,
   InsertLine(end, key + "=" + value);
 }
 
+void IniDocument::SetAll(const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& values) {
+  std::size_t begin, end;
+  if (!Range(section, begin, end)) begin = end = AppendSection(section);
+  std::map<std::string, std::size_t> lineOf;  // the first line of each key
+  for (std::size_t i = begin; i < end; ++i) {
+    std::string k, v;
+    if (SplitIniLine(lines_[i], k, v)) lineOf.emplace(FoldedName(k), i);
+  }
+  std::vector<std::string> added;
+  std::map<std::string, std::size_t> addedAt;
+  for (const auto& [key, value] : values) {
+    std::string folded = FoldedName(key);
+    auto line = lineOf.find(folded);
+    if (line != lineOf.end()) {
+      std::string& text = lines_[line->second];
+      bool ended = !text.empty() && text.back() == '\r';
+      std::string k, v;
+      SplitIniLine(text, k, v);
+      text = k + "=" + value + (ended ? "\r" : "");
+    } else if (addedAt.count(folded)) {
+      added[addedAt[folded]] = key + "=" + value;
+    } else {
+      addedAt[folded] = added.size();
+      added.push_back(key + "=" + value);
+    }
+  }
+  InsertLines(end, added);
+}
+
 void IniDocument::Add(const std::string& section, const std::string& key,
                       const std::string& value) {
   for (const std::string& existing : Values(section, key))
@@ -138,7 +188,10 @@ void IniDocument::ReplaceSection(const std::string& section,
   if (!Range(section, begin, end)) begin = end = AppendSection(section);
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin),
                lines_.begin() + static_cast<std::ptrdiff_t>(end));
-  for (const auto& [key, value] : lines) InsertLine(begin++, key + "=" + value);
+  std::vector<std::string> texts;
+  texts.reserve(lines.size());
+  for (const auto& [key, value] : lines) texts.push_back(key + "=" + value);
+  InsertLines(begin, texts);
 }
 
 }  // namespace platform

@@ -18,9 +18,14 @@ class IniDocument {
   // Every value of `key` in `section` (sections and keys in any case), in order.
   std::vector<std::string> Values(const std::string& section, const std::string& key) const;
   std::string Value(const std::string& section, const std::string& key) const;  // the first
+  // Every key=value line of the section, in order.
+  std::vector<std::pair<std::string, std::string>> Lines(const std::string& section) const;
   bool HasSection(const std::string& section) const;
   // Sets the key's first value, or adds the key (and the section) at the end.
   void Set(const std::string& section, const std::string& key, const std::string& value);
+  // Set for many keys of one section at once: one pass however many.
+  void SetAll(const std::string& section,
+              const std::vector<std::pair<std::string, std::string>>& values);
   // Adds key=value unless that very line is there already.
   void Add(const std::string& section, const std::string& key, const std::string& value);
   // Removes every key=value line of the section that `drop` says to.
@@ -36,6 +41,7 @@ class IniDocument {
   std::size_t AppendSection(const std::string& section);
   // Inserts a new line before line `at`, with the file's line end.
   void InsertLine(std::size_t at, const std::string& text);
+  void InsertLines(std::size_t at, const std::vector<std::string>& texts);
   std::vector<std::string> lines_;     // each without its "\n", with its "\r" if it had one
   std::string carriageReturn_ = "\r";  // what a new line ends in before its "\n"
   bool endsWithLineEnd_ = true;

@@ -96,6 +96,7 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
   auto safe = [&](const std::string& name, std::string& path) {
     return platform::SafeRelativeName(name, path);
   };
+  std::set<std::string> listed;  // folded
   for (const std::string& group : manifest.Values("Setup", "Group")) {
     const platform::IniDocument& doc = manifest;
     for (const char* kind : {"File", "Copy"}) {
@@ -109,10 +110,8 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
         if (entry->flags & 2) continue;  // the package's own manifest, never copied
         if (entry->flags & 4) return "it holds a compressed file, " + path;
         // The package's own name for it: File and Copy of one file are one copy.
-        bool listed = std::any_of(plan.files.begin(), plan.files.end(), [&](const auto& f) {
-          return platform::IniNameEqual(f.path, entry->name);
-        });
-        if (!listed) plan.files.push_back({entry->name});
+        if (listed.insert(platform::FoldedName(entry->name)).second)
+          plan.files.push_back({entry->name});
       }
     }
     for (const std::string& value : doc.Values(group, "Folder")) {

@@ -1,7 +1,10 @@
 #include "integration/package/record.h"
 
-#include <algorithm>
+#include <map>
+#include <set>
 #include <vector>
+
+#include "base/natural_order.h"
 
 namespace integration {
 
@@ -31,19 +34,21 @@ std::string RecordRefusal(const platform::IniDocument& record, const PackagePlan
 
 void RecordInstall(platform::IniDocument& record, const PackagePlan& plan) {
   const std::string& product = plan.product;
-  std::vector<std::string> before = record.Values(product, "File");
-  auto wasListed = [&](const std::string& path) {
-    return std::any_of(before.begin(), before.end(),
-                       [&](const std::string& f) { return platform::IniNameEqual(f, path); });
-  };
+  std::set<std::string> before;
+  for (const std::string& file : record.Values(product, "File"))
+    before.insert(platform::FoldedName(file));
+  std::map<std::string, int> counts;  // folded key -> count
+  for (const auto& [key, value] : record.Lines("RefCounts"))
+    counts.emplace(platform::FoldedName(key), RefCount(value));
   record.Add("Setup", "Group", product);
-  std::vector<std::pair<std::string, std::string>> lines;
+  std::vector<std::pair<std::string, std::string>> lines, newCounts;
   for (const auto& file : plan.files) {
     std::string key = "File:" + file.path;
-    if (!wasListed(file.path))
-      record.Set("RefCounts", key, std::to_string(RefCount(record.Value("RefCounts", key)) + 1));
+    if (!before.count(platform::FoldedName(file.path)))
+      newCounts.push_back({key, std::to_string(counts[platform::FoldedName(key)] + 1)});
     lines.push_back({"File", file.path});
   }
+  record.SetAll("RefCounts", newCounts);
   for (const std::string& backup : plan.backups) lines.push_back({"Backup", backup});
   lines.push_back({"Caption", plan.caption});
   if (!plan.version.empty()) lines.push_back({"Version", plan.version});

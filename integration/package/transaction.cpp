@@ -197,11 +197,10 @@ std::string Transaction::Full(const std::string& path) const {
 
 std::size_t Transaction::Plan(Kind kind, const std::string& path) {
   std::string key = platform::FoldedName(path);
-  if (std::find(keys_.begin(), keys_.end(), key) != keys_.end()) {
+  if (!keys_.insert(key).second) {
     Fail(Full(path), "it is named twice in one change");
     return kRefused;
   }
-  keys_.push_back(key);
   JournalEntry entry;
   entry.kind = kind;
   entry.path = path;

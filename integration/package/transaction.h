@@ -6,6 +6,7 @@
 // files they replace or that go kept aside until the end.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ class Transaction {
   std::string gameDir_;
   Journal journal_;
   std::vector<std::string> plannedFolders_;
-  std::vector<std::string> keys_;  // the folded targets
+  std::set<std::string> keys_;  // the folded targets
   bool begun_ = false;
   bool done_ = false;
   bool rollbackFailed_ = false;

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/win32/message_box.h"
 #include "platform/win32/unicode.h"
 #include "testing/driver/sandbox.h"
+#include "ui/win32/message_box.h"
 #include "wizard/layout.h"
 
 namespace driver {
