@@ -134,4 +134,33 @@ std::uint32_t UmodCrc(std::uint32_t crc, const void* data, std::size_t size) {
   return CrcCanFold() ? UmodCrcByFolding(crc, data, size) : UmodCrcByTables(crc, data, size);
 }
 
+namespace {
+
+std::uint32_t Times(const std::uint32_t (&matrix)[32], std::uint32_t vector) {
+  std::uint32_t sum = 0;
+  for (int i = 0; vector; ++i, vector >>= 1)
+    if (vector & 1) sum ^= matrix[i];
+  return sum;
+}
+
+}  // namespace
+
+UmodCrcCombiner::UmodCrcCombiner() {
+  // One zero bit: every bit moves up one place; the top one comes back as
+  // the polynomial.
+  for (int i = 0; i < 31; ++i) powers_[0][i] = 1u << (i + 1);
+  powers_[0][31] = 0x04C11DB7u;
+  for (int k = 1; k < 67; ++k)
+    for (int i = 0; i < 32; ++i) powers_[k][i] = Times(powers_[k - 1], powers_[k - 1][i]);
+}
+
+std::uint32_t UmodCrcCombiner::Combine(std::uint32_t crc, std::uint32_t tail,
+                                       std::uint64_t length) const {
+  // Carried over the piece's bits as over that many zero bits, then the
+  // piece's own part added.
+  for (int k = 3; length; ++k, length >>= 1)
+    if (length & 1) crc = Times(powers_[k], crc);
+  return crc ^ tail;
+}
+
 }  // namespace platform

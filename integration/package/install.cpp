@@ -149,6 +149,9 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, body + 1)));
   std::size_t next = 0;
   std::vector<Writing*> active;
+  std::vector<std::uint64_t> cuts;
+  const platform::UmodCrcCombiner combiner;
+  auto End = [](const Writing& w) { return std::uint64_t{w.entry->offset} + w.entry->size; };
   std::string current, why;
   for (std::uint64_t at = 0; at <= body;) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), body - at));
@@ -156,7 +159,6 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
       transaction.Fail(opened.path, "the package can no longer be read");
       return failed();
     }
-    if (!opened.crcChecked) sum = platform::UmodCrc(sum, buffer.data(), n);
     const std::uint64_t end = at + n;
     // Files that start in this chunk (or, at the very end, empty ones).
     while (next < pending.size() &&
@@ -165,22 +167,37 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
       if (!pending[next].out) return failed();
       active.push_back(&pending[next++]);
     }
+    // The bytes are summed once, in pieces cut where a file starts or ends;
+    // each piece's sum joins the package's and those of the files it is in.
+    cuts.assign({at, end});
+    for (const Writing* w : active)
+      for (std::uint64_t cut : {std::uint64_t{w->entry->offset}, End(*w)})
+        if (cut > at && cut < end) cuts.push_back(cut);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      const std::uint64_t from = cuts[i], length = cuts[i + 1] - cuts[i];
+      std::uint32_t piece =
+          platform::UmodCrc(0, buffer.data() + (from - at), static_cast<std::size_t>(length));
+      if (!opened.crcChecked) sum = combiner.Combine(sum, piece, length);
+      for (Writing* w : active)
+        if (w->entry->offset <= from && from < End(*w))
+          w->sum = combiner.Combine(w->sum, piece, length);
+    }
     for (auto it = active.begin(); it != active.end();) {
       Writing& w = **it;
       std::uint64_t from = std::max<std::uint64_t>(at, w.entry->offset);
-      std::uint64_t to =
-          std::min<std::uint64_t>(end, std::uint64_t{w.entry->offset} + w.entry->size);
+      std::uint64_t to = std::min<std::uint64_t>(end, End(w));
       if (to > from) {
         const char* bytes = buffer.data() + (from - at);
         auto size = static_cast<std::size_t>(to - from);
-        w.sum = ContentCrc(w.sum, bytes, size);
         if (!w.out->Write(bytes, size, why)) {
           transaction.Fail(below(w.file->path), why);
           return failed();
         }
       }
       current = w.file->path;
-      if (std::uint64_t{w.entry->offset} + w.entry->size <= end) {
+      if (End(w) <= end) {
         if (!w.out->Finish(why)) {
           transaction.Fail(below(w.file->path), why);
           return failed();

@@ -219,3 +219,17 @@ TEST(UmodPackage, RefusesNamesThatLeaveTheGamesFolder) {
   EXPECT_TRUE(platform::SafeRelativeName("Maps/Sub\\OST-Kallomere.unr", path));
   EXPECT_EQ(path, "Maps\\Sub\\OST-Kallomere.unr");
 }
+
+TEST(UmodPackage, SumsOfPiecesJoinIntoTheSumOfTheWhole) {
+  std::string bytes(70000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 7));
+  const platform::UmodCrcCombiner combiner;
+  const std::uint32_t whole =
+      platform::UmodCrc(platform::kUmodCrcStart, bytes.data(), bytes.size());
+  for (std::size_t split : {0u, 1u, 7u, 8u, 64u, 4095u, 65536u, 69999u, 70000u}) {
+    SCOPED_TRACE(split);
+    std::uint32_t head = platform::UmodCrc(platform::kUmodCrcStart, bytes.data(), split);
+    std::uint32_t tail = platform::UmodCrc(0, bytes.data() + split, bytes.size() - split);
+    EXPECT_EQ(combiner.Combine(head, tail, bytes.size() - split), whole);
+  }
+}
