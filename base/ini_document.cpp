@@ -173,13 +173,14 @@ void IniDocument::SetAll(const std::string& section,
   InsertLines(end, added);
 }
 
-void IniDocument::Add(const std::string& section, const std::string& key,
+bool IniDocument::Add(const std::string& section, const std::string& key,
                       const std::string& value) {
   for (const std::string& existing : Values(section, key))
-    if (existing == value) return;
+    if (existing == value) return false;
   std::size_t begin, end;
   if (!Range(section, begin, end)) begin = end = AppendSection(section);
   InsertLine(end, key + "=" + value);
+  return true;
 }
 
 void IniDocument::ReplaceSection(const std::string& section,

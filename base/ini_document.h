@@ -26,8 +26,8 @@ class IniDocument {
   // Set for many keys of one section at once: one pass however many.
   void SetAll(const std::string& section,
               const std::vector<std::pair<std::string, std::string>>& values);
-  // Adds key=value unless that very line is there already.
-  void Add(const std::string& section, const std::string& key, const std::string& value);
+  // Adds key=value unless that very line is there already; true when it did.
+  bool Add(const std::string& section, const std::string& key, const std::string& value);
   // Removes every key=value line of the section that `drop` says to.
   template <typename Drop>
   void RemoveLines(const std::string& section, Drop drop);

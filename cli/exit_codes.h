@@ -12,6 +12,7 @@ enum ExitCode : int {
   kDamagedPackage = 6,  // the package failed its check; nothing written
   kGameRunning = 7,     // the package was not installed: the game runs
   kInterrupted = 8,     // an earlier run was cut off and could not be put right; nothing written
+  kOlderVersion = 9,    // the package is older than the version in the game; nothing written
 };
 
 }  // namespace cli

@@ -93,6 +93,12 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
       log.Write("nothing written");
       return kInterrupted;
     }
+    if (!package.newerInstalled.empty() && (package.installHere || package.handOn)) {
+      log.Write("refused: " + package.opened.plan.product + " " + package.newerInstalled +
+                " is in the game, the package holds the older " + package.opened.plan.version +
+                "; nothing written");
+      return kOlderVersion;
+    }
     if (package.result.outcome == integration::DeliveryOutcome::Damaged) {
       log.Write(package.result.message);
       log.Write("package refused: nothing written");
@@ -129,8 +135,13 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
       if (package.handOn)
         delivery = integration::HandOn(services.fileSystem, services.shell, *game, log);
       else if (package.installHere)
-        delivery = integration::InstallPrepared(services.fileSystem, package, log);
+        delivery = integration::InstallPrepared(services.fileSystem, services.shell,
+                                                services.registry, package, log);
       if (!delivery.message.empty()) log.Write(delivery.message);
+      if (!delivery.notListed.empty()) {
+        log.Write(delivery.notListed);
+        return false;
+      }
       if (delivery.outcome == DeliveryOutcome::GameRunning) packageCode = kGameRunning;
       if (delivery.outcome == DeliveryOutcome::Damaged) packageCode = kDamagedPackage;
       return delivery.outcome == DeliveryOutcome::Opened ||
@@ -178,7 +189,7 @@ int RunRemoval(const CommandLine& line, platform::Services& services) {
     if (!report.failed.empty()) text += "\r\n\r\nCould not remove:";
     for (const std::string& item : report.failed) text += "\r\n" + item;
     platform::ShowMessage(services.dialogs, text,
-                          report.failed.empty() ? BoxKind::Confirm : BoxKind::Error);
+                          report.failed.empty() ? BoxKind::Info : BoxKind::Error);
   }
   // Files of ours left in the game are not a finished removal.
   return report.failed.empty() && changed.empty() ? kDone : kTaskFailed;

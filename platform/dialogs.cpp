@@ -2,9 +2,13 @@
 
 namespace platform {
 
-BoxAnswer ShowMessage(Dialogs& dialogs, const std::string& text, BoxKind kind, BoxButtons buttons) {
+BoxAnswer ShowMessage(Dialogs& dialogs, const std::string& text, BoxKind kind, BoxButtons buttons,
+                      bool defaultNo) {
   MessageBoxRequest request;
-  request.caption = kind == BoxKind::Error ? "Error" : "Confirm";
+  request.caption = kind == BoxKind::Error  ? "Error"
+                    : kind == BoxKind::Info ? "Information"
+                                            : "Confirm";
+  request.defaultNo = defaultNo && buttons == BoxButtons::YesNo;
   request.text = text;
   request.kind = kind;
   request.buttons = buttons;

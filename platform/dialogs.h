@@ -4,7 +4,8 @@
 
 namespace platform {
 
-enum class BoxKind { Error, Confirm };
+// Info: a box that only tells (installed, removed), with the information icon.
+enum class BoxKind { Error, Confirm, Info };
 enum class BoxButtons { Ok, YesNo };
 enum class BoxAnswer { Ok, Yes, No, Closed };
 
@@ -13,6 +14,7 @@ struct MessageBoxRequest {
   std::string text;
   BoxKind kind = BoxKind::Error;  // picks the icon
   BoxButtons buttons = BoxButtons::Ok;
+  bool defaultNo = false;  // Yes/No whose Enter is No: a question whose safe answer is No
 };
 
 class Dialogs {
@@ -21,8 +23,8 @@ class Dialogs {
   virtual BoxAnswer Show(const MessageBoxRequest& request) = 0;
 };
 
-// The wizard's two kinds: "Error" boxes and "Confirm" boxes.
+// The wizard's kinds: "Error" boxes, "Confirm" boxes and "Information" boxes.
 BoxAnswer ShowMessage(Dialogs& dialogs, const std::string& text, BoxKind kind,
-                      BoxButtons buttons = BoxButtons::Ok);
+                      BoxButtons buttons = BoxButtons::Ok, bool defaultNo = false);
 
 }  // namespace platform

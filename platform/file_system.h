@@ -53,6 +53,10 @@ class FileSystem {
   virtual bool RenameFile(const std::string& from, const std::string& to, std::string& why) = 0;
   // The folder of the program's own executable, ending in a backslash.
   virtual std::string ProgramFolder() const = 0;
+  // The program's own executable, its full path.
+  virtual std::string ProgramPath() const = 0;
+  // The user's folder for temporary files, ending in a backslash.
+  virtual std::string TempFolder() const = 0;
   // Drive letters present on the system, upper case, in order.
   virtual std::vector<char> Drives() const = 0;
   // Names of the subfolders of an existing folder, sorted as Explorer sorts them.

@@ -2,6 +2,7 @@
 // The registry: keys that are always closed, values that are absent
 // (std::nullopt, nullptr) or there, and refusals that throw with the system's
 // words. A caller that wants a refusal to be silent says so itself.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ class RegistryKey {
   virtual std::optional<std::string> ReadString(const std::string& name) = 0;
   // "" names the key's default value. Throws RegistryError::WriteFailed.
   virtual void WriteString(const std::string& name, const std::string& value) = 0;
+  // A 32-bit number (REG_DWORD). Throws RegistryError::WriteFailed.
+  virtual void WriteNumber(const std::string& name, std::uint32_t value) = 0;
   // False when the value was not there. Throws RegistryError::WriteFailed
   // when it is there and cannot be deleted.
   virtual bool DeleteValue(const std::string& name) = 0;

@@ -40,6 +40,9 @@ class Shell {
   virtual std::optional<Shortcut> ReadLink(const std::string& file) = 0;
   // The user's desktop folder without trailing backslash; empty when unknown.
   virtual std::string DesktopFolder() = 0;
+  // The user's own application data on this machine (%LOCALAPPDATA%), without
+  // trailing backslash; empty when unknown.
+  virtual std::string LocalAppDataFolder() = 0;
   // "open" on the file, started in `folder`, owned by the application's window.
   virtual ShellResult OpenDocument(const std::string& file, const std::string& folder) = 0;
   // Starts a program by its full path with the given parameters in `folder`.

@@ -57,9 +57,12 @@ void TForm1::RoadChosen() {
   // of it first (a failure to is the delivery's own box).
   if (prepared.recovery.outcome == integration::Recovery::Outcome::RolledBack ||
       prepared.recovery.outcome == integration::Recovery::Outcome::Completed)
-    platform::ShowMessage(services_.dialogs, prepared.recovery.message, BoxKind::Confirm);
+    platform::ShowMessage(services_.dialogs, prepared.recovery.message, BoxKind::Info);
   if (install_->stop) {
     services_.log.Write("stopped by the player before the install began");
+  } else if ((prepared.installHere || prepared.handOn) && !prepared.newerInstalled.empty() &&
+             !GoBackAVersion(prepared)) {
+    services_.log.Write("the player keeps version " + prepared.newerInstalled);
   } else if (prepared.installHere) {
     StartInstall();
     return;
@@ -73,6 +76,17 @@ void TForm1::RoadChosen() {
   EndClose();
 }
 
+bool TForm1::GoBackAVersion(const integration::PreparedDelivery& prepared) {
+  const integration::PackagePlan& plan = prepared.opened.plan;
+  return platform::ShowMessage(services_.dialogs,
+                               "OstvaneDemo.umod holds version " + plan.version + " of " +
+                                   plan.caption + ", older than version " +
+                                   prepared.newerInstalled + " in " + GameDir +
+                                   ". Install the older version over it?",
+                               BoxKind::Confirm, BoxButtons::YesNo,
+                               /*defaultNo=*/true) == BoxAnswer::Yes;
+}
+
 void TForm1::ShowDelivery(const integration::Delivery& delivery) {
   switch (delivery.outcome) {
     case DeliveryOutcome::Opened:
@@ -82,8 +96,10 @@ void TForm1::ShowDelivery(const integration::Delivery& delivery) {
       platform::ShowMessage(services_.dialogs, delivery.message, BoxKind::Confirm);
       break;
     case DeliveryOutcome::Installed:
-      platform::ShowMessage(services_.dialogs, "OstvaneDemo.umod was installed into " + GameDir,
-                            BoxKind::Confirm);
+      platform::ShowMessage(services_.dialogs,
+                            "OstvaneDemo.umod was installed into " + GameDir +
+                                (delivery.notListed.empty() ? "" : "\r\n\r\n" + delivery.notListed),
+                            delivery.notListed.empty() ? BoxKind::Info : BoxKind::Error);
       break;
     default:
       platform::ShowMessage(services_.dialogs, delivery.message, BoxKind::Error);
@@ -98,6 +114,8 @@ void TForm1::StartInstall() {
   ProgressBar1.Show();
   platform::Worker& worker = services_.worker;
   platform::FileSystem& fs = services_.fileSystem;
+  platform::Shell& shell = services_.shell;
+  platform::Registry& registry = services_.registry;
   platform::Log& log = services_.log;
   // Progress reaches the window at each new per cent or file, not per chunk.
   auto shown = std::make_shared<std::pair<int, std::string>>(-1, "");
@@ -117,8 +135,9 @@ void TForm1::StartInstall() {
     return !install->stop.load();
   };
   worker.Start(
-      [install, &fs, &log, progress] {
-        install->result = integration::InstallPrepared(fs, install->prepared, log, progress);
+      [install, &fs, &shell, &registry, &log, progress] {
+        install->result =
+            integration::InstallPrepared(fs, shell, registry, install->prepared, log, progress);
       },
       [this, install] { InstallEnded(install->result); });
 }

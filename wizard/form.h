@@ -110,6 +110,8 @@ class TForm1 {
   void RoadChosen();
   void StartInstall();
   void InstallEnded(const integration::Delivery& delivery);
+  // The package is older than the version in the game: the player decides (No by default).
+  bool GoBackAVersion(const integration::PreparedDelivery& prepared);
   void ShowDelivery(const integration::Delivery& delivery);
   void EndClose();
 

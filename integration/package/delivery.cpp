@@ -2,6 +2,8 @@
 
 #include "base/ini_document.h"
 #include "base/paths.h"
+#include "base/text_encoding.h"
+#include "integration/installed/registration.h"
 #include "integration/package_launch.h"
 #include "platform/errors.h"
 
@@ -10,6 +12,20 @@ namespace integration {
 namespace {
 constexpr const char* kGameKeys = "Software\\Unreal Technology\\Installed Apps\\";
 }  // namespace
+
+bool OlderVersion(const std::string& a, const std::string& b) {
+  auto number = [](const std::string& text) {
+    if (text.empty() || text.size() > 9) return -1L;
+    long n = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') return -1L;
+      n = n * 10 + (c - '0');
+    }
+    return n;
+  };
+  long x = number(a), y = number(b);
+  return x >= 0 && y >= 0 && x < y;
+}
 
 bool SameFolder(const std::string& a, const std::string& b) {
   std::string x = platform::AbsolutePath(a, "C:\\"), y = platform::AbsolutePath(b, "C:\\");
@@ -60,6 +76,22 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
   }
   std::string refusal = OpenPackage(fs, path, prepared.opened, log, false);
   if (!refusal.empty()) return done(DeliveryOutcome::Damaged, refusal);
+  {
+    // Which version the game has of the product, by its record.
+    std::string bytes, why;
+    platform::DecodedText text;
+    const PackagePlan& plan = prepared.opened.plan;
+    if (ReadSmallFile(fs, platform::JoinPath(game.gameDir, kRecordName), bytes, why) &&
+        platform::DecodeText(bytes, text, why)) {
+      std::string installed =
+          platform::IniDocument::Parse(text.text).Value(plan.product, "Version");
+      if (OlderVersion(plan.version, installed)) {
+        log.Write("the game has version " + installed + " of " + plan.product + ", the package " +
+                  plan.version);
+        prepared.newerInstalled = installed;
+      }
+    }
+  }
 
   std::string installerFolder = InstallerGameFolder(registry, fs, prepared.opened.plan, log);
   if (!installerFolder.empty() && SameFolder(installerFolder, game.gameDir)) {
@@ -98,11 +130,16 @@ Delivery HandOn(platform::FileSystem& fs, platform::Shell& shell,
   return {DeliveryOutcome::Failed, handed.message};
 }
 
-Delivery InstallPrepared(platform::FileSystem& fs, const PreparedDelivery& prepared,
+Delivery InstallPrepared(platform::FileSystem& fs, platform::Shell& shell,
+                         platform::Registry& registry, const PreparedDelivery& prepared,
                          platform::Log& log, const InstallProgress& progress) {
+  const std::string& gameDir = prepared.game.gameDir;
+  std::optional<InstalledGame> previous = RecordedGame(fs, shell, gameDir);
   InstallResult installed =
-      InstallPackage(fs, prepared.opened, prepared.game.gameDir, log, progress);
-  if (installed.ok) return {DeliveryOutcome::Installed, ""};
+      InstallPackage(fs, prepared.opened, gameDir, log, progress, previous ? &*previous : nullptr);
+  if (installed.ok)
+    return {DeliveryOutcome::Installed, "",
+            RegisterInstall(fs, shell, registry, gameDir, prepared.opened.plan, installed, log)};
   if (installed.damaged) return {DeliveryOutcome::Damaged, installed.message};
   return {installed.stopped ? DeliveryOutcome::Stopped : DeliveryOutcome::Failed,
           installed.message};
@@ -114,7 +151,7 @@ Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,
   PreparedDelivery prepared = ChooseRoad(fs, registry, shell, game, log);
   if (prepared.handOn) return HandOn(fs, shell, game, log);
   if (!prepared.installHere) return prepared.result;
-  return InstallPrepared(fs, prepared, log, progress);
+  return InstallPrepared(fs, shell, registry, prepared, log, progress);
 }
 
 }  // namespace integration

@@ -16,6 +16,10 @@
 
 namespace integration {
 
+// Whether version `a` is older than `b`: both numbers (the game's versions
+// are), else never.
+bool OlderVersion(const std::string& a, const std::string& b);
+
 // The folder the game's own installer would install `plan` into; empty when
 // no registered folder qualifies (it then offers a default of its own).
 std::string InstallerGameFolder(platform::Registry& registry, platform::FileSystem& fs,
@@ -42,6 +46,8 @@ enum class DeliveryOutcome {
 struct Delivery {
   DeliveryOutcome outcome;
   std::string message;  // what the player is told; empty for Opened and SetupStarted
+  // Installed, but it could not be listed among the installed programs: why.
+  std::string notListed = std::string();
 };
 // The package checked and the road chosen. `handOn`: the shell's road is
 // still to take; `installHere`: the install is still to run; neither: `result`
@@ -54,6 +60,9 @@ struct PreparedDelivery {
   gamefolder::GameLocation game;
   // What an interrupted earlier run left in the game, put right first.
   Recovery recovery;
+  // The version the game's record has of the product, when the package's
+  // is older: going back is the player's choice.
+  std::string newerInstalled;
 };
 // Puts right what an interrupted earlier run left in the game (a recovery
 // that fails ends it there), then reads and checks the package and chooses
@@ -65,7 +74,11 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
 // The shell's road: the package handed on (from the window's thread).
 Delivery HandOn(platform::FileSystem& fs, platform::Shell& shell,
                 const gamefolder::GameLocation& game, platform::Log& log);
-Delivery InstallPrepared(platform::FileSystem& fs, const PreparedDelivery& prepared,
+// The install, then the uninstaller, its record and the entry among the
+// installed programs (an earlier version this program recorded in that
+// game is replaced as one change).
+Delivery InstallPrepared(platform::FileSystem& fs, platform::Shell& shell,
+                         platform::Registry& registry, const PreparedDelivery& prepared,
                          platform::Log& log, const InstallProgress& progress = nullptr);
 // All in one go: the road chosen, the package handed on or installed.
 Delivery DeliverPackage(platform::FileSystem& fs, platform::Registry& registry,

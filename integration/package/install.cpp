@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "base/ini_document.h"
@@ -42,7 +43,7 @@ bool Edit(platform::FileSystem& fs, const std::string& full, bool mayBeMissing,
 
 InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& opened,
                              const std::string& gameDir, platform::Log& log,
-                             const InstallProgress& progress) {
+                             const InstallProgress& progress, const InstalledGame* previous) {
   InstallResult result;
   const PackagePlan& plan = opened.plan;
   Journal header;
@@ -65,6 +66,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   // The ini files and the record are read and edited first: whatever cannot
   // be kept faithfully refuses the install before anything is written.
   std::vector<EditedText> texts;
+  std::vector<InstalledIniLine> changedLines;
   std::vector<std::string> iniFiles;
   for (const auto& edit : plan.iniEdits)
     if (std::none_of(iniFiles.begin(), iniFiles.end(),
@@ -82,8 +84,17 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     auto change = [&](platform::IniDocument& doc) {
       for (const auto& edit : plan.iniEdits) {
         if (!platform::IniNameEqual(edit.file, name)) continue;
-        edit.add ? doc.Add(edit.section, edit.key, edit.value)
-                 : doc.Set(edit.section, edit.key, edit.value);
+        InstalledIniLine line{name, edit.section, edit.key, edit.value, edit.add, false, ""};
+        if (edit.add) {
+          // A line that was there already is not ours to take back.
+          if (doc.Add(edit.section, edit.key, edit.value)) changedLines.push_back(line);
+        } else {
+          std::vector<std::string> old = doc.Values(edit.section, edit.key);
+          line.hadOld = !old.empty();
+          line.old = line.hadOld ? old.front() : "";
+          doc.Set(edit.section, edit.key, edit.value);
+          if (!line.hadOld || line.old != edit.value) changedLines.push_back(line);
+        }
         log.Write(std::string(edit.add ? "add" : "set") + " \"" + path + "\" [" + edit.section +
                   "] " + edit.key + "=" + edit.value);
       }
@@ -95,11 +106,29 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     texts.push_back(std::move(text));
   }
   // The record, last: the game's installer can take the package back out.
+  std::vector<std::string> olderOnly;
   {
     std::string manifest = below(kRecordName), why, refusal;
     auto change = [&](platform::IniDocument& record) {
       refusal = RecordRefusal(record, plan);
-      if (refusal.empty()) RecordInstall(record, plan);
+      if (!refusal.empty()) return;
+      std::set<std::string> shipped;
+      for (const auto& file : plan.files) shipped.insert(platform::FoldedName(file.path));
+      for (const std::string& file : record.Values(plan.product, "File"))
+        if (!shipped.count(platform::FoldedName(file))) olderOnly.push_back(file);
+      RecordInstall(record, plan);
+      // The earlier version's files the new one lacks: the product no
+      // longer counts them.
+      for (const std::string& file : olderOnly) {
+        std::string key = "File:" + file;
+        int count = RefCount(record.Value("RefCounts", key));
+        if (count > 1)
+          record.Set("RefCounts", key, std::to_string(count - 1));
+        else
+          record.RemoveLines("RefCounts", [&](const std::string& k, const std::string&) {
+            return platform::IniNameEqual(k, key);
+          });
+      }
     };
     EditedText text{kRecordName, "", Transaction::kRefused};
     if (!Edit(fs, manifest, true, change, text.bytes, why) || !refusal.empty()) {
@@ -129,6 +158,20 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     transaction.PlanFolder(platform::TextBeforeLastBackslash(text.path));
   }
   for (const std::string& folder : plan.folders) transaction.PlanFolder(folder);
+  for (const std::string& file : olderOnly) {
+    std::string path;
+    const InstalledFile* known = nullptr;
+    if (previous && platform::EqualNoCase(previous->product, plan.product))
+      for (const InstalledFile& f : previous->files)
+        if (platform::EqualNoCase(f.path, file)) known = &f;
+    if (!platform::SafeRelativeName(file, path) || !known ||
+        !FileHolds(fs, below(path), known->size, known->crc)) {
+      log.Write("keep \"" + below(file) +
+                "\": of the earlier version, and not as it was installed");
+      continue;
+    }
+    if (transaction.PlanRemove(path) == Transaction::kRefused) return failed();
+  }
   if (!transaction.Begin()) return failed();
 
   auto stopped = [&](const std::string& file) {
@@ -203,6 +246,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
           return failed();
         }
         transaction.NoteNew(w.index, w.entry->size, ~w.sum);
+        result.files.push_back({w.file->path, w.entry->size, ~w.sum});
         it = active.erase(it);
       } else {
         ++it;
@@ -229,6 +273,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   log.Write("package installed into \"" + gameDir + "\" and recorded in \"" + below(kRecordName) +
             "\"");
   result.ok = true;
+  result.iniLines = std::move(changedLines);
   return result;
 }
 

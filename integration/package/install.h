@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "integration/installed/installed_record.h"
 #include "integration/package/plan.h"
 
 namespace integration {
@@ -20,6 +21,9 @@ struct InstallResult {
   bool stopped = false;  // the progress callback asked to stop
   bool damaged = false;  // the package's CRC, checked while copying, was wrong
   std::string message;   // on failure: which file and why, and whether anything changed
+  // Installed: each new file as it went in, and the ini lines changed.
+  std::vector<InstalledFile> files;
+  std::vector<InstalledIniLine> iniLines;
 };
 
 // Installs into `gameDir` as one journaled change (transaction.h): killed at
@@ -28,8 +32,14 @@ struct InstallResult {
 // written in their own encoding. A package opened without its CRC is read
 // once from start to end, the CRC checked on the way and nothing put in
 // place unless it is right.
+//
+// `previous`: what this program recorded of an earlier version of the same
+// product in that game. Its files the new version no longer ships go in the
+// same change, where they are still as installed; the game's record then
+// describes the new version only.
 InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& opened,
                              const std::string& gameDir, platform::Log& log,
-                             const InstallProgress& progress = nullptr);
+                             const InstallProgress& progress = nullptr,
+                             const InstalledGame* previous = nullptr);
 
 }  // namespace integration

@@ -82,23 +82,28 @@ void ForgetJournal(platform::FileSystem& fs, const std::string& gameDir, platfor
   }
 }
 
+bool FileHolds(platform::FileSystem& fs, const std::string& path, std::uint64_t size,
+               std::uint32_t crc) {
+  std::string why;
+  auto file = fs.OpenForReading(path, why);
+  if (!file || file->Size() != size) return false;
+  std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(1u << 20, size)));
+  std::uint32_t sum = platform::kUmodCrcStart;
+  for (std::uint64_t done = 0; done < size;) {
+    auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - done));
+    if (!file->ReadAt(done, chunk.data(), n)) return false;
+    sum = ContentCrc(sum, chunk.data(), n);
+    done += n;
+  }
+  return ~sum == crc;
+}
+
 bool NewContentWhole(platform::FileSystem& fs, const std::string& gameDir,
                      const JournalEntry& entry, std::string* at) {
   std::string full = platform::JoinPath(gameDir, entry.path);
   std::string path = fs.FileExists(Fresh(full)) ? Fresh(full) : full;
   if (at) *at = path;
-  std::string why;
-  auto file = fs.OpenForReading(path, why);
-  if (!file || file->Size() != entry.size) return false;
-  std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(1u << 20, entry.size)));
-  std::uint32_t sum = platform::kUmodCrcStart;
-  for (std::uint64_t done = 0; done < entry.size;) {
-    auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), entry.size - done));
-    if (!file->ReadAt(done, chunk.data(), n)) return false;
-    sum = ContentCrc(sum, chunk.data(), n);
-    done += n;
-  }
-  return ~sum == entry.crc;
+  return FileHolds(fs, path, entry.size, entry.crc);
 }
 
 bool CanRollBack(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal) {

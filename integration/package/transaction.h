@@ -85,6 +85,10 @@ bool CanRollBack(platform::FileSystem& fs, const std::string& gameDir, const Jou
 // the path it is at, and whether it holds the bytes the commit names.
 bool NewContentWhole(platform::FileSystem& fs, const std::string& gameDir,
                      const JournalEntry& entry, std::string* at = nullptr);
+// Whether the file holds exactly `size` bytes that sum to `crc` (as the
+// journal sums them).
+bool FileHolds(platform::FileSystem& fs, const std::string& path, std::uint64_t size,
+               std::uint32_t crc);
 // Removes the journal files and leftovers of them, the one that tells
 // what to do last: after a change made whole, the commit; after one undone,
 // the journal.

@@ -42,7 +42,7 @@ bool Win32FileSystem::CreateFolder(const std::string& path) {
   return CreateDirectoryW(Widen(path).c_str(), nullptr) || FolderExists(path);
 }
 
-std::string Win32FileSystem::ProgramFolder() const {
+std::string Win32FileSystem::ProgramPath() const {
   std::wstring module(MAX_PATH, L'\0');
   for (;;) {
     DWORD length = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
@@ -52,7 +52,18 @@ std::string Win32FileSystem::ProgramFolder() const {
     }
     module.resize(module.size() * 2);
   }
-  return Narrow(module.substr(0, module.rfind(L'\\') + 1));
+  return Narrow(module);
+}
+
+std::string Win32FileSystem::ProgramFolder() const {
+  std::string path = ProgramPath();
+  return path.substr(0, path.rfind('\\') + 1);
+}
+
+std::string Win32FileSystem::TempFolder() const {
+  wchar_t folder[MAX_PATH + 2] = L"";
+  DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  return length && length <= MAX_PATH ? Narrow(folder) : std::string();
 }
 
 std::vector<char> Win32FileSystem::Drives() const {

@@ -18,6 +18,8 @@ class Win32FileSystem : public platform::FileSystem {
                                                       std::string& why) override;
   bool RenameFile(const std::string& from, const std::string& to, std::string& why) override;
   std::string ProgramFolder() const override;
+  std::string ProgramPath() const override;
+  std::string TempFolder() const override;
   std::vector<char> Drives() const override;
   std::vector<std::string> Subfolders(const std::string& folder) const override;
 };

@@ -119,6 +119,14 @@ class Win32Key : public platform::RegistryKey {
       throw platform::RegistryError::WriteFailed(name, status == ERROR_ACCESS_DENIED);
   }
 
+  void WriteNumber(const std::string& name, std::uint32_t value) override {
+    DWORD data = value;
+    LONG status = RegSetValueExW(key_.get(), name.empty() ? nullptr : Widen(name).c_str(), 0,
+                                 REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+    if (status != ERROR_SUCCESS)
+      throw platform::RegistryError::WriteFailed(name, status == ERROR_ACCESS_DENIED);
+  }
+
   bool DeleteValue(const std::string& name) override {
     LONG status = RegDeleteValueW(key_.get(), Widen(name).c_str());
     if (Absent(status)) return false;

@@ -89,15 +89,22 @@ std::optional<platform::Shortcut> Win32Shell::ReadLink(const std::string& file) 
   return platform::Shortcut{Narrow(path), Narrow(folder), Narrow(arguments)};
 }
 
-std::string Win32Shell::DesktopFolder() {
+namespace {
+
+std::string SpecialFolder(int folder) {
   UniqueItemList items;
-  if (FAILED(late::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOPDIRECTORY, items.put())) ||
-      !items)
+  if (FAILED(late::SHGetSpecialFolderLocation(nullptr, folder, items.put())) || !items)
     return std::string();
   wchar_t path[MAX_PATH + 1] = L"";
   BOOL found = late::SHGetPathFromIDListW(items.get(), path);
   return found ? Narrow(path) : std::string();
 }
+
+}  // namespace
+
+std::string Win32Shell::DesktopFolder() { return SpecialFolder(CSIDL_DESKTOPDIRECTORY); }
+
+std::string Win32Shell::LocalAppDataFolder() { return SpecialFolder(CSIDL_LOCAL_APPDATA); }
 
 namespace {
 

@@ -13,6 +13,7 @@ class Win32Shell : public platform::Shell {
   std::unique_ptr<platform::ShellLink> CreateLink() override;
   std::optional<platform::Shortcut> ReadLink(const std::string& file) override;
   std::string DesktopFolder() override;
+  std::string LocalAppDataFolder() override;
   platform::ShellResult OpenDocument(const std::string& file, const std::string& folder) override;
   platform::ShellResult Run(const std::string& program, const std::string& parameters,
                             const std::string& folder) override;

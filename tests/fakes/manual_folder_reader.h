@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/application.h"
 #include "platform/folder_reader.h"
+#include "ui/application.h"
 
 namespace fakes {
 

@@ -74,6 +74,9 @@ class MemoryFileSystem : public platform::FileSystem {
   bool RemoveFile(const std::string& path) override;
   bool RemoveEmptyFolder(const std::string& path) override;
   std::string ProgramFolder() const override { return programFolder_; }
+  std::string ProgramPath() const override { return programFolder_ + programName; }
+  std::string TempFolder() const override { return "C:\\Users\\player\\AppData\\Local\\Temp\\"; }
+  std::string programName = "InstallOstvane.exe";
   std::vector<char> Drives() const override;
   std::vector<std::string> Subfolders(const std::string& folder) const override;
   std::unique_ptr<platform::InputFile> OpenForReading(const std::string& path,

@@ -45,6 +45,12 @@ class MemoryKey : public platform::RegistryKey {
     registry_.writes.push_back(id_.path + (name.empty() ? "" : "\\" + name) + "=" + value);
   }
 
+  void WriteNumber(const std::string& name, std::uint32_t value) override {
+    CheckWritable(name);
+    registry_.keys_[id_][Lower(name)] = Value{ValueType::Dword, std::to_string(value)};
+    registry_.writes.push_back(id_.path + "\\" + name + "=" + std::to_string(value));
+  }
+
   bool DeleteValue(const std::string& name) override {
     auto key = registry_.keys_.find(id_);
     if (key == registry_.keys_.end() || !key->second.count(Lower(name))) return false;

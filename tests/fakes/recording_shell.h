@@ -29,6 +29,7 @@ class RecordingShell : public platform::Shell {
     return link->second;
   }
   std::string DesktopFolder() override { return desktop; }
+  std::string LocalAppDataFolder() override { return localAppData; }
   platform::ShellResult OpenDocument(const std::string& file, const std::string& folder) override {
     opened.push_back({file, "", folder});
     return openResult;
@@ -42,6 +43,7 @@ class RecordingShell : public platform::Shell {
   void NotifyAssociationsChanged() override { ++associationNotices; }
 
   std::string desktop = "C:\\Users\\player\\Desktop";
+  std::string localAppData = "C:\\Users\\player\\AppData\\Local";
   platform::ShellResult openResult;
   platform::ShellResult runResult;
   // Saved links appear as files here too, when set.

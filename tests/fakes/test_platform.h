@@ -1,7 +1,5 @@
 #pragma once
 // The whole in-memory platform, wired as the wizard expects it.
-#include "ui/application.h"
-#include "ui/services.h"
 #include "tests/fakes/manual_folder_reader.h"
 #include "tests/fakes/manual_worker.h"
 #include "tests/fakes/memory_file_system.h"
@@ -9,6 +7,8 @@
 #include "tests/fakes/recording_log.h"
 #include "tests/fakes/recording_shell.h"
 #include "tests/fakes/scripted_dialogs.h"
+#include "ui/application.h"
+#include "ui/services.h"
 
 namespace fakes {
 

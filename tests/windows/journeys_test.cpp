@@ -62,7 +62,7 @@ TEST_F(Journey, WithoutRegistryEntryThePlayerBrowsesToTheGame) {
   // Browsed to, the game is where its own installer would not look: the
   // package goes into it from here.
   w.Next();
-  ExpectBox(("OstvaneDemo.umod was installed into " + root).c_str(), "Confirm", {"OK"}, IDOK);
+  ExpectBox(("OstvaneDemo.umod was installed into " + root).c_str(), "Information", {"OK"}, IDOK);
   EXPECT_TRUE(w.WaitForExit());
   EXPECT_TRUE(driver::Starts(handler).empty());
   EXPECT_TRUE(driver::FileExists(root + "\\System\\OstvaneDemo.u"));
@@ -113,7 +113,7 @@ TEST_F(Journey, RefusalsAndRecovery) {
   EXPECT_TRUE(driver::FileExists(programs + "\\Ostvane\\Ostvane.lnk"));
   EXPECT_EQ(driver::GetString(HKEY_CLASSES_ROOT, ".usa", ""), "UTSave");
   w.Next();
-  ExpectBox(("OstvaneDemo.umod was installed into " + root).c_str(), "Confirm", {"OK"}, IDOK);
+  ExpectBox(("OstvaneDemo.umod was installed into " + root).c_str(), "Information", {"OK"}, IDOK);
   EXPECT_TRUE(w.WaitForExit());
 }
 

@@ -22,7 +22,8 @@ struct Seen {
   bool centred = false;
 };
 
-BoxAnswer ShowAndAct(BoxKind kind, BoxButtons buttons, Action action, Seen& seen) {
+BoxAnswer ShowAndAct(BoxKind kind, BoxButtons buttons, Action action, Seen& seen,
+                     bool defaultNo = false) {
   win32::Win32Dialogs dialogs;
   std::thread actor([&] {
     HWND box = nullptr;
@@ -61,8 +62,9 @@ BoxAnswer ShowAndAct(BoxKind kind, BoxButtons buttons, Action action, Seen& seen
         break;
     }
   });
-  BoxAnswer answer = platform::ShowMessage(
-      dialogs, "Configuration not finished. Do you still want to exit ? ", kind, buttons);
+  BoxAnswer answer =
+      platform::ShowMessage(dialogs, "Configuration not finished. Do you still want to exit ? ",
+                            kind, buttons, defaultNo);
   actor.join();
   return answer;
 }
@@ -75,6 +77,7 @@ TEST(MessageBoxes, AnswerKeysAndCloseCommandAsExpected) {
     BoxButtons buttons;
     Action action;
     BoxAnswer answer;
+    bool defaultNo = false;
   } cases[] = {
       {"Yes/No, Enter", BoxButtons::YesNo, Action::Enter, BoxAnswer::Yes},
       {"Yes/No, Esc", BoxButtons::YesNo, Action::Escape, BoxAnswer::No},
@@ -84,12 +87,14 @@ TEST(MessageBoxes, AnswerKeysAndCloseCommandAsExpected) {
       {"OK, Enter", BoxButtons::Ok, Action::Enter, BoxAnswer::Ok},
       {"OK, Esc", BoxButtons::Ok, Action::Escape, BoxAnswer::Ok},
       {"OK, close", BoxButtons::Ok, Action::CloseCommand, BoxAnswer::Ok},
+      {"Yes/No whose safe answer is No, Enter", BoxButtons::YesNo, Action::Enter, BoxAnswer::No,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Seen seen;
     BoxKind kind = c.buttons == BoxButtons::YesNo ? BoxKind::Confirm : BoxKind::Error;
-    EXPECT_EQ(ShowAndAct(kind, c.buttons, c.action, seen), c.answer);
+    EXPECT_EQ(ShowAndAct(kind, c.buttons, c.action, seen, c.defaultNo), c.answer);
     EXPECT_EQ(seen.caption, kind == BoxKind::Confirm ? "Confirm" : "Error");
     EXPECT_EQ(seen.text, "Configuration not finished. Do you still want to exit ? ");
     EXPECT_EQ(seen.buttons, c.buttons == BoxButtons::YesNo

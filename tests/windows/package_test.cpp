@@ -50,7 +50,7 @@ TEST_F(Journey, AGameKnownOnlyToTheUserGetsThePackageInItsOwnFolder) {
   // The window answers while the copy runs.
   DWORD_PTR answer = 0;
   EXPECT_TRUE(SendMessageTimeoutW(w.Form(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer));
-  ExpectBox(("OstvaneDemo.umod was installed into " + root).c_str(), "Confirm", {"OK"}, IDOK);
+  ExpectBox(("OstvaneDemo.umod was installed into " + root).c_str(), "Information", {"OK"}, IDOK);
   ASSERT_TRUE(w.WaitForExit());
   EXPECT_EQ(w.ExitCode(), 0u);
 

@@ -130,7 +130,7 @@ TEST_F(Unattended, RemoveInTheWizardAsksFirst) {
   ExpectBoxOf(w, cli::kRemovalQuestion, IDYES);
   auto report = w.WaitForBox();
   ASSERT_TRUE(report);
-  EXPECT_EQ(report->caption, "Confirm");
+  EXPECT_EQ(report->caption, "Information");
   EXPECT_NE(report->text.find(DesktopLink()), std::string::npos) << report->text;
   w.PressBoxButton(*report, IDOK);
   ASSERT_TRUE(w.WaitForExit());

@@ -4,15 +4,16 @@
 
 #include <memory>
 
-#include "tests/fakes/test_platform.h"
 #include "testing/support/umod_writer.h"
+#include "tests/fakes/test_platform.h"
 #include "wizard/form.h"
 
 class WizardTest : public ::testing::Test {
  protected:
   // The user's desktop and Start Menu as a fresh Windows profile has them.
   WizardTest() {
-    sys.fileSystem.AddFolder("C:\\Setup");
+    sys.fileSystem.AddFile("C:\\Setup\\InstallOstvane.exe", "the program");
+    sys.fileSystem.AddFolder("C:\\Users\\player\\AppData\\Local");
     sys.fileSystem.AddFolder("C:\\Users\\player\\Desktop");
     sys.fileSystem.AddFolder("C:\\Users\\player\\Start Menu\\Programs");
     SetPrograms({fakes::ValueType::String, "C:\\Users\\player\\Start Menu\\Programs"});

@@ -43,16 +43,20 @@ void LayOut(HWND box, BoxState& state) {
   bool yesNo = request.buttons == BoxButtons::YesNo;
   HWND icon = AddControl(box, L"STATIC", L"", SS_ICON, kBoxIconId, font);
   SendMessageW(icon, STM_SETICON,
-               reinterpret_cast<WPARAM>(LoadIconW(
-                   nullptr, request.kind == platform::BoxKind::Error ? IDI_ERROR : IDI_QUESTION)),
+               reinterpret_cast<WPARAM>(
+                   LoadIconW(nullptr, request.kind == platform::BoxKind::Error  ? IDI_ERROR
+                                      : request.kind == platform::BoxKind::Info ? IDI_INFORMATION
+                                                                                : IDI_QUESTION)),
                0);
   std::wstring text = Widen(request.text);
   HWND label = AddControl(box, L"STATIC", text, SS_LEFT | SS_NOPREFIX, kBoxTextId, font);
   std::vector<HWND> buttons;
   if (yesNo) {
+    DWORD yes = request.defaultNo ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON;
+    DWORD no = request.defaultNo ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
     buttons.push_back(
-        AddControl(box, L"BUTTON", L"&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDYES, font));
-    buttons.push_back(AddControl(box, L"BUTTON", L"&No", BS_PUSHBUTTON | WS_TABSTOP, IDNO, font));
+        AddControl(box, L"BUTTON", L"&Yes", yes | WS_TABSTOP | WS_GROUP, IDYES, font));
+    buttons.push_back(AddControl(box, L"BUTTON", L"&No", no | WS_TABSTOP, IDNO, font));
   } else {
     buttons.push_back(
         AddControl(box, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font));
@@ -97,8 +101,8 @@ void LayOut(HWND box, BoxState& state) {
   MoveWindow(box, work.left + (work.right - work.left - w) / 2,
              work.top + (work.bottom - work.top - h) / 2, w, h, FALSE);
 
-  SendMessageW(box, DM_SETDEFID, yesNo ? IDYES : IDOK, 0);
-  SetFocus(buttons.front());
+  SendMessageW(box, DM_SETDEFID, !yesNo ? IDOK : request.defaultNo ? IDNO : IDYES, 0);
+  SetFocus(request.defaultNo ? buttons.back() : buttons.front());
 }
 
 INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -112,7 +116,9 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
       bool yesNo = state->request->buttons == BoxButtons::YesNo;
       switch (LOWORD(wParam)) {
         case IDOK:  // Enter
-          EndDialog(box, static_cast<INT_PTR>(yesNo ? BoxAnswer::Yes : BoxAnswer::Ok));
+          EndDialog(box, static_cast<INT_PTR>(!yesNo                      ? BoxAnswer::Ok
+                                              : state->request->defaultNo ? BoxAnswer::No
+                                                                          : BoxAnswer::Yes));
           return TRUE;
         case IDYES:
           EndDialog(box, static_cast<INT_PTR>(BoxAnswer::Yes));
@@ -183,7 +189,9 @@ class OtherWindowsDisabled {
 BoxAnswer Win32Dialogs::Show(const platform::MessageBoxRequest& request) {
   BoxState state{&request, MessageFont()};
   std::vector<WORD> dialog = EmptyTemplate(Widen(request.caption));
-  MessageBeep(request.kind == platform::BoxKind::Error ? MB_ICONHAND : MB_ICONQUESTION);
+  MessageBeep(request.kind == platform::BoxKind::Error  ? MB_ICONHAND
+              : request.kind == platform::BoxKind::Info ? MB_ICONASTERISK
+                                                        : MB_ICONQUESTION);
   HWND owner = owner_ && IsWindow(owner_) ? owner_ : nullptr;
   OtherWindowsDisabled others(owner);
   INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr),

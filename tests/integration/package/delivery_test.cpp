@@ -150,7 +150,11 @@ TEST_F(PackageTest, InstallsTheFilesAndRecordsThemAsTheGamesInstallerDoes) {
   EXPECT_EQ(record.Value("OstvaneDemo", "Backup"), "System\\Manifest.ini");
   // What reaches outside the game's folder is logged, not done.
   EXPECT_TRUE(sys.log.Contains("not carried out (outside the game's folder): WinRegistry="));
-  EXPECT_TRUE(sys.registry.writes.empty());
+  // The registry gets the entry among the installed programs, nothing else.
+  EXPECT_FALSE(sys.registry.writes.empty());
+  for (const std::string& write : sys.registry.writes)
+    EXPECT_EQ(write.rfind("software\\microsoft\\windows\\currentversion\\uninstall\\", 0), 0u)
+        << write;
   // No temporary or set-aside file is left.
   for (const auto& [path, content] : GameFiles())
     EXPECT_EQ(path.find(".ostvane-"), std::string::npos) << path;

@@ -1,0 +1,137 @@
+#include "integration/installed/registration.h"
+
+#include <ctime>
+#include <vector>
+
+#include "base/natural_order.h"
+#include "base/paths.h"
+#include "integration/installed/uninstall_entry.h"
+#include "integration/package/journal.h"
+#include "platform/errors.h"
+
+namespace integration {
+
+bool MakeFolders(platform::FileSystem& fs, const std::string& folder) {
+  if (fs.FolderExists(folder)) return true;
+  std::string parent = platform::TextBeforeLastBackslash(folder);
+  if (!parent.empty() && !platform::IsDriveRoot(parent + "\\") && !MakeFolders(fs, parent))
+    return false;
+  return fs.CreateFolder(folder);
+}
+
+std::string TodayAsNumber() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d", &local);
+  return text;
+}
+
+bool CopyWholeFile(platform::FileSystem& fs, const std::string& from, const std::string& to,
+                   std::string& why) {
+  auto in = fs.OpenForReading(from, why);
+  if (!in) return false;
+  std::string temporary = to + kNewSuffix;
+  if (fs.FileExists(temporary)) fs.RemoveFile(temporary);
+  auto out = fs.CreateNewFile(temporary, why);
+  if (!out) return false;
+  std::vector<char> chunk(1u << 16);
+  bool ok = true;
+  for (std::uint64_t at = 0; ok && at < in->Size();) {
+    auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), in->Size() - at));
+    ok = in->ReadAt(at, chunk.data(), n) && out->Write(chunk.data(), n, why);
+    if (ok) at += n;
+  }
+  ok = ok && out->Flush(why) && out->Finish(why);
+  out.reset();
+  // The copy there before may be running: it is only replaced when it can be.
+  if (ok && fs.FileExists(to) && !fs.RemoveFile(to)) {
+    why = "the file there is in use";
+    ok = false;
+  }
+  if (ok && fs.RenameFile(temporary, to, why)) return true;
+  fs.RemoveFile(temporary);
+  if (why.empty()) why = "it cannot be copied";
+  return false;
+}
+
+std::optional<InstalledGame> RecordedGame(platform::FileSystem& fs, platform::Shell& shell,
+                                          const std::string& gameDir) {
+  std::string folder = UninstallerFolder(shell);
+  if (folder.empty()) return std::nullopt;
+  return FindInstalled(ReadInstalled(fs, folder), InstalledKey(gameDir));
+}
+
+std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
+                            platform::Registry& registry, const std::string& gameDir,
+                            const PackagePlan& plan, const InstallResult& installed,
+                            platform::Log& log) {
+  std::string folder = UninstallerFolder(shell), why;
+  if (folder.empty()) {
+    log.Write("no folder for programs of this user: no entry among the installed programs");
+    return "The user's programs folder is unknown: Ostvane is not listed among the installed "
+           "programs";
+  }
+  std::string uninstaller = platform::JoinPath(folder, kUninstallerName);
+  auto failed = [&](const std::string& what) {
+    log.Write(what + ": FAILED, " + why);
+    return "Ostvane could not be listed among the installed programs: " + what + ": " + why;
+  };
+  // Run from the copy itself (a repair from the list), there is nothing to copy.
+  if (!platform::EqualNoCase(fs.ProgramPath(), uninstaller)) {
+    if (!MakeFolders(fs, folder)) return failed("create folder \"" + folder + "\"");
+    if (!CopyWholeFile(fs, fs.ProgramPath(), uninstaller, why))
+      return failed("copy \"" + uninstaller + "\"");
+    log.Write("copy \"" + uninstaller + "\": done");
+  }
+
+  std::vector<InstalledGame> games = ReadInstalled(fs, folder);
+  InstalledGame game;
+  game.key = InstalledKey(gameDir);
+  game.gameDir = gameDir;
+  game.product = plan.product;
+  game.version = plan.version;
+  game.caption = plan.caption;
+  game.date = TodayAsNumber();
+  game.files = installed.files;
+  game.iniLines = installed.iniLines;
+  // Installed again: the ini lines an earlier install changed stay ours,
+  // with what stood there before the first of them.
+  for (auto it = games.begin(); it != games.end();) {
+    if (!platform::EqualNoCase(it->key, game.key)) {
+      ++it;
+      continue;
+    }
+    for (const InstalledIniLine& earlier : it->iniLines) {
+      bool again = false;
+      for (InstalledIniLine& now : game.iniLines)
+        if (platform::EqualNoCase(now.file, earlier.file) &&
+            platform::EqualNoCase(now.section, earlier.section) &&
+            platform::EqualNoCase(now.key, earlier.key) && now.added == earlier.added &&
+            (!now.added || now.value == earlier.value)) {
+          if (!now.added) now.hadOld = earlier.hadOld, now.old = earlier.old;
+          again = true;
+        }
+      if (!again) game.iniLines.push_back(earlier);
+    }
+    it = games.erase(it);
+  }
+  games.push_back(game);
+  if (!WriteInstalled(fs, folder, games, why))
+    return failed("write \"" + platform::JoinPath(folder, kRecordFileName) + "\"");
+  log.Write("write \"" + platform::JoinPath(folder, kRecordFileName) + "\": done");
+  try {
+    WriteEntry(registry, game, uninstaller, log);
+  } catch (const platform::RegistryError& e) {
+    why = e.what();
+    return failed("write HKCU\\" + std::string(kUninstallKeys) + game.key);
+  }
+  return std::string();
+}
+
+}  // namespace integration
