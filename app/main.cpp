@@ -9,16 +9,17 @@
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "cli/silent_run.h"
-#include "ui/application.h"
+#include "integration/installed/registration.h"
 #include "platform/win32/file_log.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/late_bound.h"
-#include "ui/win32/message_box.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_file_system.h"
-#include "ui/win32/win32_folder_reader.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
+#include "ui/application.h"
+#include "ui/win32/message_box.h"
+#include "ui/win32/win32_folder_reader.h"
 #include "ui/win32/win32_worker.h"
 #include "wizard/form.h"
 
@@ -101,6 +102,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       platform::ShowMessage(dialogs, cli::UsageText(line.error), platform::BoxKind::Error);
     return cli::kBadCommandLine;
   }
+  if (!line.cleanup.empty())
+    return integration::CleanUpUninstaller(
+               fileSystem, shell, line.cleanup, [] { Sleep(200); }, log)
+               ? cli::kDone
+               : cli::kTaskFailed;
+  // A copy that removed the uninstaller earlier has ended by now.
+  for (const char* helper : {integration::kCleanupName, "InstallOstvane-cleanup-2.exe"})
+    if (fileSystem.FileExists(fileSystem.TempFolder() + helper))
+      fileSystem.RemoveFile(fileSystem.TempFolder() + helper);
   if (line.remove) return cli::RunRemoval(line, services);
   if (line.silent) return cli::RunSilent(line, services);
 

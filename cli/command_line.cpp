@@ -109,7 +109,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     if (name == "silent" || name == "remove") {
       if (hasValue) fail("/" + name + " takes no value");
       (name == "silent" ? line.silent : line.remove) = true;
-    } else if (name == "dir" || name == "log") {
+    } else if (name == "dir" || name == "log" || name == "cleanup") {
       if (value.empty()) {
         fail("/" + name + " needs a value");
         continue;
@@ -124,6 +124,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       if (name == "dir") {
         line.hasDir = true;
         line.dir = path;
+      } else if (name == "cleanup") {
+        line.cleanup = path;
       } else {
         line.logFile = path;
       }
@@ -137,6 +139,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
   if ((line.hasDir || hasTasks) && !line.silent && !line.remove)
     fail("/dir and /tasks go with /silent");
   if (hasTasks && line.remove) fail("/tasks does not go with /remove");
+  if (!line.cleanup.empty() && (line.silent || line.remove || line.hasDir || hasTasks))
+    fail("/cleanup goes alone");
   return line;
 }
 

@@ -20,9 +20,10 @@ struct CommandLine {
   std::string dir;
   unsigned tasks = kAllTasks;
   std::string logFile;  // empty: no log
+  std::string cleanup;  // the uninstaller a temporary copy removes once it ended
   std::string error;    // empty when the command line is well formed
 
-  bool wizard() const { return !silent && !remove; }
+  bool wizard() const { return !silent && !remove && cleanup.empty(); }
 };
 
 // The text after the program's name in a Windows command line (the name may

@@ -5,6 +5,7 @@
 #include "cli/exit_codes.h"
 #include "gamefolder/game_directory_check.h"
 #include "gamefolder/installed_game.h"
+#include "integration/installed/registration.h"
 #include "integration/package/delivery.h"
 #include "integration/package/package_removal.h"
 #include "integration/removal.h"
@@ -156,23 +157,44 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
 int RunRemoval(const CommandLine& line, platform::Services& services) {
   using platform::BoxKind;
   const bool silent = line.silent;
-  if (!silent && platform::ShowMessage(services.dialogs, kRemovalQuestion, BoxKind::Confirm,
+  platform::Log& log = services.log;
+  // The game and what this program recorded of it, read before anything is asked.
+  auto game = FindGame(line, services);
+  std::string gameDir = game ? game->gameDir : line.hasDir ? line.dir : std::string();
+  std::optional<integration::InstalledGame> recorded;
+  if (!gameDir.empty())
+    recorded = integration::RecordedGame(services.fileSystem, services.shell, gameDir);
+  std::string question = kRemovalQuestion;
+  if (recorded)
+    question = "Remove " + (recorded->caption.empty() ? recorded->product : recorded->caption) +
+               (recorded->version.empty() ? "" : " version " + recorded->version) + " from " +
+               recorded->gameDir +
+               ": its files, the Ostvane shortcuts and the saved game registration ? ";
+  if (!silent && platform::ShowMessage(services.dialogs, question, BoxKind::Confirm,
                                        platform::BoxButtons::YesNo) != platform::BoxAnswer::Yes) {
-    services.log.Write("removal: the player answered No");
+    log.Write("removal: the player answered No");
     return kCancelled;
   }
-  services.log.Write("removal");
+  log.Write("removal");
   // Each part catches its own failures.
   integration::RemovalReport report = integration::RemoveWhatWasWritten(
-      services.shell, services.registry, services.fileSystem, services.log);
-  // The package, from the game named or registered.
+      services.shell, services.registry, services.fileSystem, log);
+  // The package, from the game named or registered: by this program's own
+  // record where it has one, else by the package beside the program.
   integration::PackageRemoval package;
-  if (auto game = FindGame(line, services)) {
-    package = integration::RemoveInstalledPackage(services.fileSystem, game->gameDir, services.log);
-    report.removed.insert(report.removed.end(), package.removed.begin(), package.removed.end());
-    report.failed.insert(report.failed.end(), package.failed.begin(), package.failed.end());
-  } else {
-    services.log.Write("no game found: no package to remove");
+  if (game && recorded)
+    package = integration::RemoveRecordedPackage(services.fileSystem, *recorded, log);
+  else if (game)
+    package = integration::RemoveInstalledPackage(services.fileSystem, game->gameDir, log);
+  else
+    log.Write("no game found: no package to remove");
+  report.removed.insert(report.removed.end(), package.removed.begin(), package.removed.end());
+  report.failed.insert(report.failed.end(), package.failed.begin(), package.failed.end());
+  // The entry among the installed programs goes with what it stood for.
+  if (recorded && package.failed.empty()) {
+    std::string failure = integration::UnregisterGame(services.fileSystem, services.shell,
+                                                      services.registry, recorded->key, log);
+    if (!failure.empty()) report.failed.push_back(failure);
   }
   const auto& changed = package.keptChanged;
   if (!silent) {

@@ -134,4 +134,64 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
   return std::string();
 }
 
+std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
+                           platform::Registry& registry, const std::string& key,
+                           platform::Log& log) {
+  std::string folder = UninstallerFolder(shell), why;
+  if (folder.empty()) return std::string();
+  std::vector<InstalledGame> games = ReadInstalled(fs, folder);
+  bool known = false;
+  for (auto it = games.begin(); it != games.end();)
+    if (platform::EqualNoCase(it->key, key)) {
+      it = games.erase(it);
+      known = true;
+    } else {
+      ++it;
+    }
+  if (!RemoveEntry(registry, key, log))
+    return "The entry among the installed programs could not be removed";
+  if (known && !WriteInstalled(fs, folder, games, why)) {
+    log.Write("write \"" + platform::JoinPath(folder, kRecordFileName) + "\": FAILED, " + why);
+    return "The record of the installed games could not be written: " + why;
+  }
+  if (!games.empty()) return std::string();
+  std::string uninstaller = platform::JoinPath(folder, kUninstallerName);
+  if (!fs.FileExists(uninstaller)) return std::string();
+  if (!platform::EqualNoCase(fs.ProgramPath(), uninstaller)) {
+    bool removed = fs.RemoveFile(uninstaller) && fs.RemoveEmptyFolder(folder);
+    log.Write("remove \"" + uninstaller + "\": " + (removed ? "done" : "FAILED"));
+    return std::string();
+  }
+  // A running program cannot delete its own file: a copy does, once it ends.
+  std::string helper = fs.TempFolder() + kCleanupName;
+  if (fs.FileExists(helper) && !fs.RemoveFile(helper))
+    helper = fs.TempFolder() + "InstallOstvane-cleanup-2.exe";
+  if (!CopyWholeFile(fs, uninstaller, helper, why)) {
+    log.Write("copy \"" + helper + "\": FAILED, " + why + "; \"" + uninstaller + "\" stays");
+    return std::string();
+  }
+  platform::ShellResult started =
+      shell.Run(helper, "/cleanup=\"" + uninstaller + "\"", fs.TempFolder());
+  log.Write("start \"" + helper + "\" to remove \"" + uninstaller +
+            "\": " + (started.ok() ? "done" : "FAILED"));
+  return std::string();
+}
+
+bool CleanUpUninstaller(platform::FileSystem& fs, platform::Shell& shell, const std::string& file,
+                        const std::function<void()>& wait, platform::Log& log) {
+  std::string folder = UninstallerFolder(shell);
+  // Only the uninstaller this program puts there: a command line is outside input.
+  if (folder.empty() ||
+      !platform::EqualNoCase(file, platform::JoinPath(folder, kUninstallerName))) {
+    log.Write("cleanup of \"" + file + "\": refused, not the uninstaller");
+    return false;
+  }
+  for (int tries = 0; fs.FileExists(file) && tries < 150; ++tries)
+    if (!fs.RemoveFile(file)) wait();
+  bool removed = !fs.FileExists(file);
+  if (removed) fs.RemoveEmptyFolder(folder);
+  log.Write("remove \"" + file + "\": " + (removed ? "done" : "FAILED, it is still in use"));
+  return removed;
+}
+
 }  // namespace integration

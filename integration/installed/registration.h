@@ -2,6 +2,7 @@
 // After the package went into a game: this program's uninstaller copied into
 // the user's programs folder, its record of what it wrote, and the game's
 // entry among the installed programs.
+#include <functional>
 #include <string>
 
 #include "integration/installed/installed_record.h"
@@ -23,6 +24,21 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
 // What this program recorded of the game, if anything.
 std::optional<InstalledGame> RecordedGame(platform::FileSystem& fs, platform::Shell& shell,
                                           const std::string& gameDir);
+
+// After the package was taken out of a game: its entry and its part of the
+// record go. When no game keeps an entry, the uninstaller goes too: at once
+// when another copy of the program runs this, else by a copy of it in the
+// temporary folder started with /cleanup, which deletes it once it has
+// ended (a running program cannot delete its own file). Empty when done.
+std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
+                           platform::Registry& registry, const std::string& key,
+                           platform::Log& log);
+// The temporary copy's own work: waits for the uninstaller at `file` to
+// end, then deletes it and its folder when left empty. Refuses any other
+// file. `wait` sleeps a moment between tries.
+bool CleanUpUninstaller(platform::FileSystem& fs, platform::Shell& shell, const std::string& file,
+                        const std::function<void()>& wait, platform::Log& log);
+inline constexpr const char* kCleanupName = "InstallOstvane-cleanup.exe";
 
 // Copies a file whole; false with the system's words.
 bool CopyWholeFile(platform::FileSystem& fs, const std::string& from, const std::string& to,

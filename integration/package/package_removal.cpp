@@ -1,6 +1,7 @@
 #include "integration/package/package_removal.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "base/ini_document.h"
@@ -39,8 +40,56 @@ bool SameContent(platform::FileSystem& fs, const std::string& path, const Opened
 
 }  // namespace
 
-PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::string& gameDir,
-                                      platform::Log& log) {
+namespace {
+
+// What the removal knows of the install: which product, whether a listed
+// file is still as installed, and the ini lines to take back.
+struct RemovalSource {
+  std::string product;
+  std::function<bool(const std::string& path, const std::string& full)> unchanged;
+  std::vector<InstalledIniLine> iniLines;
+  std::string packagePath;
+  std::uint32_t packageCrc = 0;
+};
+
+// An ini file with the install's lines taken back: an added line goes, a
+// value set goes back to what stood there, each only while it is still ours.
+bool TakeBackLines(platform::IniDocument& doc, const std::string& file,
+                   const std::vector<InstalledIniLine>& lines, platform::Log& log) {
+  bool changed = false;
+  for (const InstalledIniLine& line : lines) {
+    if (!platform::EqualNoCase(line.file, file)) continue;
+    std::vector<std::string> now = doc.Values(line.section, line.key);
+    if (line.added) {
+      bool ours = false;
+      doc.RemoveLines(line.section, [&](const std::string& k, const std::string& v) {
+        bool match = !ours && platform::IniNameEqual(k, line.key) && v == line.value;
+        ours |= match;
+        return match;
+      });
+      changed |= ours;
+    } else if (!now.empty() && now.front() == line.value) {
+      if (line.hadOld) {
+        doc.Set(line.section, line.key, line.old);
+      } else {
+        bool first = true;
+        doc.RemoveLines(line.section, [&](const std::string& k, const std::string&) {
+          bool match = first && platform::IniNameEqual(k, line.key);
+          if (match) first = false;
+          return match;
+        });
+      }
+      changed = true;
+    } else {
+      log.Write("keep [" + line.section + "] " + line.key + " in \"" + file +
+                "\": changed since it was installed");
+    }
+  }
+  return changed;
+}
+
+PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDir,
+                             const RemovalSource& source, platform::Log& log) {
   PackageRemoval report;
   Recovery recovery = RecoverInterruptedWork(fs, gameDir, log);
   if (recovery.outcome == Recovery::Outcome::Failed) {
@@ -49,38 +98,21 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
   }
   report.recovered = recovery.message;
   std::string manifest = platform::JoinPath(gameDir, kRecordName), bytes, why;
-  if (!fs.FileExists(manifest)) {
-    log.Write("no \"" + manifest + "\": no package to remove");
-    return report;
-  }
   platform::DecodedText decoded;
-  if (!ReadSmallFile(fs, manifest, bytes, why) || !platform::DecodeText(bytes, decoded, why)) {
+  if (fs.FileExists(manifest) &&
+      (!ReadSmallFile(fs, manifest, bytes, why) || !platform::DecodeText(bytes, decoded, why))) {
     report.failed.push_back(manifest + ": " + why);
     return report;
   }
-  OpenedPackage opened;
-  std::string package = fs.ProgramFolder() + kPackageName;
-  std::string product = "OstvaneDemo";
-  bool comparable = fs.FileExists(package) && OpenPackage(fs, package, opened, log).empty();
-  if (comparable) product = opened.plan.product;
+  const std::string& product = source.product;
   auto record = platform::IniDocument::Parse(decoded.text);
   std::vector<std::string> listed = record.Values(product, "File");
-  if (listed.empty()) {
-    log.Write("\"" + manifest + "\" lists no " + product + ": no package to remove");
-    return report;
-  }
-  if (!comparable) {
-    log.Write("keep the " + product + " files: no sound " + std::string(kPackageName) +
-              " beside the program to tell them unchanged");
-    report.keptChanged.push_back(gameDir + ": the files of " + product +
-                                 " (no package to compare them with)");
-    return report;
-  }
+  if (listed.empty()) log.Write("\"" + manifest + "\" lists no " + product + " files");
   Journal header;
   header.operation = "remove";
   header.product = product;
-  header.packagePath = opened.path;
-  header.packageCrc = opened.package.crc;
+  header.packagePath = source.packagePath;
+  header.packageCrc = source.packageCrc;
   Transaction transaction(fs, log, gameDir, header);
   std::vector<std::string> stay, going;
   for (const std::string& name : listed) {
@@ -109,8 +141,7 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
       dropCount();
       continue;
     }
-    const platform::UmodEntry* entry = opened.package.Find(path);
-    if (!entry || !SameContent(fs, target, opened, *entry)) {
+    if (!source.unchanged(path, target)) {
       log.Write("keep \"" + target + "\": changed since it was installed");
       report.keptChanged.push_back(target + " (changed since it was installed)");
       stay.push_back(path);
@@ -123,25 +154,60 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
     dropCount();
     going.push_back(target);
   }
-  if (stay.empty()) {
-    record.RemoveLines("Setup", [&](const std::string& k, const std::string& v) {
-      return platform::IniNameEqual(k, "Group") && platform::IniNameEqual(v, product);
-    });
-    record.ReplaceSection(product, {});
-  } else {
-    std::vector<std::pair<std::string, std::string>> lines;
-    for (const std::string& path : stay) lines.push_back({"File", path});
-    for (const char* key : {"Caption", "Version", "Requires"})
-      if (!record.Value(product, key).empty()) lines.push_back({key, record.Value(product, key)});
-    record.ReplaceSection(product, lines);
+  std::vector<std::pair<std::size_t, std::string>> writes;  // index, bytes
+  if (!listed.empty()) {
+    if (stay.empty()) {
+      record.RemoveLines("Setup", [&](const std::string& k, const std::string& v) {
+        return platform::IniNameEqual(k, "Group") && platform::IniNameEqual(v, product);
+      });
+      record.ReplaceSection(product, {});
+    } else {
+      std::vector<std::pair<std::string, std::string>> lines;
+      for (const std::string& path : stay) lines.push_back({"File", path});
+      for (const char* key : {"Caption", "Version", "Requires"})
+        if (!record.Value(product, key).empty()) lines.push_back({key, record.Value(product, key)});
+      record.ReplaceSection(product, lines);
+    }
+    std::size_t index = transaction.PlanReplace(kRecordName);
+    if (index == Transaction::kRefused ||
+        !platform::EncodeText(record.Text(), decoded.encoding, bytes, why)) {
+      report.failed.push_back(manifest + ": " + (why.empty() ? transaction.failure() : why));
+      return report;
+    }
+    writes.push_back({index, bytes});
   }
-  std::size_t index = transaction.PlanReplace(kRecordName);
-  if (!platform::EncodeText(record.Text(), decoded.encoding, bytes, why)) {
-    report.failed.push_back(manifest + ": " + why);
+  // The ini lines the install changed, each file read and written once.
+  std::vector<std::string> iniFiles;
+  for (const InstalledIniLine& line : source.iniLines)
+    if (std::none_of(iniFiles.begin(), iniFiles.end(),
+                     [&](const std::string& f) { return platform::EqualNoCase(f, line.file); }))
+      iniFiles.push_back(line.file);
+  for (const std::string& file : iniFiles) {
+    std::string full = platform::JoinPath(gameDir, file), text;
+    platform::DecodedText ini;
+    if (platform::EqualNoCase(file, kRecordName) || !fs.FileExists(full)) continue;
+    if (!ReadSmallFile(fs, full, text, why) || !platform::DecodeText(text, ini, why)) {
+      report.failed.push_back(full + ": " + why);
+      return report;
+    }
+    auto doc = platform::IniDocument::Parse(ini.text);
+    if (!TakeBackLines(doc, file, source.iniLines, log)) continue;
+    std::size_t index = transaction.PlanReplace(file);
+    if (index == Transaction::kRefused ||
+        !platform::EncodeText(doc.Text(), ini.encoding, text, why)) {
+      report.failed.push_back(full + ": " + (why.empty() ? transaction.failure() : why));
+      return report;
+    }
+    writes.push_back({index, text});
+    log.Write("take back the lines of " + product + " in \"" + full + "\"");
+  }
+  if (writes.empty() && going.empty()) {
+    log.Write("nothing of " + product + " left in \"" + gameDir + "\"");
     return report;
   }
-  if (index == Transaction::kRefused || !transaction.Begin() ||
-      !transaction.WriteNew(index, bytes) || !transaction.Commit()) {
+  bool ok = transaction.Begin();
+  for (const auto& [index, text] : writes) ok = ok && transaction.WriteNew(index, text);
+  if (!ok || !transaction.Commit()) {
     transaction.Abandon();
     report.failed.push_back(transaction.failure());
     return report;
@@ -149,6 +215,59 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
   report.removed = going;
   log.Write("record of " + product + " taken out of \"" + manifest + "\"");
   return report;
+}
+
+}  // namespace
+
+PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::string& gameDir,
+                                      platform::Log& log) {
+  OpenedPackage opened;
+  std::string package = fs.ProgramFolder() + kPackageName;
+  bool comparable = fs.FileExists(package) && OpenPackage(fs, package, opened, log).empty();
+  RemovalSource source;
+  source.product = comparable ? opened.plan.product : "OstvaneDemo";
+  if (!comparable) {
+    // Nothing to tell a file of ours from one the player changed: all stay.
+    PackageRemoval report;
+    Recovery recovery = RecoverInterruptedWork(fs, gameDir, log);
+    if (recovery.outcome == Recovery::Outcome::Failed) {
+      report.failed.push_back(recovery.message);
+      return report;
+    }
+    report.recovered = recovery.message;
+    std::string manifest = platform::JoinPath(gameDir, kRecordName), bytes, why;
+    platform::DecodedText decoded;
+    if (ReadSmallFile(fs, manifest, bytes, why) && platform::DecodeText(bytes, decoded, why) &&
+        !platform::IniDocument::Parse(decoded.text).Values(source.product, "File").empty()) {
+      log.Write("keep the " + source.product + " files: no sound " + std::string(kPackageName) +
+                " beside the program to tell them unchanged");
+      report.keptChanged.push_back(gameDir + ": the files of " + source.product +
+                                   " (no package to compare them with)");
+    } else {
+      log.Write("\"" + manifest + "\" lists no " + source.product + ": no package to remove");
+    }
+    return report;
+  }
+  source.packagePath = opened.path;
+  source.packageCrc = opened.package.crc;
+  source.unchanged = [&](const std::string& path, const std::string& full) {
+    const platform::UmodEntry* entry = opened.package.Find(path);
+    return entry && SameContent(fs, full, opened, *entry);
+  };
+  return RemovePackage(fs, gameDir, source, log);
+}
+
+PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGame& installed,
+                                     platform::Log& log) {
+  RemovalSource source;
+  source.product = installed.product;
+  source.iniLines = installed.iniLines;
+  source.unchanged = [&](const std::string& path, const std::string& full) {
+    for (const InstalledFile& file : installed.files)
+      if (platform::EqualNoCase(file.path, path)) return FileHolds(fs, full, file.size, file.crc);
+    return false;  // not installed by this program: not ours to judge
+  };
+  return RemovePackage(fs, installed.gameDir, source, log);
 }
 
 }  // namespace integration

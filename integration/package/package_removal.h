@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "integration/installed/installed_record.h"
 #include "platform/file_system.h"
 #include "platform/log.h"
 
@@ -27,5 +28,11 @@ struct PackageRemoval {
 // package to compare with, nothing is removed.
 PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::string& gameDir,
                                       platform::Log& log);
+
+// The same by this program's own record of the install: no package needed.
+// A file is ours while it holds the size and CRC recorded; the ini lines
+// the install changed are taken back while they are still as it left them.
+PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGame& installed,
+                                     platform::Log& log);
 
 }  // namespace integration

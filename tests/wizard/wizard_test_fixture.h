@@ -13,7 +13,7 @@ class WizardTest : public ::testing::Test {
   // The user's desktop and Start Menu as a fresh Windows profile has them.
   WizardTest() {
     sys.fileSystem.AddFile("C:\\Setup\\InstallOstvane.exe", "the program");
-    sys.fileSystem.AddFolder("C:\\Users\\player\\AppData\\Local");
+    sys.fileSystem.AddFolder("C:\\Users\\player\\AppData\\Local\\Temp");
     sys.fileSystem.AddFolder("C:\\Users\\player\\Desktop");
     sys.fileSystem.AddFolder("C:\\Users\\player\\Start Menu\\Programs");
     SetPrograms({fakes::ValueType::String, "C:\\Users\\player\\Start Menu\\Programs"});
