@@ -187,6 +187,12 @@ std::string DesktopFolder() {
   return Narrow(std::wstring(path));
 }
 
+std::string LocalAppDataFolder() {
+  wchar_t path[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
+  return Narrow(std::wstring(path));
+}
+
 std::string ProgramsFolder() {
   return GetString(HKEY_CURRENT_USER, kShellFoldersKey, "Programs").value_or("");
 }

@@ -79,5 +79,6 @@ bool WaitForStarts(const std::string& recorderCopy, std::size_t count, DWORD tim
 // The current user's desktop and Start Menu programs folders.
 std::string DesktopFolder();
 std::string ProgramsFolder();
+std::string LocalAppDataFolder();
 
 }  // namespace driver

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/win32/unicode.h"
 
@@ -54,12 +55,28 @@ class OutputRun : public WizardRun {
     driver::RemoveTree(DesktopLink());  // a folder some tests put in its place
     DeleteFileW(win32::Widen(DesktopLink()).c_str());
     driver::RemoveTree(programs + "\\Ostvane");
+    // The entries among the installed programs, and the uninstaller with its record.
+    driver::RemoveTree(driver::LocalAppDataFolder() + "\\Programs\\Ostvane");
+    HKEY uninstall = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kUninstallKeys, 0, KEY_ALL_ACCESS, &uninstall) ==
+        ERROR_SUCCESS) {
+      std::vector<std::wstring> ours;
+      wchar_t name[256];
+      for (DWORD i = 0, size = 256; RegEnumKeyExW(uninstall, i, name, &size, nullptr, nullptr,
+                                                  nullptr, nullptr) == ERROR_SUCCESS;
+           ++i, size = 256)
+        if (wcsncmp(name, L"QuellfrontOstvane_", 18) == 0) ours.push_back(name);
+      for (const std::wstring& key : ours) RegDeleteTreeW(uninstall, key.c_str());
+      RegCloseKey(uninstall);
+    }
     for (const char* key : {"UTSave", ".usa", ".umod", "OstvaneTestPackage"}) {
       RegDeleteTreeW(HKEY_CLASSES_ROOT, win32::Widen(key).c_str());
       RegDeleteTreeW(HKEY_CURRENT_USER,
                      win32::Widen(std::string("Software\\Classes\\") + key).c_str());
     }
   }
+  static constexpr const wchar_t* kUninstallKeys =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
   std::string DesktopLink() { return driver::DesktopFolder() + "\\Ostvane.lnk"; }
   std::string MenuLink() { return programs + "\\Ostvane\\Ostvane.lnk"; }
 
