@@ -102,6 +102,11 @@ bool SafeRelativeName(const std::string& name, std::string& path) {
   }
 }
 
+bool IsSafeRelativePath(const std::string& path) {
+  std::string checked;
+  return SafeRelativeName(path, checked) && checked == path;
+}
+
 const UmodEntry* UmodPackage::Find(const std::string& name) const {
   std::string key = FoldedName(name);
   auto found =

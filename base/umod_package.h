@@ -75,6 +75,8 @@ UmodCheck CheckUmodCrc(InputFile& file, const UmodPackage& package,
 // alias (a "~" and a digit), no character Windows refuses in a name. `path`
 // gets it with backslashes.
 bool SafeRelativeName(const std::string& name, std::string& path);
+// A path this program wrote itself: safe, and already in that form.
+bool IsSafeRelativePath(const std::string& path);
 
 // What the player is told about a package that failed its check.
 std::string UmodFaultText(const std::string& fileName, UmodFault fault);

@@ -6,6 +6,7 @@
 #include "base/ini_document.h"
 #include "base/natural_order.h"
 #include "base/paths.h"
+#include "base/tab_fields.h"
 #include "base/umod_crc.h"
 #include "base/umod_package.h"
 #include "integration/package/plan.h"
@@ -17,32 +18,6 @@ namespace {
 
 constexpr std::size_t kMaxGames = 64;
 constexpr std::size_t kMaxLines = 70000;
-
-std::vector<std::string> Fields(const std::string& text) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = text.find('\t', start);
-    fields.push_back(text.substr(start, tab - start));
-    if (tab == std::string::npos) return fields;
-    start = tab + 1;
-  }
-}
-
-bool Number(const std::string& text, std::uint64_t& value) {
-  if (text.empty() || text.size() > 19) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return true;
-}
-
-bool Safe(const std::string& path) {
-  std::string checked;
-  return platform::SafeRelativeName(path, checked) && checked == path;
-}
 
 // Tabs and line ends would split a field: such text is never recorded.
 std::string Clean(std::string text) {
@@ -110,17 +85,17 @@ std::vector<InstalledGame> ParseInstalled(const std::string& text) {
     auto lines = doc.Lines(game.key);
     if (lines.size() > kMaxLines) continue;
     for (const auto& [key, value] : lines) {
-      std::vector<std::string> f = Fields(value);
+      std::vector<std::string> f = platform::SplitTabs(value);
       std::uint64_t a = 0, b = 0;
       if (key == "Game") game.gameDir = value;
       if (key == "Product") game.product = value;
       if (key == "Version") game.version = value;
       if (key == "Caption") game.caption = value;
       if (key == "Date") game.date = value;
-      if (key == "File" && f.size() == 3 && Safe(f[0]) && Number(f[1], a) && Number(f[2], b) &&
-          b <= 0xFFFFFFFFu)
+      if (key == "File" && f.size() == 3 && platform::IsSafeRelativePath(f[0]) &&
+          platform::ParseDecimal(f[1], a) && platform::ParseDecimal(f[2], b) && b <= 0xFFFFFFFFu)
         game.files.push_back({f[0], a, static_cast<std::uint32_t>(b)});
-      if ((key == "Added" || key == "Set") && f.size() == 6 && Safe(f[0]) &&
+      if ((key == "Added" || key == "Set") && f.size() == 6 && platform::IsSafeRelativePath(f[0]) &&
           (f[3] == "0" || f[3] == "1"))
         game.iniLines.push_back({f[0], f[1], f[2], f[5], key == "Added", f[3] == "1", f[4]});
     }

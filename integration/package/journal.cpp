@@ -1,5 +1,6 @@
 #include "integration/package/journal.h"
 
+#include "base/tab_fields.h"
 #include "base/umod_crc.h"
 #include "base/umod_package.h"
 
@@ -8,32 +9,6 @@ namespace integration {
 namespace {
 
 constexpr std::size_t kMaxEntries = 70000;  // a package's files, its ini files and its record
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab - start));
-    if (tab == std::string::npos) return fields;
-    start = tab + 1;
-  }
-}
-
-bool Number(const std::string& text, std::uint64_t& value) {
-  if (text.empty() || text.size() > 19) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return true;
-}
-
-bool SafePath(const std::string& path) {
-  std::string checked;
-  return platform::SafeRelativeName(path, checked) && checked == path;
-}
 
 }  // namespace
 
@@ -65,7 +40,7 @@ bool ReadJournalText(const std::string& text, Journal& journal, std::string& why
   std::size_t endAt = text.rfind("end\t");
   std::uint64_t sum = 0;
   if (endAt == std::string::npos || text.empty() || text.back() != '\n' ||
-      !Number(text.substr(endAt + 4, text.size() - endAt - 5), sum) ||
+      !platform::ParseDecimal(text.substr(endAt + 4, text.size() - endAt - 5), sum) ||
       sum != ~ContentCrc(platform::kUmodCrcStart, text.data(), endAt)) {
     why = "it is not whole";
     return false;
@@ -74,7 +49,7 @@ bool ReadJournalText(const std::string& text, Journal& journal, std::string& why
   bool first = true;
   while (next < endAt) {
     std::size_t end = text.find('\n', next);
-    std::vector<std::string> f = Fields(text.substr(next, end - next));
+    std::vector<std::string> f = platform::SplitTabs(text.substr(next, end - next));
     next = end + 1;
     if (first) {
       first = false;
@@ -91,20 +66,23 @@ bool ReadJournalText(const std::string& text, Journal& journal, std::string& why
       journal.operation = f[1];
     } else if (f.size() == 2 && f[0] == "product") {
       journal.product = f[1];
-    } else if (f.size() == 3 && f[0] == "package" && Number(f[2], a) && a <= 0xFFFFFFFFu) {
+    } else if (f.size() == 3 && f[0] == "package" && platform::ParseDecimal(f[2], a) &&
+               a <= 0xFFFFFFFFu) {
       journal.packagePath = f[1];
       journal.packageCrc = static_cast<std::uint32_t>(a);
-    } else if (f.size() == 2 && f[0] == "folder" && SafePath(f[1])) {
+    } else if (f.size() == 2 && f[0] == "folder" && platform::IsSafeRelativePath(f[1])) {
       journal.newFolders.push_back(f[1]);
-    } else if (f.size() >= 3 && (f[0] == "replace" || f[0] == "remove") && SafePath(f[1]) &&
-               (f[2] == "existed" || f[2] == "new") && journal.entries.size() < kMaxEntries) {
+    } else if (f.size() >= 3 && (f[0] == "replace" || f[0] == "remove") &&
+               platform::IsSafeRelativePath(f[1]) && (f[2] == "existed" || f[2] == "new") &&
+               journal.entries.size() < kMaxEntries) {
       JournalEntry entry;
       entry.kind = f[0] == "replace" ? JournalEntry::Kind::Replace : JournalEntry::Kind::Remove;
       entry.path = f[1];
       entry.existed = f[2] == "existed";
       bool sized = commit && entry.kind == JournalEntry::Kind::Replace;
       if (f.size() != (sized ? 5u : 3u) ||
-          (sized && !(Number(f[3], a) && Number(f[4], b) && b <= 0xFFFFFFFFu))) {
+          (sized && !(platform::ParseDecimal(f[3], a) && platform::ParseDecimal(f[4], b) &&
+                      b <= 0xFFFFFFFFu))) {
         why = "a line of it is not understood";
         return false;
       }

@@ -46,6 +46,7 @@ namespace {
 // file is still as installed, and the ini lines to take back.
 struct RemovalSource {
   std::string product;
+  // Empty when nothing can tell: then nothing is removed.
   std::function<bool(const std::string& path, const std::string& full)> unchanged;
   std::vector<InstalledIniLine> iniLines;
   std::string packagePath;
@@ -108,6 +109,15 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
   auto record = platform::IniDocument::Parse(decoded.text);
   std::vector<std::string> listed = record.Values(product, "File");
   if (listed.empty()) log.Write("\"" + manifest + "\" lists no " + product + " files");
+  if (!source.unchanged) {
+    // Nothing to tell a file of ours from one the player changed: all stay.
+    if (listed.empty()) return report;
+    log.Write("keep the " + product + " files: no sound " + std::string(kPackageName) +
+              " beside the program to tell them unchanged");
+    report.keptChanged.push_back(gameDir + ": the files of " + product +
+                                 " (no package to compare them with)");
+    return report;
+  }
   Journal header;
   header.operation = "remove";
   header.product = product;
@@ -226,34 +236,13 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
   bool comparable = fs.FileExists(package) && OpenPackage(fs, package, opened, log).empty();
   RemovalSource source;
   source.product = comparable ? opened.plan.product : "OstvaneDemo";
-  if (!comparable) {
-    // Nothing to tell a file of ours from one the player changed: all stay.
-    PackageRemoval report;
-    Recovery recovery = RecoverInterruptedWork(fs, gameDir, log);
-    if (recovery.outcome == Recovery::Outcome::Failed) {
-      report.failed.push_back(recovery.message);
-      return report;
-    }
-    report.recovered = recovery.message;
-    std::string manifest = platform::JoinPath(gameDir, kRecordName), bytes, why;
-    platform::DecodedText decoded;
-    if (ReadSmallFile(fs, manifest, bytes, why) && platform::DecodeText(bytes, decoded, why) &&
-        !platform::IniDocument::Parse(decoded.text).Values(source.product, "File").empty()) {
-      log.Write("keep the " + source.product + " files: no sound " + std::string(kPackageName) +
-                " beside the program to tell them unchanged");
-      report.keptChanged.push_back(gameDir + ": the files of " + source.product +
-                                   " (no package to compare them with)");
-    } else {
-      log.Write("\"" + manifest + "\" lists no " + source.product + ": no package to remove");
-    }
-    return report;
-  }
   source.packagePath = opened.path;
   source.packageCrc = opened.package.crc;
-  source.unchanged = [&](const std::string& path, const std::string& full) {
-    const platform::UmodEntry* entry = opened.package.Find(path);
-    return entry && SameContent(fs, full, opened, *entry);
-  };
+  if (comparable)
+    source.unchanged = [&](const std::string& path, const std::string& full) {
+      const platform::UmodEntry* entry = opened.package.Find(path);
+      return entry && SameContent(fs, full, opened, *entry);
+    };
   return RemovePackage(fs, gameDir, source, log);
 }
 
