@@ -1,4 +1,5 @@
 #include "cli/silent_run.h"
+#include "base/texts.h"
 
 #include <exception>
 
@@ -54,9 +55,6 @@ std::optional<gamefolder::GameLocation> FindGame(const CommandLine& line,
 }
 
 }  // namespace
-
-const char* const kRemovalQuestion =
-    "Remove the Ostvane shortcuts, the saved game registration and the installed package ? ";
 
 int RunSilent(const CommandLine& line, platform::Services& services) {
   platform::Log& log = services.log;
@@ -144,8 +142,11 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
 
 int RunRemoval(const CommandLine& line, platform::Services& services) {
   using platform::BoxKind;
+  using platform::Text;
+  using platform::TextId;
   const bool silent = line.silent;
-  if (!silent && platform::ShowMessage(services.dialogs, kRemovalQuestion, BoxKind::Confirm,
+  if (!silent && platform::ShowMessage(services.dialogs, std::string(Text(TextId::RemovalQuestion)),
+                                       BoxKind::Confirm,
                                        platform::BoxButtons::YesNo) != platform::BoxAnswer::Yes) {
     services.log.Write("removal: the player answered No");
     return kCancelled;
@@ -167,15 +168,15 @@ int RunRemoval(const CommandLine& line, platform::Services& services) {
   if (!silent) {
     std::string text = package.recovered.empty() ? "" : package.recovered + "\r\n\r\n";
     text += report.removed.empty() && report.failed.empty() && changed.empty()
-                ? "Nothing of Ostvane was found to remove"
-            : report.removed.empty() ? "Nothing was removed."
-                                     : "Removed:";
+                ? Text(TextId::NothingFound)
+            : report.removed.empty() ? Text(TextId::NothingRemoved)
+                                     : Text(TextId::RemovedHeading);
     for (const std::string& item : report.removed) text += "\r\n" + item;
-    if (!changed.empty()) text += "\r\n\r\nKept, changed since this program installed them:";
+    if (!changed.empty()) (text += "\r\n\r\n") += Text(TextId::KeptChangedHeading);
     for (const std::string& item : changed) text += "\r\n" + item;
-    if (!report.kept.empty()) text += "\r\n\r\nKept, not written by this program:";
+    if (!report.kept.empty()) (text += "\r\n\r\n") += Text(TextId::KeptNotOursHeading);
     for (const std::string& item : report.kept) text += "\r\n" + item;
-    if (!report.failed.empty()) text += "\r\n\r\nCould not remove:";
+    if (!report.failed.empty()) (text += "\r\n\r\n") += Text(TextId::CouldNotRemoveHeading);
     for (const std::string& item : report.failed) text += "\r\n" + item;
     platform::ShowMessage(services.dialogs, text,
                           report.failed.empty() ? BoxKind::Confirm : BoxKind::Error);

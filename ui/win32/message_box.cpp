@@ -1,4 +1,5 @@
 #include "ui/win32/message_box.h"
+#include "base/texts.h"
 
 #include <algorithm>
 #include <vector>
@@ -50,12 +51,16 @@ void LayOut(HWND box, BoxState& state) {
   HWND label = AddControl(box, L"STATIC", text, SS_LEFT | SS_NOPREFIX, kBoxTextId, font);
   std::vector<HWND> buttons;
   if (yesNo) {
-    buttons.push_back(
-        AddControl(box, L"BUTTON", L"&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDYES, font));
-    buttons.push_back(AddControl(box, L"BUTTON", L"&No", BS_PUSHBUTTON | WS_TABSTOP, IDNO, font));
+    buttons.push_back(AddControl(box, L"BUTTON",
+                                 Widen(std::string(platform::Text(platform::TextId::YesButton))),
+                                 BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDYES, font));
+    buttons.push_back(AddControl(box, L"BUTTON",
+                                 Widen(std::string(platform::Text(platform::TextId::NoButton))),
+                                 BS_PUSHBUTTON | WS_TABSTOP, IDNO, font));
   } else {
-    buttons.push_back(
-        AddControl(box, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font));
+    buttons.push_back(AddControl(box, L"BUTTON",
+                                 Widen(std::string(platform::Text(platform::TextId::OkButton))),
+                                 BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font));
   }
 
   // Measure the text in the box's font.
