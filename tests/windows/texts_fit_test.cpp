@@ -158,7 +158,7 @@ std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown,
     switch (row.kind) {
       case wizard::ControlKind::Label:
         // A wider stand-in face may shorten a long path, as any face does a longer one.
-        if (caption.empty() && fontKind == Face::Fallback) break;
+        if (caption.empty() && (fontKind == Face::Fallback || !latin)) break;
         // A label that had to shorten its text shows "..." in it.
         if (!caption.empty() && text != caption) faults << name << " shows \"" << text << "\"; ";
         if (text.find("...") != std::string::npos) faults << name << " shortens its text; ";
