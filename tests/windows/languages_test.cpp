@@ -52,8 +52,12 @@ TEST_F(InTheUsersLanguage, EveryPageSpeaksIt) {
   EXPECT_EQ(w.Text("CheckBox3"), text(TextId::SaveGamesBox)) << "page 3";
   driver::SaveScreenshot(w.Form(), "user-language-" + code + "-page3");
   NextTo("Memo1");
-  EXPECT_NE(w.Text("Memo1").find(text(TextId::Closing)), std::string::npos)
-      << "page 4: " << w.Text("Memo1");
+  // Each of its lines: the memo ends them as Windows does.
+  std::string closing = text(TextId::Closing) + "\n";
+  for (std::size_t start = 0, end; (end = closing.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    EXPECT_NE(w.Text("Memo1").find(closing.substr(start, end - start)), std::string::npos)
+        << "page 4: " << w.Text("Memo1");
   driver::SaveScreenshot(w.Form(), "user-language-" + code + "-page4");
 }
 
