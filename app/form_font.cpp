@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/texts.h"
 #include "platform/win32/unicode.h"
 #include "ui/win32/glyph_fallback.h"
 #include "ui/win32/view.h"
@@ -55,17 +56,19 @@ Fit TextsFit(HFONT font, int dpi, const std::vector<std::string>& intro,
   fit.fixedTexts = true;
   // Labels and check boxes grow to their text, up to the panel's edge.
   const auto& label = Row("Label1");
-  if (width(std::string(label.caption)) > scale(panelWidth - label.left - 2))
+  if (width(std::string(platform::Text(label.caption))) > scale(panelWidth - label.left - 2))
     fit.fixedTexts = false;
   // A check box's text follows its box and a gap.
   for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3"}) {
     const auto& box = Row(name);
-    if (width(std::string(box.caption)) + scale(13 + 4) + 1 > scale(panelWidth - box.left - 2))
+    if (width(std::string(platform::Text(box.caption))) + scale(13 + 4) + 1 >
+        scale(panelWidth - box.left - 2))
       fit.fixedTexts = false;
   }
   for (const char* name : {"Button1", "bnNext"}) {
     const auto& button = Row(name);
-    if (width(std::string(button.caption)) + scale(8) > scale(button.width)) fit.fixedTexts = false;
+    if (width(std::string(platform::Text(button.caption))) + scale(8) > scale(button.width))
+      fit.fixedTexts = false;
   }
 
   // The memo: its sunken edge and the edit control's margins (about a
@@ -94,6 +97,20 @@ std::wstring MessageFace(int dpi, int& height) {
   return message.lfFaceName;
 }
 
+// `face`, when it has every letter of the form's texts; else the face that
+// has them (the one folder names in other scripts are drawn in).
+std::wstring FaceWithAllLetters(const std::wstring& face, int height,
+                                const std::vector<std::string>& intro) {
+  std::string all;
+  for (const std::string& line : intro) all += line;
+  for (const auto& row : wizard::kControlLayout) all += platform::Text(row.caption);
+  all += platform::Text(wizard::kFormLayout.caption);
+  FormFont probe = CreateFormFont(face, height);
+  win32::ScopedWindowDC dc(nullptr);
+  HFONT font = win32::SharedGlyphFallback().FontFor(dc.get(), probe.font.get(), win32::Widen(all));
+  return font == probe.font.get() ? face : win32::FaceOf(dc.get(), font);
+}
+
 }  // namespace
 
 FormFont MakeFormFont(int dpi, const std::vector<std::string>& intro,
@@ -105,14 +122,18 @@ FormFont MakeFormFont(int dpi, const std::vector<std::string>& intro,
   // the memo scrolls, and a wrapped line reads better than a tiny one.
   const int design = win32::ScaleForDpi(-wizard::kFormLayout.fontHeight, dpi);
   const std::wstring designedFace = win32::Widen(std::string(wizard::kFormLayout.fontName));
-  FormFont designed = CreateFormFont(designedFace, design);
-  if (fits(designed).fixedTexts) return designed;
+  // It has Latin letters only: Cyrillic or Greek would show as boxes.
+  if (platform::Info(platform::CurrentLanguage()).latinLetters) {
+    FormFont designed = CreateFormFont(designedFace, design);
+    if (fits(designed).fixedTexts) return designed;
+  }
 
   // The system's own face, at its size or at the designed one.
   int ownHeight = 0;
   std::wstring face = MessageFace(dpi, ownHeight);
   if (face.empty()) face = designedFace;
   if (ownHeight <= 0) ownHeight = design;
+  face = FaceWithAllLetters(face, ownHeight, intro);
   // Where both keep the fixed texts whole, the one that keeps the memo whole too.
   FormFont chosen;
   for (int height : {ownHeight, design}) {

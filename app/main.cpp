@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "base/texts.h"
+
 #include "app/application_window.h"
 #include "app/wizard_window.h"
 #include "cli/command_line.h"
@@ -13,6 +15,7 @@
 #include "platform/win32/file_log.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/late_bound.h"
+#include "platform/win32/ui_language.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_registry.h"
@@ -73,13 +76,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   win32::Win32FileSystem fileSystem;
   cli::CommandLine line = ReadCommandLine(fileSystem.WorkingFolder());
+  // The player's language: /lang, else the one the system speaks to the
+  // user. A run without any window stays in English, as its log does.
+  platform::Language language =
+      line.language.value_or(platform::LanguageForLangId(win32::UserInterfaceLanguage()));
+  platform::SetLanguage(line.silent ? platform::Language::English : language);
   std::optional<win32::FileLog> fileLog;
   platform::NullLog noLog;
   // Opened for a bad command line too, so that a script learns why.
   if (!line.logFile.empty()) {
     fileLog.emplace(line.logFile);
     if (!fileLog->ok()) {
-      if (line.error.empty()) line.error = "the log file " + line.logFile + " cannot be written";
+      line.Fail(platform::TextId::LogNotWritable, line.logFile);
       fileLog.reset();
     }
   }
@@ -88,7 +96,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   win32::ComApartment com;
   win32::Win32Dialogs dialogs;
   platform::Application application(dialogs);
-  application.SetTitle("Ostvane Configuration");
+  application.SetTitle(std::string(platform::Text(platform::TextId::AppTitle)));
   win32::Win32Registry registry;
   win32::Win32Shell shell;
   win32::Win32Worker worker(application);
@@ -99,7 +107,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (!line.error.empty()) {
     log.Write("bad command line: " + line.error);
     if (!line.silent)
-      platform::ShowMessage(dialogs, cli::UsageText(line.error), platform::BoxKind::Error);
+      platform::ShowMessage(dialogs, cli::UsageText(cli::ErrorText(line)),
+                            platform::BoxKind::Error);
     return cli::kBadCommandLine;
   }
   if (!line.cleanup.empty())

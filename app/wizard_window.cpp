@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/texts.h"
 #include "platform/win32/unicode.h"
 #include "resources/resource_ids.h"
 #include "ui/win32/accessible_name.h"
@@ -51,7 +52,7 @@ WizardWindow::WizardWindow(wizard::TForm1& form, platform::Application& applicat
 
   const wizard::FormLayout& layout = wizard::kFormLayout;
   CreateWindowExW(WS_EX_CONTROLPARENT, windowClass,
-                  win32::Widen(std::string(layout.caption)).c_str(),
+                  win32::Widen(std::string(platform::Text(layout.caption))).c_str(),
                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, layout.left, layout.top,
                   Scale(layout.width), Scale(layout.height), owner.hwnd(), nullptr, instance, this);
   owner_.SetMainForm(hwnd_);

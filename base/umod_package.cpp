@@ -1,4 +1,5 @@
 #include "base/umod_package.h"
+#include "base/texts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -201,19 +202,16 @@ std::string UmodFaultText(const std::string& fileName, UmodFault fault) {
     case UmodFault::None:
       return std::string();
     case UmodFault::Unreadable:
-      return fileName + " cannot be read. Copy it again and run this program again.";
+      return Format(TextId::PackageUnreadable, {fileName});
     case UmodFault::BadName:
     case UmodFault::DuplicateName:
     case UmodFault::EntryOutside:
     case UmodFault::TooMany:
-      return fileName +
-             " is damaged or not a package for this game: it would write files outside the "
-             "game's folder or is malformed. Download it again from where you got this "
-             "program.";
+      return Format(TextId::PackageOutside, {fileName});
     default:
       break;
   }
-  return fileName + " is damaged or incomplete. Download it again.";
+  return Format(TextId::PackageDamaged, {fileName});
 }
 
 }  // namespace platform

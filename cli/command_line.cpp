@@ -7,15 +7,6 @@
 
 namespace cli {
 
-const char* const kSwitches =
-    "InstallOstvane takes:\r\n"
-    "\r\n"
-    "/silent  configure without any window\r\n"
-    "/dir=\"<folder>\"  the game's folder (with /silent)\r\n"
-    "/tasks=desktop,startmenu,savegames,package  what to do (with /silent)\r\n"
-    "/log=\"<file>\"  write a log\r\n"
-    "/remove  take back the shortcuts and the saved game registration";
-
 namespace {
 
 std::string Lower(std::string text) {
@@ -79,21 +70,38 @@ std::vector<std::string> SplitArguments(const std::string& text) {
   return arguments;
 }
 
+void CommandLine::Fail(platform::TextId text, const std::string& argument) {
+  if (!error.empty()) return;
+  error = platform::Format(platform::Text(text, platform::Language::English), {argument});
+  errorText = text;
+  errorArgument = argument;
+}
+
+std::string ErrorText(const CommandLine& line) {
+  if (line.errorText == platform::TextId::None) return line.error;
+  return platform::Format(line.errorText, {line.errorArgument});
+}
+
 std::string UsageText(const std::string& error) {
-  return "The command line was not understood: " + error + "\r\n\r\n" + kSwitches;
+  std::string text = platform::Format(platform::TextId::CommandLineNotUnderstood, {error});
+  text += "\r\n\r\n";
+  // Lines end as a box's text does.
+  for (char c : platform::Text(platform::TextId::Switches)) {
+    if (c == '\n' && (text.empty() || text.back() != '\r')) text += '\r';
+    text += c;
+  }
+  return text;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                              const std::string& startFolder) {
   CommandLine line;
-  auto fail = [&](const std::string& why) {
-    if (line.error.empty()) line.error = why;
-  };
+  using platform::TextId;
   bool hasTasks = false;
   std::vector<std::string> seen;
   for (const std::string& argument : arguments) {
     if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) {
-      fail("not a switch: " + argument);
+      line.Fail(TextId::NotASwitch, argument);
       continue;
     }
     std::size_t equals = argument.find('=');
@@ -101,24 +109,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     bool hasValue = equals != std::string::npos;
     // A second value would silently win over the first.
     if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
-      fail("/" + name + " is given more than once");
+      line.Fail(TextId::GivenTwice, "/" + name);
       continue;
     }
     seen.push_back(name);
     std::string value = hasValue ? argument.substr(equals + 1) : std::string();
     if (name == "silent" || name == "remove") {
-      if (hasValue) fail("/" + name + " takes no value");
+      if (hasValue) line.Fail(TextId::TakesNoValue, "/" + name);
       (name == "silent" ? line.silent : line.remove) = true;
     } else if (name == "dir" || name == "log" || name == "cleanup") {
       if (value.empty()) {
-        fail("/" + name + " needs a value");
+        line.Fail(TextId::NeedsValue, "/" + name);
         continue;
       }
       // Relative paths mean the folder the program was started in, whatever
       // later becomes the working folder.
       std::string path = platform::AbsolutePath(value, startFolder);
       if (path.empty()) {
-        fail("/" + name + "=" + value + " is not a folder path this program can use");
+        line.Fail(TextId::NotAPath, "/" + name + "=" + value);
         continue;
       }
       if (name == "dir") {
@@ -131,16 +139,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       }
     } else if (name == "tasks") {
       hasTasks = true;
-      if (!ParseTasks(value, line.tasks)) fail("unknown task in /tasks=" + value);
+      if (!ParseTasks(value, line.tasks)) line.Fail(TextId::UnknownTask, "/tasks=" + value);
+    } else if (name == "lang") {
+      line.language = platform::LanguageFromCode(value);
+      if (!line.language) line.Fail(TextId::UnknownLanguage, "/lang=" + value);
     } else {
-      fail("unknown switch: " + argument);
+      line.Fail(TextId::UnknownSwitch, argument);
     }
   }
-  if ((line.hasDir || hasTasks) && !line.silent && !line.remove)
-    fail("/dir and /tasks go with /silent");
-  if (hasTasks && line.remove) fail("/tasks does not go with /remove");
+  if ((line.hasDir || hasTasks) && !line.silent && !line.remove) line.Fail(TextId::DirNeedsSilent);
+  if (hasTasks && line.remove) line.Fail(TextId::TasksNotWithRemove);
   if (!line.cleanup.empty() && (line.silent || line.remove || line.hasDir || hasTasks))
-    fail("/cleanup goes alone");
+    line.Fail(TextId::CleanupAlone);
   return line;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 // The program's switches, read before any window exists.
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "base/language.h"
+#include "base/texts.h"
 
 namespace cli {
 
@@ -19,9 +23,16 @@ struct CommandLine {
   bool hasDir = false;
   std::string dir;
   unsigned tasks = kAllTasks;
-  std::string logFile;  // empty: no log
+  std::string logFile;                         // empty: no log
   std::string cleanup;  // the uninstaller a temporary copy removes once it ended
-  std::string error;    // empty when the command line is well formed
+  std::optional<platform::Language> language;  // /lang: the player's choice
+  std::string error;  // in English, for the log; empty when the command line is well formed
+  // The same fault, for the player's language.
+  platform::TextId errorText = platform::TextId::None;
+  std::string errorArgument;
+
+  // Records the first fault only.
+  void Fail(platform::TextId text, const std::string& argument = "");
 
   bool wizard() const { return !silent && !remove && cleanup.empty(); }
 };
@@ -38,8 +49,10 @@ std::vector<std::string> SplitArguments(const std::string& text);
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                              const std::string& startFolder);
 
-// What the player is told about a bad command line: why, then the switches.
+// What the player is told about a bad command line, in the current
+// language: why (`error`), then the switches.
 std::string UsageText(const std::string& error);
-extern const char* const kSwitches;
+// The command line's fault in the current language.
+std::string ErrorText(const CommandLine& line);
 
 }  // namespace cli

@@ -1,4 +1,5 @@
 #include "cli/silent_run.h"
+#include "base/texts.h"
 
 #include <exception>
 
@@ -55,9 +56,6 @@ std::optional<gamefolder::GameLocation> FindGame(const CommandLine& line,
 }
 
 }  // namespace
-
-const char* const kRemovalQuestion =
-    "Remove the Ostvane shortcuts, the saved game registration and the installed package ? ";
 
 int RunSilent(const CommandLine& line, platform::Services& services) {
   platform::Log& log = services.log;
@@ -156,6 +154,8 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
 
 int RunRemoval(const CommandLine& line, platform::Services& services) {
   using platform::BoxKind;
+  using platform::Text;
+  using platform::TextId;
   const bool silent = line.silent;
   platform::Log& log = services.log;
   // The game and what this program recorded of it, read before anything is asked.
@@ -164,12 +164,12 @@ int RunRemoval(const CommandLine& line, platform::Services& services) {
   std::optional<integration::InstalledGame> recorded;
   if (!gameDir.empty())
     recorded = integration::RecordedGame(services.fileSystem, services.shell, gameDir);
-  std::string question = kRemovalQuestion;
+  std::string question(Text(TextId::RemovalQuestion));
   if (recorded)
-    question = "Remove " + (recorded->caption.empty() ? recorded->product : recorded->caption) +
-               (recorded->version.empty() ? "" : " version " + recorded->version) + " from " +
-               recorded->gameDir +
-               ": its files, the Ostvane shortcuts and the saved game registration ? ";
+    question = platform::Format(
+        TextId::RemovalOfRecordedQuestion,
+        {recorded->caption.empty() ? recorded->product : recorded->caption, recorded->version,
+         recorded->gameDir});
   if (!silent && platform::ShowMessage(services.dialogs, question, BoxKind::Confirm,
                                        platform::BoxButtons::YesNo) != platform::BoxAnswer::Yes) {
     log.Write("removal: the player answered No");
@@ -200,15 +200,15 @@ int RunRemoval(const CommandLine& line, platform::Services& services) {
   if (!silent) {
     std::string text = package.recovered.empty() ? "" : package.recovered + "\r\n\r\n";
     text += report.removed.empty() && report.failed.empty() && changed.empty()
-                ? "Nothing of Ostvane was found to remove"
-            : report.removed.empty() ? "Nothing was removed."
-                                     : "Removed:";
+                ? Text(TextId::NothingFound)
+            : report.removed.empty() ? Text(TextId::NothingRemoved)
+                                     : Text(TextId::RemovedHeading);
     for (const std::string& item : report.removed) text += "\r\n" + item;
-    if (!changed.empty()) text += "\r\n\r\nKept, changed since this program installed them:";
+    if (!changed.empty()) (text += "\r\n\r\n") += Text(TextId::KeptChangedHeading);
     for (const std::string& item : changed) text += "\r\n" + item;
-    if (!report.kept.empty()) text += "\r\n\r\nKept, not written by this program:";
+    if (!report.kept.empty()) (text += "\r\n\r\n") += Text(TextId::KeptNotOursHeading);
     for (const std::string& item : report.kept) text += "\r\n" + item;
-    if (!report.failed.empty()) text += "\r\n\r\nCould not remove:";
+    if (!report.failed.empty()) (text += "\r\n\r\n") += Text(TextId::CouldNotRemoveHeading);
     for (const std::string& item : report.failed) text += "\r\n" + item;
     platform::ShowMessage(services.dialogs, text,
                           report.failed.empty() ? BoxKind::Info : BoxKind::Error);

@@ -14,6 +14,5 @@ int RunSilent(const CommandLine& line, platform::Services& services);
 // names (else the registered one). Asks first unless `silent`, and then tells
 // what it did. Returns an ExitCode.
 int RunRemoval(const CommandLine& line, platform::Services& services);
-extern const char* const kRemovalQuestion;
 
 }  // namespace cli

@@ -1,11 +1,10 @@
 #include "integration/package_launch.h"
+#include "base/texts.h"
 
 namespace integration {
 
 namespace {
 constexpr const char* kPackage = "OstvaneDemo.umod";
-constexpr const char* kNoHandler =
-    "Cant open OstvaneDemo.umod: no program is registered to open it";
 
 std::string Outcome(const platform::ShellResult& result) {
   switch (result.status) {
@@ -27,25 +26,27 @@ PackageResult HandOnPackage(platform::FileSystem& fs, platform::Shell& shell,
   std::string package = programFolder + kPackage;
   if (!fs.FileExists(package)) {
     log.Write("package \"" + package + "\": missing");
-    return {PackageOutcome::Missing, "Cant find OstvaneDemo.umod"};
+    return {PackageOutcome::Missing, std::string(platform::Text(platform::TextId::PackageMissing))};
   }
   platform::ShellResult opened = shell.OpenDocument(package, programFolder);
   log.Write("shell open \"" + package + "\": " + Outcome(opened));
   if (opened.ok()) return {PackageOutcome::Opened, ""};
   if (opened.status == platform::ShellResult::Status::Failed)
     return {PackageOutcome::Failed,
-            std::string("Cant open ") + kPackage + ": " + opened.systemText};
+            platform::Format(platform::TextId::PackageNotOpened, {kPackage, opened.systemText})};
 
   const std::string& systemDir = game.systemDir;
   std::string setup = systemDir + "\\Setup.exe";
   if (systemDir.empty() || !fs.FileExists(setup)) {
     log.Write("no \"" + setup + "\" to install the package with");
-    return {PackageOutcome::Failed, kNoHandler};
+    return {PackageOutcome::Failed,
+            std::string(platform::Text(platform::TextId::NoProgramForPackage))};
   }
   platform::ShellResult started = shell.Run(setup, "install \"" + package + "\"", systemDir);
   log.Write("start \"" + setup + "\" install \"" + package + "\": " + Outcome(started));
   if (started.ok()) return {PackageOutcome::SetupStarted, ""};
-  return {PackageOutcome::Failed, kNoHandler};
+  return {PackageOutcome::Failed,
+          std::string(platform::Text(platform::TextId::NoProgramForPackage))};
 }
 
 }  // namespace integration

@@ -1,13 +1,14 @@
 #include "platform/dialogs.h"
+#include "base/texts.h"
 
 namespace platform {
 
 BoxAnswer ShowMessage(Dialogs& dialogs, const std::string& text, BoxKind kind, BoxButtons buttons,
                       bool defaultNo) {
   MessageBoxRequest request;
-  request.caption = kind == BoxKind::Error  ? "Error"
-                    : kind == BoxKind::Info ? "Information"
-                                            : "Confirm";
+  request.caption = Text(kind == BoxKind::Error  ? TextId::ErrorCaption
+                         : kind == BoxKind::Info ? TextId::InfoCaption
+                                                 : TextId::ConfirmCaption);
   request.defaultNo = defaultNo && buttons == BoxButtons::YesNo;
   request.text = text;
   request.kind = kind;

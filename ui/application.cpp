@@ -1,4 +1,5 @@
 #include "ui/application.h"
+#include "base/texts.h"
 
 #include <exception>
 
@@ -21,7 +22,7 @@ bool Application::DispatchQuery(const std::function<bool()>& handler, bool fallb
   } catch (const std::exception& e) {
     ShowDefaultError(e.what());
   } catch (...) {
-    ShowDefaultError("Unknown error");
+    ShowDefaultError(std::string(Text(TextId::UnknownError)));
   }
   return fallback;
 }

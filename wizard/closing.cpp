@@ -1,4 +1,5 @@
 #include <atomic>
+#include "base/texts.h"
 
 #include "integration/package/delivery.h"
 #include "platform/dialogs.h"
@@ -24,7 +25,7 @@ void TForm1::Button1Click() { Close(); }
 bool TForm1::FormCloseQuery() {
   if (Finished) return true;
   return platform::ShowMessage(services_.dialogs,
-                               "Configuration not finished. Do you still want to exit ? ",
+                               std::string(platform::Text(platform::TextId::QuitQuestion)),
                                BoxKind::Confirm, BoxButtons::YesNo) == BoxAnswer::Yes;
 }
 
@@ -39,7 +40,7 @@ void TForm1::StartDelivery() {
   auto install = std::make_shared<Install>();
   install_ = install;
   bnNext.SetEnabled(false);
-  Memo1.SetLines({"Checking OstvaneDemo.umod"});
+  Memo1.SetLines({std::string(platform::Text(platform::TextId::Checking))});
   platform::Services& s = services_;
   gamefolder::GameLocation game = Game;
   // Reading a large package takes a while: off the window's thread too.
@@ -79,10 +80,9 @@ void TForm1::RoadChosen() {
 bool TForm1::GoBackAVersion(const integration::PreparedDelivery& prepared) {
   const integration::PackagePlan& plan = prepared.opened.plan;
   return platform::ShowMessage(services_.dialogs,
-                               "OstvaneDemo.umod holds version " + plan.version + " of " +
-                                   plan.caption + ", older than version " +
-                                   prepared.newerInstalled + " in " + GameDir +
-                                   ". Install the older version over it?",
+                               platform::Format(platform::TextId::OlderVersionQuestion,
+                                                {plan.version, plan.caption,
+                                                 prepared.newerInstalled, GameDir}),
                                BoxKind::Confirm, BoxButtons::YesNo,
                                /*defaultNo=*/true) == BoxAnswer::Yes;
 }
@@ -97,7 +97,7 @@ void TForm1::ShowDelivery(const integration::Delivery& delivery) {
       break;
     case DeliveryOutcome::Installed:
       platform::ShowMessage(services_.dialogs,
-                            "OstvaneDemo.umod was installed into " + GameDir +
+                            platform::Format(platform::TextId::Installed, {GameDir}) +
                                 (delivery.notListed.empty() ? "" : "\r\n\r\n" + delivery.notListed),
                             delivery.notListed.empty() ? BoxKind::Info : BoxKind::Error);
       break;
@@ -109,7 +109,7 @@ void TForm1::ShowDelivery(const integration::Delivery& delivery) {
 
 void TForm1::StartInstall() {
   std::shared_ptr<Install> install = install_;
-  Memo1.SetLines({"Installing OstvaneDemo.umod into", GameDir, "", ""});
+  Memo1.SetLines({std::string(platform::Text(platform::TextId::InstallingInto)), GameDir, "", ""});
   ProgressBar1.SetPosition(0);
   ProgressBar1.Show();
   platform::Worker& worker = services_.worker;
@@ -170,7 +170,7 @@ bool TForm1::Close() {
     // The copy goes on behind the question; Yes rolls it back, then the
     // program ends as it would have.
     if (platform::ShowMessage(services_.dialogs,
-                              "Stop installing OstvaneDemo.umod ? Nothing will be changed. ",
+                              std::string(platform::Text(platform::TextId::StopQuestion)),
                               BoxKind::Confirm, BoxButtons::YesNo) == BoxAnswer::Yes &&
         install_)
       install_->stop = true;

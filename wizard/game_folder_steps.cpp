@@ -1,6 +1,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include "base/texts.h"
 
 #include "base/paths.h"
 #include "gamefolder/game_directory_check.h"
@@ -123,7 +124,9 @@ bool TForm1::CheckGameDirectory() {
   auto game = gamefolder::LocateGame(services_.fileSystem, DirectoryListBox1.Directory(), selected,
                                      services_.log);
   if (!game) {
-    platform::ShowMessage(services_.dialogs, "Wrong directory", platform::BoxKind::Error);
+    platform::ShowMessage(services_.dialogs,
+                          std::string(platform::Text(platform::TextId::WrongDirectory)),
+                          platform::BoxKind::Error);
     return false;
   }
   Game = *game;

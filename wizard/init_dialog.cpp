@@ -1,4 +1,5 @@
 #include <utility>
+#include "base/texts.h"
 #include "integration/shortcuts.h"
 
 #include "wizard/form.h"
@@ -12,7 +13,7 @@ TForm1::TForm1(platform::Services& services)
       DriveComboBox1(services.fileSystem),
       services_(services) {
   ForEachControl([](platform::Control& control, std::string_view name) {
-    control.SetCaption(std::string(kControlLayout[LayoutRow(name)].caption));
+    control.SetCaption(std::string(platform::Text(kControlLayout[LayoutRow(name)].caption)));
   });
   CheckBox1.SetChecked(true);
   CheckBox2.SetChecked(true);

@@ -1,3 +1,4 @@
+#include "base/texts.h"
 #include "platform/dialogs.h"
 #include "wizard/form.h"
 #include "wizard/intro_text.h"
@@ -79,12 +80,14 @@ void TForm1::ShowOptionsPage() {
 
 void TForm1::ApplyOptions() {
   if (!CheckBox1.Checked() && !CheckBox2.Checked() && !CheckBox3.Checked()) {
-    platform::ShowMessage(services_.dialogs, "No options selected", BoxKind::Error);
+    platform::ShowMessage(services_.dialogs,
+                          std::string(platform::Text(platform::TextId::NoOptions)), BoxKind::Error);
     --Step;
     return;
   }
   if (!CheckBox1.Checked() && !CheckBox2.Checked()) {
-    platform::ShowMessage(services_.dialogs, "You cant run the game without adding a shortcut",
+    platform::ShowMessage(services_.dialogs,
+                          std::string(platform::Text(platform::TextId::NoShortcut)),
                           BoxKind::Error);
     --Step;
     return;

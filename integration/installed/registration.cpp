@@ -5,6 +5,7 @@
 
 #include "base/natural_order.h"
 #include "base/paths.h"
+#include "base/texts.h"
 #include "integration/installed/uninstall_entry.h"
 #include "integration/package/journal.h"
 #include "platform/errors.h"
@@ -74,13 +75,12 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
   std::string folder = UninstallerFolder(shell), why;
   if (folder.empty()) {
     log.Write("no folder for programs of this user: no entry among the installed programs");
-    return "The user's programs folder is unknown: Ostvane is not listed among the installed "
-           "programs";
+    return platform::Format(platform::TextId::NotListed, {"the user's programs folder is unknown"});
   }
   std::string uninstaller = platform::JoinPath(folder, kUninstallerName);
   auto failed = [&](const std::string& what) {
     log.Write(what + ": FAILED, " + why);
-    return "Ostvane could not be listed among the installed programs: " + what + ": " + why;
+    return platform::Format(platform::TextId::NotListed, {what + ": " + why});
   };
   // Run from the copy itself (a repair from the list), there is nothing to copy.
   if (!platform::EqualNoCase(fs.ProgramPath(), uninstaller)) {

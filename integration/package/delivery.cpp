@@ -1,4 +1,5 @@
 #include "integration/package/delivery.h"
+#include "base/texts.h"
 
 #include "base/ini_document.h"
 #include "base/paths.h"
@@ -72,7 +73,8 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
   std::string path = fs.ProgramFolder() + kPackageName;
   if (!fs.FileExists(path)) {
     log.Write("package \"" + path + "\": missing");
-    return done(DeliveryOutcome::Missing, "Cant find OstvaneDemo.umod");
+    return done(DeliveryOutcome::Missing,
+                std::string(platform::Text(platform::TextId::PackageMissing)));
   }
   std::string refusal = OpenPackage(fs, path, prepared.opened, log, false);
   if (!refusal.empty()) return done(DeliveryOutcome::Damaged, refusal);
@@ -108,7 +110,8 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
             "\": installing the package here");
   if (shell.GameIsRunning()) {
     log.Write("the game is running: nothing installed");
-    return done(DeliveryOutcome::GameRunning, kGameRunningText);
+    return done(DeliveryOutcome::GameRunning,
+                std::string(platform::Text(platform::TextId::GameRunning)));
   }
   prepared.installHere = true;
   return prepared;

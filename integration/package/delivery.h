@@ -27,9 +27,6 @@ std::string InstallerGameFolder(platform::Registry& registry, platform::FileSyst
 bool SameFolder(const std::string& a, const std::string& b);
 
 // The game's installer refuses to work while the game runs; so does this.
-inline constexpr const char* kGameRunningText =
-    "Unreal Tournament is running. Close the game, then run this program again: nothing was "
-    "installed";
 
 // The whole last step: the package beside the program, checked, then handed
 // on or installed into the chosen game.

@@ -1,4 +1,5 @@
 #include "integration/package/install.h"
+#include "base/texts.h"
 
 #include <algorithm>
 #include <memory>
@@ -55,11 +56,10 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   auto below = [&](const std::string& path) { return platform::JoinPath(gameDir, path); };
   auto failed = [&] {
     transaction.Abandon();
-    result.message = "Could not install " + std::string(kPackageName) + " into " + gameDir + ": " +
-                     transaction.failure() +
-                     (transaction.rollbackFailed()
-                          ? ". Run this program again: it finishes putting the game back"
-                          : ". Nothing was changed");
+    result.message =
+        platform::Format(transaction.rollbackFailed() ? platform::TextId::InstallFailedRerun
+                                                      : platform::TextId::InstallFailed,
+                         {kPackageName, gameDir, transaction.failure()});
     return result;
   };
 
@@ -179,7 +179,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     transaction.Fail(file, "stopped by the player");
     failed();
     if (!transaction.rollbackFailed())
-      result.message = "The installation was stopped. Nothing was changed";
+      result.message = std::string(platform::Text(platform::TextId::InstallStopped));
     return result;
   };
   // One read from start to end, each file's bytes into its new file on the

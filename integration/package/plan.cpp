@@ -1,4 +1,5 @@
 #include "integration/package/plan.h"
+#include "base/texts.h"
 
 #include <algorithm>
 #include <set>
@@ -208,7 +209,7 @@ std::string OpenPackage(platform::FileSystem& fs, const std::string& path, Opene
   std::string unusable = MakePlan(opened, opened.plan, log);
   if (!unusable.empty()) {
     log.Write("package \"" + path + "\": refused, " + unusable);
-    return name + " cannot be installed: " + unusable + ". Download it again.";
+    return platform::Format(platform::TextId::PackageUnusable, {name, unusable});
   }
   log.Write("package \"" + path + "\": " + std::to_string(opened.package.entries.size()) +
             " files, checked; product " + opened.plan.product);

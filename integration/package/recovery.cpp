@@ -1,4 +1,5 @@
 #include "integration/package/recovery.h"
+#include "base/texts.h"
 
 #include <algorithm>
 #include <vector>
@@ -89,12 +90,12 @@ bool Repair(platform::FileSystem& fs, const std::string& gameDir, const Journal&
 }
 
 std::string Describe(const Journal& journal, const std::string& gameDir) {
-  std::string product = journal.product.empty() ? "a package" : journal.product;
-  return journal.operation == "remove"
-             ? "An earlier run of this program was cut off while it was removing " + product +
-                   " from " + gameDir + "."
-             : "An earlier run of this program was cut off while it was installing " + product +
-                   " into " + gameDir + ".";
+  std::string product = journal.product.empty()
+                            ? std::string(platform::Text(platform::TextId::SomePackage))
+                            : journal.product;
+  return platform::Format(journal.operation == "remove" ? platform::TextId::CutOffRemoving
+                                                        : platform::TextId::CutOffInstalling,
+                          {product, gameDir});
 }
 
 }  // namespace
@@ -124,9 +125,8 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
   log.Write("journal in \"" + gameDir + "\": an earlier run was cut off");
   if (journal.operation.empty()) {
     recovery.outcome = Outcome::Failed;
-    recovery.message = "An earlier run of this program was cut off in " + gameDir +
-                       ", and its journal " + journalPath + " cannot be read (" + why +
-                       "). Nothing more is written into this game until it is put right.";
+    recovery.message =
+        platform::Format(platform::TextId::JournalUnreadable, {gameDir, journalPath, why});
     return recovery;
   }
   std::string failure;
@@ -146,13 +146,12 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
   if (!done) {
     log.Write("putting it right: FAILED, " + failure);
     recovery.outcome = Outcome::Failed;
-    recovery.message = what + " It could not be put right: " + failure +
-                       ". Nothing more is written into this game until it is.";
+    recovery.message = platform::Format(platform::TextId::NotPutRight, {what, failure});
     return recovery;
   }
   recovery.outcome = forward ? Outcome::Completed : Outcome::RolledBack;
-  recovery.message = what + (forward ? " It has now been completed."
-                                     : " It has been undone: the game is as it was before.");
+  recovery.message =
+      platform::Format(forward ? platform::TextId::Completed : platform::TextId::Undone, {what});
   log.Write(forward ? "the interrupted run was completed" : "the interrupted run was undone");
   return recovery;
 }

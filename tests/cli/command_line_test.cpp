@@ -117,3 +117,37 @@ TEST(CommandLine, SaysWhyALineIsRefused) {
     EXPECT_NE(box.find("/silent"), std::string::npos);  // and the switches
   }
 }
+
+TEST(CommandLine, LangChoosesTheLanguageOrIsRefused) {
+  struct Case {
+    const char* text;
+    std::optional<platform::Language> language;
+    const char* why;
+  } cases[] = {
+      {"/lang=de", platform::Language::German, ""},
+      {"-LANG=RUT", platform::Language::Russian, ""},
+      {"/silent /Lang=elt", platform::Language::Greek, ""},
+      {"", std::nullopt, ""},
+      {"/lang=xx", std::nullopt, "unknown language in /lang=xx"},
+      {"/lang", std::nullopt, "unknown language in /lang="},
+      {"/lang=de /lang=fr", platform::Language::German, "/lang is given more than once"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    cli::CommandLine line = Parse(c.text);
+    EXPECT_EQ(line.language, c.language);
+    EXPECT_EQ(line.error, c.why);
+  }
+}
+
+TEST(CommandLine, TheBoxSpeaksThePlayersLanguageAndTheLogEnglish) {
+  cli::CommandLine line = Parse("/lang=de /quiet");
+  platform::SetLanguage(platform::Language::German);
+  std::string box = cli::UsageText(cli::ErrorText(line));
+  platform::SetLanguage(platform::Language::English);
+  EXPECT_EQ(line.error, "unknown switch: /quiet");
+  EXPECT_EQ(
+      box.rfind("Die Befehlszeile wurde nicht verstanden: unbekannter Schalter: /quiet\r\n", 0), 0u)
+      << box;
+  EXPECT_NE(box.find("\r\n/lang=de  die Sprache"), std::string::npos) << box;
+}

@@ -7,6 +7,7 @@
 
 #include "app/form_font.h"
 #include "app/wizard_window.h"
+#include "base/texts.h"
 #include "platform/win32/unicode.h"
 #include "tests/windows/high_dpi_fixture.h"
 #include "ui/win32/glyph_fallback.h"
@@ -89,7 +90,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 enum class Face { Designed, Fallback };
 
 std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown,
-                     Face fontKind = Face::Designed) {
+                     Face fontKind = Face::Designed,
+                     platform::Language language = platform::Language::English) {
+  const bool latin = platform::Info(language).latinLetters;
   std::ostringstream faults;
   HWND form = w.Form();
   int height = FontHeight(form);
@@ -101,8 +104,10 @@ std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown,
   wchar_t face[LF_FACESIZE] = L"";
   GetTextFaceW(dc.get(), LF_FACESIZE, face);
   if (face != formFace) faults << "the form's face is not at hand here; ";
-  if (fontKind == Face::Designed && formFace != L"MS Sans Serif")
+  // The designed face has Latin letters only.
+  if (fontKind == Face::Designed && latin && formFace != L"MS Sans Serif")
     faults << "the form draws in " << win32::Narrow(formFace) << ", not MS Sans Serif; ";
+  if (!latin && formFace == L"MS Sans Serif") faults << "the form draws in MS Sans Serif; ";
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc.get(), &metrics);
   auto width = [&](const std::string& text) {
@@ -144,13 +149,18 @@ std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown,
     }
     std::string text = w.Text(name);
     int room = place.right - place.left;
+    // (a folder's name may be drawn in a face of its own)
+    if (row.caption != platform::TextId::None) {
+      std::string missing = MissingLetters(formFace, height, text);
+      if (!missing.empty()) faults << name << " lacks the letters " << missing << "; ";
+    }
+    std::string caption(platform::Text(row.caption, language));
     switch (row.kind) {
       case wizard::ControlKind::Label:
         // A wider stand-in face may shorten a long path, as any face does a longer one.
-        if (row.caption.empty() && fontKind == Face::Fallback) break;
+        if (caption.empty() && (fontKind == Face::Fallback || !latin)) break;
         // A label that had to shorten its text shows "..." in it.
-        if (!row.caption.empty() && text != row.caption)
-          faults << name << " shows \"" << text << "\"; ";
+        if (!caption.empty() && text != caption) faults << name << " shows \"" << text << "\"; ";
         if (text.find("...") != std::string::npos) faults << name << " shortens its text; ";
         if (width(text) > room) faults << name << " cuts \"" << text << "\"; ";
         break;
@@ -167,11 +177,23 @@ std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown,
         LRESULT margins = SendMessageW(control, EM_GETMARGINS, 0, 0);
         int textRoom = client.right - LOWORD(margins) - HIWORD(margins);
         bool scrolls = GetWindowLongPtrW(control, GWL_STYLE) & WS_VSCROLL;
-        if (fontKind == Face::Fallback) {
+        if (fontKind == Face::Fallback || language != platform::Language::English) {
           // Wrapped is whole as long as the bar reaches what lies below.
           LRESULT rows = SendMessageW(control, EM_GETLINECOUNT, 0, 0);
           if (rows * metrics.tmHeight > client.bottom && !scrolls)
             faults << name << " hides lines below its edge without a scroll bar; ";
+          // A translation wraps in its box, and with the designed size
+          // shows whole, as the English does.
+          if (fontKind == Face::Designed && (rows * metrics.tmHeight > client.bottom || scrolls))
+            faults << name << " needs a scroll bar for " << rows << " rows; ";
+          // Its text is the language's, whole.
+          std::string memoText;
+          for (const std::string& line : lines) memoText += line + "\n";
+          std::string intro(platform::Text(platform::TextId::Intro, language));
+          std::string closing(platform::Text(platform::TextId::Closing, language));
+          if (memoText.find(closing) == std::string::npos && memoText != intro + "\n" &&
+              memoText.find("OstvaneDemo.umod") == std::string::npos)
+            faults << name << " shows \"" << memoText << "\"; ";
           break;
         }
         if (shown != static_cast<LRESULT>(lines.size()))
@@ -232,29 +254,40 @@ class WithoutTheSystemFonts : public Base {
 };
 
 template <typename Fixture>
-class TextsFit : public Fixture {
+class TextsFit : public Fixture, public ::testing::WithParamInterface<platform::Language> {
  protected:
-  void WalkAllPages(int expectedDpi, Face face = Face::Designed) {
+  void WalkAllPages(int expectedDpi, Face face = Face::Designed,
+                    platform::Language language = platform::Language::English) {
     this->PrepareEverything();
-    auto& w = this->Start();
-    std::string prefix = std::string(face == Face::Designed ? "designed-" : "fallback-") +
+    std::string code(platform::Info(language).code);
+    auto& w = this->Start("", language == platform::Language::English ? "" : "/lang=" + code);
+    std::string prefix = (language == platform::Language::English ? "" : code + "-") +
+                         std::string(face == Face::Designed ? "designed-" : "fallback-") +
                          std::to_string(expectedDpi) + "-page";
     auto picture = [&](int page) {
       driver::SaveScreenshot(w.Form(), prefix + std::to_string(page));
     };
     EXPECT_EQ(FormDpi(w.Form()), expectedDpi);
-    EXPECT_EQ(CutTexts(w, {"Memo1", "Label2", "bnNext", "Button1"}, face), "") << "page 1";
+    EXPECT_EQ(w.Text("bnNext"), platform::Text(platform::TextId::NextButton, language));
+    EXPECT_EQ(driver::WindowText(w.Form()),
+              platform::Text(platform::TextId::FormCaption, language));
+    EXPECT_EQ(driver::WindowText(w.Owner()), platform::Text(platform::TextId::AppTitle, language));
+    EXPECT_EQ(CutTexts(w, {"Memo1", "Label2", "bnNext", "Button1"}, face, language), "")
+        << "page 1";
     picture(1);
     this->NextTo("DirectoryListBox1");
-    EXPECT_EQ(CutTexts(w, {"Label1", "Label2", "bnNext", "Button1"}, face), "") << "page 2";
+    EXPECT_EQ(CutTexts(w, {"Label1", "Label2", "bnNext", "Button1"}, face, language), "")
+        << "page 2";
     picture(2);
     this->NextTo("CheckBox1");
     EXPECT_TRUE(w.WaitVisible("CheckBox3"));  // the page shows its boxes one by one
-    EXPECT_EQ(CutTexts(w, {"CheckBox1", "CheckBox2", "CheckBox3", "bnNext", "Button1"}, face), "")
+    EXPECT_EQ(
+        CutTexts(w, {"CheckBox1", "CheckBox2", "CheckBox3", "bnNext", "Button1"}, face, language),
+        "")
         << "page 3";
     picture(3);
     this->NextTo("Memo1");
-    EXPECT_EQ(CutTexts(w, {"Memo1", "bnNext", "Button1"}, face), "") << "page 4";
+    EXPECT_EQ(CutTexts(w, {"Memo1", "bnNext", "Button1"}, face, language), "") << "page 4";
     picture(4);
   }
 
@@ -281,17 +314,37 @@ using TextsFitAt144 = TextsFit<AtDpi144<Journey>>;
 using TextsFitWithoutFontsAt96 = TextsFit<WithoutTheSystemFonts<Journey>>;
 using TextsFitWithoutFontsAt144 = TextsFit<WithoutTheSystemFonts<AtDpi144<Journey>>>;
 
-TEST_F(TextsFitAt96, EveryTextShowsWholeOnEveryPage) { WalkAllPages(96); }
-TEST_F(TextsFitAt144, EveryTextShowsWholeOnEveryPage) { WalkAllPages(144); }
-TEST_F(TextsFitWithoutFontsAt96, EveryTextShowsWholeAtAReadableSize) {
-  WalkAllPages(96, Face::Fallback);
+// Every language at both resolutions, with the designed face and without it.
+TEST_P(TextsFitAt96, EveryTextShowsWholeOnEveryPage) {
+  WalkAllPages(96, Face::Designed, GetParam());
 }
-TEST_F(TextsFitWithoutFontsAt144, EveryTextShowsWholeAtAReadableSize) {
-  WalkAllPages(144, Face::Fallback);
+TEST_P(TextsFitAt144, EveryTextShowsWholeOnEveryPage) {
+  WalkAllPages(144, Face::Designed, GetParam());
 }
-TEST_F(TextsFitAt96, AFolderNamedInOtherScriptsShowsEveryLetter) {
+TEST_P(TextsFitWithoutFontsAt96, EveryTextShowsWholeAtAReadableSize) {
+  WalkAllPages(96, Face::Fallback, GetParam());
+}
+TEST_P(TextsFitWithoutFontsAt144, EveryTextShowsWholeAtAReadableSize) {
+  WalkAllPages(144, Face::Fallback, GetParam());
+}
+
+const auto kLanguages = ::testing::Values(
+    platform::Language::English, platform::Language::German, platform::Language::French,
+    platform::Language::Italian, platform::Language::Spanish, platform::Language::Portuguese,
+    platform::Language::Russian, platform::Language::Dutch, platform::Language::Catalan,
+    platform::Language::Greek);
+std::string LanguageName(const ::testing::TestParamInfo<platform::Language>& info) {
+  return std::string(platform::Info(info.param).code);
+}
+INSTANTIATE_TEST_SUITE_P(In, TextsFitAt96, kLanguages, LanguageName);
+INSTANTIATE_TEST_SUITE_P(In, TextsFitAt144, kLanguages, LanguageName);
+INSTANTIATE_TEST_SUITE_P(In, TextsFitWithoutFontsAt96, kLanguages, LanguageName);
+INSTANTIATE_TEST_SUITE_P(In, TextsFitWithoutFontsAt144, kLanguages, LanguageName);
+class FolderNamesAt96 : public TextsFit<Journey> {};
+class FolderNamesWithoutFontsAt96 : public TextsFit<WithoutTheSystemFonts<Journey>> {};
+TEST_F(FolderNamesAt96, AFolderNamedInOtherScriptsShowsEveryLetter) {
   ShowFolderNamesInOtherScripts("page2-other-scripts");
 }
-TEST_F(TextsFitWithoutFontsAt96, AFolderNamedInOtherScriptsShowsEveryLetter) {
+TEST_F(FolderNamesWithoutFontsAt96, AFolderNamedInOtherScriptsShowsEveryLetter) {
   ShowFolderNamesInOtherScripts("page2-other-scripts-without-fonts");
 }

@@ -121,13 +121,13 @@ TEST_F(Unattended, RemoveInTheWizardAsksFirst) {
             static_cast<DWORD>(cli::kDone));
   {
     driver::WizardProcess w(program.path(), "", "/remove");
-    ExpectBoxOf(w, cli::kRemovalQuestion, IDNO);
+    ExpectBoxOf(w, platform::Text(platform::TextId::RemovalQuestion).data(), IDNO);
     ASSERT_TRUE(w.WaitForExit());
     EXPECT_EQ(w.ExitCode(), static_cast<DWORD>(cli::kCancelled));
     EXPECT_TRUE(driver::FileExists(DesktopLink()));
   }
   driver::WizardProcess w(program.path(), "", "/remove");
-  ExpectBoxOf(w, cli::kRemovalQuestion, IDYES);
+  ExpectBoxOf(w, platform::Text(platform::TextId::RemovalQuestion).data(), IDYES);
   auto report = w.WaitForBox();
   ASSERT_TRUE(report);
   EXPECT_EQ(report->caption, "Information");

@@ -19,8 +19,9 @@ class WizardRun : public ::testing::Test {
     driver::ForgetGame();
   }
 
-  driver::WizardProcess& Start(const std::string& workingFolder = "") {
-    wizard = std::make_unique<driver::WizardProcess>(program.path(), workingFolder);
+  driver::WizardProcess& Start(const std::string& workingFolder = "",
+                               const std::string& arguments = "") {
+    wizard = std::make_unique<driver::WizardProcess>(program.path(), workingFolder, arguments);
     EXPECT_NE(wizard->Form(), nullptr);
     return *wizard;
   }

@@ -83,7 +83,7 @@ TEST_F(WizardTest, EveryLayoutRowIsOneControlOfTheForm) {
     std::size_t row = wizard::LayoutRow(name);
     ASSERT_LT(row, wizard::kControlLayout.size()) << name;
     ++visits[row];
-    EXPECT_EQ(control.Caption(), wizard::kControlLayout[row].caption) << name;
+    EXPECT_EQ(control.Caption(), platform::Text(wizard::kControlLayout[row].caption)) << name;
     EXPECT_EQ(std::count(seen.begin(), seen.end(), &control), 0) << name;
     seen.push_back(&control);
   });

@@ -1,4 +1,5 @@
 #include "ui/win32/message_box.h"
+#include "base/texts.h"
 
 #include <algorithm>
 #include <vector>
@@ -54,12 +55,16 @@ void LayOut(HWND box, BoxState& state) {
   if (yesNo) {
     DWORD yes = request.defaultNo ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON;
     DWORD no = request.defaultNo ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-    buttons.push_back(
-        AddControl(box, L"BUTTON", L"&Yes", yes | WS_TABSTOP | WS_GROUP, IDYES, font));
-    buttons.push_back(AddControl(box, L"BUTTON", L"&No", no | WS_TABSTOP, IDNO, font));
+    buttons.push_back(AddControl(box, L"BUTTON",
+                                 Widen(std::string(platform::Text(platform::TextId::YesButton))),
+                                 yes | WS_TABSTOP | WS_GROUP, IDYES, font));
+    buttons.push_back(AddControl(box, L"BUTTON",
+                                 Widen(std::string(platform::Text(platform::TextId::NoButton))),
+                                 no | WS_TABSTOP, IDNO, font));
   } else {
-    buttons.push_back(
-        AddControl(box, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font));
+    buttons.push_back(AddControl(box, L"BUTTON",
+                                 Widen(std::string(platform::Text(platform::TextId::OkButton))),
+                                 BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font));
   }
 
   // Measure the text in the box's font.

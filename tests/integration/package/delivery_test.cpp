@@ -3,6 +3,7 @@
 // and of the unattended run.
 #include "integration/package/delivery.h"
 #include <algorithm>
+#include "base/texts.h"
 
 #include "base/ini_document.h"
 #include "cli/exit_codes.h"
@@ -224,7 +225,7 @@ TEST_F(PackageTest, NothingIsInstalledWhileTheGameRuns) {
   sys.shell.gameRunning = true;
   integration::Delivery delivery = Deliver();
   EXPECT_EQ(delivery.outcome, DeliveryOutcome::GameRunning);
-  EXPECT_EQ(delivery.message, integration::kGameRunningText);
+  EXPECT_EQ(delivery.message, platform::Text(platform::TextId::GameRunning));
   EXPECT_EQ(GameFiles(), before);
 }
 

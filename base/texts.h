@@ -1,0 +1,108 @@
+#pragma once
+// Every text the player sees, in each language: one compact table per
+// language (the texts in TextId order, each ended by a NUL). The log does
+// not use these: it stays in English for whoever reads it for support.
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/language.h"
+
+namespace platform {
+
+enum class TextId : unsigned char {
+  None,  // an empty caption
+  AppTitle,
+  FormCaption,
+  LocateLabel,
+  DesktopBox,
+  StartMenuBox,
+  SaveGamesBox,
+  QuitButton,
+  NextButton,
+  Intro,    // lines separated by '\n'
+  Closing,  // lines separated by '\n'
+  ErrorCaption,
+  ConfirmCaption,
+  YesButton,
+  NoButton,
+  OkButton,
+  QuitQuestion,
+  NoOptions,
+  NoShortcut,
+  WrongDirectory,
+  PackageMissing,
+  NoProgramForPackage,
+  PackageNotOpened,  // %1 the package, %2 the system's reason
+  Checking,
+  InstallingInto,
+  Installed,  // %1 the game's folder
+  StopQuestion,
+  GameRunning,
+  InstallFailed,       // %1 the package, %2 the game's folder, %3 why
+  InstallFailedRerun,  // the same, when the next run has to finish putting it back
+  InstallStopped,
+  PackageUnusable,    // %1 the package, %2 why
+  PackageUnreadable,  // %1 the package
+  PackageOutside,     // %1 the package
+  PackageDamaged,     // %1 the package
+  CutOffRemoving,     // %1 the product, %2 the game's folder
+  CutOffInstalling,   // %1 the product, %2 the game's folder
+  SomePackage,
+  JournalUnreadable,  // %1 the game's folder, %2 the journal, %3 why
+  NotPutRight,        // %1 what happened, %2 why
+  Completed,          // %1 what happened
+  Undone,             // %1 what happened
+  UnknownError,
+  CommandLineNotUnderstood,  // %1 why
+  Switches,
+  NotASwitch,       // %1 the argument
+  GivenTwice,       // %1 the switch
+  TakesNoValue,     // %1 the switch
+  NeedsValue,       // %1 the switch
+  NotAPath,         // %1 the switch and its value
+  UnknownTask,      // %1 the switch and its value
+  UnknownSwitch,    // %1 the argument
+  UnknownLanguage,  // %1 the switch and its value
+  DirNeedsSilent,
+  TasksNotWithRemove,
+  LogNotWritable,  // %1 the file
+  RemovalQuestion,
+  NothingFound,
+  NothingRemoved,
+  RemovedHeading,
+  KeptChangedHeading,
+  KeptNotOursHeading,
+  CouldNotRemoveHeading,
+  InfoCaption,
+  CleanupAlone,
+  OlderVersionQuestion,       // %1 the package's version, %2 the mod, %3 the game's version, %4 the folder
+  RemovalOfRecordedQuestion,  // %1 the mod, %2 its version, %3 the game's folder
+  NotListed,                  // %1 what failed and why
+  Count
+};
+inline constexpr std::size_t kTextCount = static_cast<std::size_t>(TextId::Count);
+
+// The language the texts are in; English until set, once, at start.
+void SetLanguage(Language language);
+Language CurrentLanguage();
+
+// A text in the current language, or in the one given.
+std::string_view Text(TextId id);
+std::string_view Text(TextId id, Language language);
+// The text with %1, %2, %3 replaced by `args`.
+std::string Format(TextId id, std::initializer_list<std::string_view> args);
+std::string Format(std::string_view text, std::initializer_list<std::string_view> args);
+// A text of several lines, split at '\n'.
+std::vector<std::string> Lines(TextId id);
+
+// A language's table, whole: `count` texts, each ended by a NUL.
+struct TextTable {
+  const char* texts;
+  std::size_t bytes;
+};
+TextTable TableOf(Language language);
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// The languages' tables: each the texts in TextId order from AppTitle on,
+// each ended by a NUL. English as written; the others packed (raw deflate),
+// at about a third of their size.
+#include <cstddef>
+
+#include "base/texts.h"
+
+namespace platform::texts {
+
+extern const TextTable kEnglish;
+
+struct PackedTable {
+  const unsigned char* data;
+  std::size_t size;
+  std::size_t unpackedSize;
+};
+extern const PackedTable kGerman, kFrench, kItalian, kSpanish, kPortuguese, kRussian, kDutch,
+    kCatalan, kGreek;
+
+}  // namespace platform::texts

@@ -1,0 +1,199 @@
+// The language choice, and every text in every language: whole, with its
+// blanks to fill and the names it must keep, and not left in English.
+#include "base/texts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "base/language.h"
+#include "base/texts/tables.h"
+
+namespace {
+
+using platform::Language;
+using platform::TextId;
+
+constexpr Language kAll[] = {
+    Language::English,    Language::German,  Language::French, Language::Italian, Language::Spanish,
+    Language::Portuguese, Language::Russian, Language::Dutch,  Language::Catalan, Language::Greek};
+
+// Restores English for the tests that follow.
+struct SpokenIn {
+  explicit SpokenIn(Language language) { platform::SetLanguage(language); }
+  ~SpokenIn() { platform::SetLanguage(Language::English); }
+};
+
+TEST(Language, ChosenFromTheUserInterfaceLanguageAsInstallersChoose) {
+  struct Case {
+    std::uint16_t langId;
+    Language expected;
+    const char* what;
+  } cases[] = {
+      {0x0407, Language::German, "de-DE, exact"},
+      {0x0C07, Language::German, "de-AT, its main language"},
+      {0x0807, Language::German, "de-CH, its main language"},
+      {0x040C, Language::French, "fr-FR"},
+      {0x0C0C, Language::French, "fr-CA"},
+      {0x0410, Language::Italian, "it-IT"},
+      {0x0C0A, Language::Spanish, "es-ES"},
+      {0x080A, Language::Spanish, "es-MX"},
+      {0x0416, Language::Portuguese, "pt-BR"},
+      {0x0816, Language::Portuguese, "pt-PT"},
+      {0x0419, Language::Russian, "ru-RU"},
+      {0x0413, Language::Dutch, "nl-NL"},
+      {0x0813, Language::Dutch, "nl-BE"},
+      {0x0403, Language::Catalan, "ca-ES"},
+      {0x0803, Language::Catalan, "ca-ES-valencia"},
+      {0x0408, Language::Greek, "el-GR"},
+      {0x0409, Language::English, "en-US"},
+      {0x0809, Language::English, "en-GB"},
+      {0x0415, Language::English, "pl-PL, not shipped"},
+      {0x0411, Language::English, "ja-JP, not shipped"},
+      {0x0422, Language::English, "uk-UA, not Russian"},
+      {0x0000, Language::English, "none"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::LanguageForLangId(c.langId), c.expected) << c.what;
+}
+
+TEST(Language, TheSwitchTakesTwoLettersOrTheGamesThreeInAnyCase) {
+  struct Case {
+    const char* code;
+    Language expected;
+  } taken[] = {
+      {"de", Language::German},   {"DE", Language::German},      {"det", Language::German},
+      {"RuT", Language::Russian}, {"ru", Language::Russian},     {"el", Language::Greek},
+      {"elt", Language::Greek},   {"int", Language::English},    {"en", Language::English},
+      {"ctt", Language::Catalan}, {"ptt", Language::Portuguese}, {"nlt", Language::Dutch},
+  };
+  for (const Case& c : taken) EXPECT_EQ(platform::LanguageFromCode(c.code), c.expected) << c.code;
+  for (const char* refused : {"", "xx", "deu", "de-DE", "german", "d", "pl", "det ", "gr"})
+    EXPECT_EQ(platform::LanguageFromCode(refused), std::nullopt) << "\"" << refused << "\"";
+}
+
+// Names the player must find as they stand, whatever the language.
+constexpr const char* kNames[] = {"Quellfront:Ostvane",
+                                  "Ostvane",
+                                  "Unreal Tournament",
+                                  "OstvaneDemo.umod",
+                                  "Ostvanereadme.htm",
+                                  "UMOD",
+                                  "InstallOstvane",
+                                  "/silent",
+                                  "/dir=",
+                                  "/log=",
+                                  "/remove",
+                                  "/lang=",
+                                  "/tasks=desktop,startmenu,savegames,package",
+                                  "/tasks",
+                                  "/dir",
+                                  "en, de, fr, it, es, pt, ru, nl, ca, el"};
+
+std::string Blanks(std::string_view text) {
+  std::string found;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') found += text.substr(i, 2);
+  return found;
+}
+
+TEST(Texts, EveryLanguageHasEveryTextWithItsBlanksAndNames) {
+  for (Language language : kAll) {
+    SCOPED_TRACE(std::string(platform::Info(language).code));
+    for (std::size_t i = 1; i < platform::kTextCount; ++i) {
+      auto id = static_cast<TextId>(i);
+      std::string_view english = platform::Text(id, Language::English);
+      std::string_view text = platform::Text(id, language);
+      SCOPED_TRACE("text " + std::to_string(i) + ": " + std::string(english));
+      ASSERT_FALSE(text.empty());
+      EXPECT_EQ(Blanks(text), Blanks(english)) << text;
+      for (const char* name : kNames) {
+        if (english.find(name) != std::string_view::npos) {
+          EXPECT_NE(text.find(name), std::string_view::npos) << name << " in: " << text;
+        }
+      }
+      // Nothing left in English by accident: only what every language
+      // writes alike may stand as it is ("Information" is German and French too).
+      if (language != Language::English && id != TextId::OkButton && id != TextId::ErrorCaption &&
+          id != TextId::NoButton && id != TextId::InfoCaption) {
+        EXPECT_NE(text, english);
+      }
+      if (id == TextId::YesButton || id == TextId::NoButton) {
+        EXPECT_EQ(std::count(text.begin(), text.end(), '&'), 1) << text;
+      }
+    }
+    // Nothing past the last text: the table and TextId agree.
+    platform::TextTable table = platform::TableOf(language);
+    std::string_view last =
+        platform::Text(static_cast<TextId>(platform::kTextCount - 1), language);
+    EXPECT_EQ(last.data() + last.size() + 1, table.texts + table.bytes);
+  }
+}
+
+// The packed tables are those of resources/texts/*.txt.
+TEST(Texts, ThePackedTablesAreTheTranslationsAsWritten) {
+  for (Language language : kAll) {
+    if (language == Language::English) continue;
+    std::string code(platform::Info(language).code);
+    SCOPED_TRACE(code);
+    std::ifstream file(OSTVANE_SOURCE_DIR "/resources/texts/" + code + ".txt");
+    ASSERT_TRUE(file) << "no resources/texts/" << code << ".txt";
+    std::vector<std::vector<std::string>> entries;
+    std::string line;
+    while (std::getline(file, line)) {
+      if (!line.empty() && line[0] == '@')
+        entries.emplace_back();
+      else if (!entries.empty())
+        entries.back().push_back(line);
+    }
+    std::vector<std::string> texts;
+    for (auto& lines : entries) {
+      while (!lines.empty() && lines.back().empty()) lines.pop_back();
+      std::string text;
+      for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+      texts.push_back(text);
+    }
+    ASSERT_EQ(texts.size() + 1, platform::kTextCount);
+    for (std::size_t i = 1; i < platform::kTextCount; ++i)
+      EXPECT_EQ(platform::Text(static_cast<TextId>(i), language), texts[i - 1])
+          << "run python3 tools/pack_texts.py";
+  }
+}
+
+TEST(Texts, FilledInAndSplitInTheCurrentLanguage) {
+  EXPECT_EQ(platform::Format("%2 into %1, %3%", {"a", "b"}), "b into a, %");
+  EXPECT_EQ(platform::Lines(TextId::Closing).size(), 3u);
+  SpokenIn german(Language::German);
+  EXPECT_EQ(platform::Format(TextId::Installed, {"C:\\UT"}),
+            "OstvaneDemo.umod wurde in C:\\UT installiert");
+  EXPECT_EQ(platform::Lines(TextId::Intro).front(), "Einrichtungsprogramm für Quellfront:Ostvane");
+}
+
+// What each language costs the exe: its packed table.
+TEST(Texts, BytesPerLanguage) {
+  for (Language language : kAll) {
+    platform::TextTable table = platform::TableOf(language);
+    std::printf("texts %s: %zu bytes of text", std::string(platform::Info(language).code).c_str(),
+                table.bytes);
+    const platform::texts::PackedTable* packed[] = {nullptr,
+                                                    &platform::texts::kGerman,
+                                                    &platform::texts::kFrench,
+                                                    &platform::texts::kItalian,
+                                                    &platform::texts::kSpanish,
+                                                    &platform::texts::kPortuguese,
+                                                    &platform::texts::kRussian,
+                                                    &platform::texts::kDutch,
+                                                    &platform::texts::kCatalan,
+                                                    &platform::texts::kGreek};
+    if (const auto* p = packed[static_cast<std::size_t>(language)]) {
+      std::printf(", %zu packed in the exe", p->size);
+      EXPECT_LE(p->size, 3072u);
+    }
+    std::printf("\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Packs the translations (resources/texts/<code>.txt) into base/texts/packed.cpp:
+each language's texts in TextId order, NUL-separated, as one raw deflate
+stream, which base/inflate.cpp unpacks when the language is first used.
+
+    python3 tools/pack_texts.py          # writes base/texts/packed.cpp
+    python3 tools/pack_texts.py --check  # fails when it is not up to date
+"""
+import pathlib
+import re
+import sys
+import zlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+# The order of the table: base/language.h's, English (kept as written) aside.
+LANGUAGES = [("de", "German"), ("fr", "French"), ("it", "Italian"), ("es", "Spanish"),
+             ("pt", "Portuguese"), ("ru", "Russian"), ("nl", "Dutch"), ("ca", "Catalan"),
+             ("el", "Greek")]
+
+
+def text_ids():
+    header = (ROOT / "base/texts.h").read_text(encoding="utf-8")
+    body = header[header.index("enum class TextId"):header.index("  Count")]
+    return [n for n in re.findall(r"^  (\w+),", body, re.M) if n != "None"]
+
+
+def read_texts(path, names):
+    entries = []
+    for line in path.read_text(encoding="utf-8").split("\n"):
+        if line.startswith("@"):
+            entries.append([line[1:], []])
+        elif entries:
+            entries[-1][1].append(line)
+        elif line and not line.startswith("#"):
+            sys.exit(f"{path}: text before the first name: {line!r}")
+    found = [name for name, _ in entries]
+    if found != names:
+        missing = [n for n in names if n not in found]
+        extra = [n for n in found if n not in names]
+        sys.exit(f"{path}: the names are not TextId's, in its order "
+                 f"(missing {missing}, unknown {extra})")
+    texts = []
+    for name, lines in entries:
+        while lines and lines[-1] == "":
+            lines.pop()
+        texts.append("\n".join(lines))
+    return texts
+
+
+def packed_source():
+    names = text_ids()
+    out = ["// Written by tools/pack_texts.py from resources/texts/*.txt: do not edit.",
+           '#include "base/texts/tables.h"', "", "namespace platform::texts {", ""]
+    sizes = []
+    for code, name in LANGUAGES:
+        texts = read_texts(ROOT / "resources/texts" / f"{code}.txt", names)
+        raw = "\0".join(texts).encode("utf-8")
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
+        data = packer.compress(raw) + packer.flush()
+        sizes.append((code, len(raw), len(data)))
+        out.append(f"const unsigned char k{name}Packed[] = {{")
+        for i in range(0, len(data), 16):
+            out.append("    " + ", ".join(f"0x{b:02x}" for b in data[i:i + 16]) + ",")
+        out.append("};")
+        out.append(f"extern const PackedTable k{name}{{k{name}Packed, sizeof k{name}Packed, "
+                   f"{len(raw)}}};")
+        out.append("")
+    out += ["}  // namespace platform::texts", ""]
+    return "\n".join(out), sizes
+
+
+def main():
+    source, sizes = packed_source()
+    target = ROOT / "base/texts/packed.cpp"
+    if "--check" in sys.argv[1:]:
+        if target.read_text(encoding="utf-8") != source:
+            sys.exit("base/texts/packed.cpp is not up to date: run python3 tools/pack_texts.py")
+        return
+    target.write_text(source, encoding="utf-8")
+    for code, raw, packed in sizes:
+        print(f"{code}: {raw} bytes of text, {packed} packed")
+
+
+if __name__ == "__main__":
+    main()
