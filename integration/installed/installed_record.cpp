@@ -1,7 +1,6 @@
 #include "integration/installed/installed_record.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/ini_document.h"
 #include "base/natural_order.h"
@@ -37,9 +36,10 @@ std::uint64_t InstalledGame::Bytes() const {
 std::string InstalledKey(const std::string& gameDir) {
   std::string folded = platform::FoldedName(platform::AbsolutePath(gameDir, "C:\\"));
   std::uint32_t sum = ~platform::UmodCrc(platform::kUmodCrcStart, folded.data(), folded.size());
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08X", sum);
-  return std::string("QuellfrontOstvane_") + hex;
+  // By hand: the printf family would bring the C library's whole formatter.
+  std::string key = "QuellfrontOstvane_";
+  for (int shift = 28; shift >= 0; shift -= 4) key += "0123456789ABCDEF"[(sum >> shift) & 15];
+  return key;
 }
 
 std::string UninstallerFolder(platform::Shell& shell) {

@@ -28,9 +28,9 @@ std::string TodayAsNumber() {
 #else
   localtime_r(&now, &local);
 #endif
-  char text[16];
-  std::strftime(text, sizeof text, "%Y%m%d", &local);
-  return text;
+  // By hand: strftime would bring the C library's whole formatter.
+  int date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+  return std::to_string(date);
 }
 
 bool CopyWholeFile(platform::FileSystem& fs, const std::string& from, const std::string& to,
