@@ -8,9 +8,10 @@ namespace app {
 
 ApplicationWindow::ApplicationWindow(const std::string& title) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  const wchar_t* windowClass = win32::RegisterWindowClass(L"OstvaneApplication", Proc, IDI_OSTVANE);
+  const wchar_t* windowClass =
+      ui::win32::RegisterWindowClass(L"OstvaneApplication", Proc, IDI_OSTVANE);
   int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
-  CreateWindowExW(0, windowClass, win32::Widen(title).c_str(),
+  CreateWindowExW(0, windowClass, platform::win32::Widen(title).c_str(),
                   WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
                   nullptr, nullptr, instance, this);
   ShowWindow(hwnd_, SW_SHOWNOACTIVATE);

@@ -9,7 +9,7 @@
 
 namespace app {
 
-class ApplicationWindow : public win32::BaseWindow<ApplicationWindow> {
+class ApplicationWindow : public ui::win32::BaseWindow<ApplicationWindow> {
  public:
   explicit ApplicationWindow(const std::string& title);
   // The form that the task-bar button activates and restores.
@@ -17,7 +17,7 @@ class ApplicationWindow : public win32::BaseWindow<ApplicationWindow> {
   void Minimize();
 
  private:
-  friend class win32::BaseWindow<ApplicationWindow>;
+  friend class ui::win32::BaseWindow<ApplicationWindow>;
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   HWND mainForm_ = nullptr;
 };

@@ -25,8 +25,8 @@ FormFont CreateFormFont(const std::wstring& face, int height) {
                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                               DEFAULT_PITCH | FF_SWISS, face.c_str()));
   made.height = height;
-  win32::ScopedWindowDC dc(nullptr);
-  made.face = win32::FaceOf(dc.get(), made.font.get());
+  platform::win32::ScopedWindowDC dc(nullptr);
+  made.face = ui::win32::FaceOf(dc.get(), made.font.get());
   return made;
 }
 
@@ -39,35 +39,35 @@ struct Fit {
 
 Fit TextsFit(HFONT font, int dpi, const std::vector<std::string>& intro,
              const std::vector<std::string>& closing) {
-  win32::ScopedWindowDC dc(nullptr);
-  win32::ScopedSelect selected(dc.get(), font);
+  platform::win32::ScopedWindowDC dc(nullptr);
+  platform::win32::ScopedSelect selected(dc.get(), font);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc.get(), &metrics);
   auto width = [&](const std::string& text) {
-    std::wstring wide = win32::Widen(text);
+    std::wstring wide = platform::win32::Widen(text);
     SIZE size{};
     GetTextExtentPoint32W(dc.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
     return static_cast<int>(size.cx);
   };
-  auto scale = [dpi](int value) { return win32::ScaleForDpi(value, dpi); };
+  auto scale = [dpi](int value) { return ui::win32::ScaleForDpi(value, dpi); };
   const int panelWidth = Row("Panel1").width;
 
   Fit fit;
   fit.fixedTexts = true;
   // Labels and check boxes grow to their text, up to the panel's edge.
   const auto& label = Row("Label1");
-  if (width(std::string(platform::Text(label.caption))) > scale(panelWidth - label.left - 2))
+  if (width(std::string(base::Text(label.caption))) > scale(panelWidth - label.left - 2))
     fit.fixedTexts = false;
   // A check box's text follows its box and a gap.
   for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3"}) {
     const auto& box = Row(name);
-    if (width(std::string(platform::Text(box.caption))) + scale(13 + 4) + 1 >
+    if (width(std::string(base::Text(box.caption))) + scale(13 + 4) + 1 >
         scale(panelWidth - box.left - 2))
       fit.fixedTexts = false;
   }
   for (const char* name : {"Button1", "bnNext"}) {
     const auto& button = Row(name);
-    if (width(std::string(platform::Text(button.caption))) + scale(8) > scale(button.width))
+    if (width(std::string(base::Text(button.caption))) + scale(8) > scale(button.width))
       fit.fixedTexts = false;
   }
 
@@ -90,8 +90,8 @@ Fit TextsFit(HFONT font, int dpi, const std::vector<std::string>& intro,
 std::wstring MessageFace(int dpi, int& height) {
   LOGFONTW message{};
   height = 0;
-  if (!win32::MessageFont(message)) return L"";
-  win32::ScopedWindowDC dc(nullptr);
+  if (!ui::win32::MessageFont(message)) return L"";
+  platform::win32::ScopedWindowDC dc(nullptr);
   int screenDpi = GetDeviceCaps(dc.get(), LOGPIXELSY);
   height = MulDiv(std::abs(message.lfHeight), dpi, screenDpi > 0 ? screenDpi : 96);
   return message.lfFaceName;
@@ -103,12 +103,13 @@ std::wstring FaceWithAllLetters(const std::wstring& face, int height,
                                 const std::vector<std::string>& intro) {
   std::string all;
   for (const std::string& line : intro) all += line;
-  for (const auto& row : wizard::kControlLayout) all += platform::Text(row.caption);
-  all += platform::Text(wizard::kFormLayout.caption);
+  for (const auto& row : wizard::kControlLayout) all += base::Text(row.caption);
+  all += base::Text(wizard::kFormLayout.caption);
   FormFont probe = CreateFormFont(face, height);
-  win32::ScopedWindowDC dc(nullptr);
-  HFONT font = win32::SharedGlyphFallback().FontFor(dc.get(), probe.font.get(), win32::Widen(all));
-  return font == probe.font.get() ? face : win32::FaceOf(dc.get(), font);
+  platform::win32::ScopedWindowDC dc(nullptr);
+  HFONT font = ui::win32::SharedGlyphFallback().FontFor(dc.get(), probe.font.get(),
+                                                        platform::win32::Widen(all));
+  return font == probe.font.get() ? face : ui::win32::FaceOf(dc.get(), font);
 }
 
 }  // namespace
@@ -120,10 +121,11 @@ FormFont MakeFormFont(int dpi, const std::vector<std::string>& intro,
   };
   // The designed face at its size, even where the memo's lines then wrap:
   // the memo scrolls, and a wrapped line reads better than a tiny one.
-  const int design = win32::ScaleForDpi(-wizard::kFormLayout.fontHeight, dpi);
-  const std::wstring designedFace = win32::Widen(std::string(wizard::kFormLayout.fontName));
+  const int design = ui::win32::ScaleForDpi(-wizard::kFormLayout.fontHeight, dpi);
+  const std::wstring designedFace =
+      platform::win32::Widen(std::string(wizard::kFormLayout.fontName));
   // It has Latin letters only: Cyrillic or Greek would show as boxes.
-  if (platform::Info(platform::CurrentLanguage()).latinLetters) {
+  if (base::Info(base::CurrentLanguage()).latinLetters) {
     FormFont designed = CreateFormFont(designedFace, design);
     if (fits(designed).fixedTexts) return designed;
   }
@@ -145,7 +147,7 @@ FormFont MakeFormFont(int dpi, const std::vector<std::string>& intro,
   }
   if (chosen.font) return chosen;
   // Smaller only as a last resort, and never below a readable size.
-  const int readable = win32::ScaleForDpi(kReadableFontHeight, dpi);
+  const int readable = ui::win32::ScaleForDpi(kReadableFontHeight, dpi);
   for (int height = std::min(ownHeight, design) - 1;; --height) {
     FormFont smaller = CreateFormFont(face, std::max(height, readable));
     if (height <= readable || fits(smaller).fixedTexts) return smaller;

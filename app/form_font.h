@@ -12,7 +12,7 @@
 namespace app {
 
 struct FormFont {
-  win32::UniqueFont font;
+  platform::win32::UniqueFont font;
   std::wstring face;  // as the system chose it, which may differ from the one asked for
   int height = 0;     // character height in pixels
 };
@@ -39,7 +39,7 @@ class FontProperties {
   void Remove(HWND form);
 
  private:
-  win32::UniqueGlobalAtom face_;
+  platform::win32::UniqueGlobalAtom face_;
 };
 
 }  // namespace app

@@ -58,7 +58,7 @@ int RunMessageLoop(HWND form) {
 }
 
 cli::CommandLine ReadCommandLine(const std::string& startFolder) {
-  std::string text = win32::Narrow(GetCommandLineW());
+  std::string text = platform::win32::Narrow(GetCommandLineW());
   return cli::ParseCommandLine(cli::SplitArguments(cli::SkipProgramName(text)), startFolder);
 }
 
@@ -67,42 +67,41 @@ cli::CommandLine ReadCommandLine(const std::string& startFolder) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Before anything loads a DLL: the exe may sit in a download folder that
   // holds a planted DLL of a name Windows would otherwise look for there.
-  win32::RestrictDllSearchToSystemFolder();
+  platform::win32::RestrictDllSearchToSystemFolder();
   // Version 6, through the manifest: the controls' themed classes.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-  win32::late::InitCommonControlsEx(&controls);
+  platform::win32::late::InitCommonControlsEx(&controls);
   // A drive without a medium is an I/O error for the wizard, not a system dialog.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
-  win32::Win32FileSystem fileSystem;
+  platform::win32::Win32FileSystem fileSystem;
   cli::CommandLine line = ReadCommandLine(fileSystem.WorkingFolder());
   // The player's language: /lang, else the one the system speaks to the
   // user. A run without any window stays in English, as its log does.
-  platform::Language language =
-      line.language.value_or(platform::LanguageForLangId(win32::UserInterfaceLanguage()));
-  platform::SetLanguage(line.silent ? platform::Language::English : language);
-  std::optional<win32::FileLog> fileLog;
+  base::Language language =
+      line.language.value_or(base::LanguageForLangId(platform::win32::UserInterfaceLanguage()));
+  base::SetLanguage(line.silent ? base::Language::English : language);
+  std::optional<platform::win32::FileLog> fileLog;
   platform::NullLog noLog;
   // Opened for a bad command line too, so that a script learns why.
   if (!line.logFile.empty()) {
     fileLog.emplace(line.logFile);
     if (!fileLog->ok()) {
-      line.Fail(platform::TextId::LogNotWritable, line.logFile);
+      line.Fail(base::TextId::LogNotWritable, line.logFile);
       fileLog.reset();
     }
   }
   platform::Log& log = fileLog ? static_cast<platform::Log&>(*fileLog) : noLog;
 
-  win32::ComApartment com;
-  win32::Win32Dialogs dialogs;
-  platform::Application application(dialogs);
-  application.SetTitle(std::string(platform::Text(platform::TextId::AppTitle)));
-  win32::Win32Registry registry;
-  win32::Win32Shell shell;
-  win32::Win32Worker worker(application);
-  win32::Win32FolderReader folders(application);
-  platform::Services services{application, fileSystem, registry, shell,
-                              dialogs,     log,        worker,   folders};
+  platform::win32::ComApartment com;
+  ui::win32::Win32Dialogs dialogs;
+  ui::Application application(dialogs);
+  application.SetTitle(std::string(base::Text(base::TextId::AppTitle)));
+  platform::win32::Win32Registry registry;
+  platform::win32::Win32Shell shell;
+  ui::win32::Win32Worker worker(application);
+  ui::win32::Win32FolderReader folders(application);
+  ui::Services services{application, fileSystem, registry, shell, dialogs, log, worker, folders};
 
   if (!line.error.empty()) {
     log.Write("bad command line: " + line.error);

@@ -42,22 +42,22 @@ std::vector<std::size_t> SiblingOrder() {
 
 }  // namespace
 
-WizardWindow::WizardWindow(wizard::TForm1& form, platform::Application& application,
+WizardWindow::WizardWindow(wizard::TForm1& form, ui::Application& application,
                            ApplicationWindow& owner)
     : form_(form), application_(application), owner_(owner) {
-  dpi_ = win32::WindowDpi(nullptr);
+  dpi_ = ui::win32::WindowDpi(nullptr);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const wchar_t* windowClass =
-      win32::RegisterWindowClass(L"TForm1", Proc, IDI_OSTVANE, GetSysColorBrush(COLOR_BTNFACE));
+      ui::win32::RegisterWindowClass(L"TForm1", Proc, IDI_OSTVANE, GetSysColorBrush(COLOR_BTNFACE));
 
   const wizard::FormLayout& layout = wizard::kFormLayout;
   CreateWindowExW(WS_EX_CONTROLPARENT, windowClass,
-                  win32::Widen(std::string(platform::Text(layout.caption))).c_str(),
+                  platform::win32::Widen(std::string(base::Text(layout.caption))).c_str(),
                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, layout.left, layout.top,
                   Scale(layout.width), Scale(layout.height), owner.hwnd(), nullptr, instance, this);
   owner_.SetMainForm(hwnd_);
   // The monitor the form opens on may have its own resolution.
-  int dpi = win32::WindowDpi(hwnd_);
+  int dpi = ui::win32::WindowDpi(hwnd_);
   if (dpi != dpi_) {
     dpi_ = dpi;
     SetWindowPos(hwnd_, nullptr, 0, 0, Scale(layout.width), Scale(layout.height),
@@ -113,12 +113,12 @@ void WizardWindow::CreateViews() {
   }
 }
 
-std::unique_ptr<win32::View> WizardWindow::MakeView(std::size_t row) {
+std::unique_ptr<ui::win32::View> WizardWindow::MakeView(std::size_t row) {
   return slots_[row].make(*this, *slots_[row].control, Args(row));
 }
 
-win32::ViewArgs WizardWindow::Args(std::size_t row) const {
-  win32::ViewArgs args;
+ui::win32::ViewArgs WizardWindow::Args(std::size_t row) const {
+  ui::win32::ViewArgs args;
   bool onForm = wizard::kControlLayout[row].parent == wizard::Parent::Form;
   args.parent = onForm ? hwnd_ : views_.Window(wizard::LayoutRow("Panel1"));
   args.bounds = Bounds(row);
@@ -127,53 +127,54 @@ win32::ViewArgs WizardWindow::Args(std::size_t row) const {
   return args;
 }
 
-std::unique_ptr<win32::View> WizardWindow::MakeView(platform::Panel& panel,
-                                                    const win32::ViewArgs& args) {
-  return std::make_unique<win32::PanelView>(panel, application_, args);
+std::unique_ptr<ui::win32::View> WizardWindow::MakeView(ui::Panel& panel,
+                                                        const ui::win32::ViewArgs& args) {
+  return std::make_unique<ui::win32::PanelView>(panel, application_, args);
 }
 
-std::unique_ptr<win32::View> WizardWindow::MakeView(platform::Image& image,
-                                                    const win32::ViewArgs& args) {
-  return std::make_unique<win32::ImageView>(image, application_, args, IDB_ARTWORK);
+std::unique_ptr<ui::win32::View> WizardWindow::MakeView(ui::Image& image,
+                                                        const ui::win32::ViewArgs& args) {
+  return std::make_unique<ui::win32::ImageView>(image, application_, args, IDB_ARTWORK);
 }
 
-std::unique_ptr<win32::View> WizardWindow::MakeView(platform::Label& label,
-                                                    const win32::ViewArgs& args) {
-  return std::make_unique<win32::LabelView>(label, application_, args);
+std::unique_ptr<ui::win32::View> WizardWindow::MakeView(ui::Label& label,
+                                                        const ui::win32::ViewArgs& args) {
+  return std::make_unique<ui::win32::LabelView>(label, application_, args);
 }
 
-std::unique_ptr<win32::View> WizardWindow::MakeView(platform::Memo& memo,
-                                                    const win32::ViewArgs& args) {
-  return std::make_unique<win32::MemoView>(memo, application_, args);
+std::unique_ptr<ui::win32::View> WizardWindow::MakeView(ui::Memo& memo,
+                                                        const ui::win32::ViewArgs& args) {
+  return std::make_unique<ui::win32::MemoView>(memo, application_, args);
 }
 
-std::unique_ptr<win32::View> WizardWindow::MakeView(platform::CheckBox& box,
-                                                    const win32::ViewArgs& args) {
-  return std::make_unique<win32::CheckBoxView>(box, application_, args);
+std::unique_ptr<ui::win32::View> WizardWindow::MakeView(ui::CheckBox& box,
+                                                        const ui::win32::ViewArgs& args) {
+  return std::make_unique<ui::win32::CheckBoxView>(box, application_, args);
 }
 
-std::unique_ptr<win32::View> WizardWindow::MakeView(platform::Button& button,
-                                                    const win32::ViewArgs& args) {
-  return std::make_unique<win32::ButtonView>(button, application_, args, &button == &form_.bnNext);
+std::unique_ptr<ui::win32::View> WizardWindow::MakeView(ui::Button& button,
+                                                        const ui::win32::ViewArgs& args) {
+  return std::make_unique<ui::win32::ButtonView>(button, application_, args,
+                                                 &button == &form_.bnNext);
 }
 
-std::unique_ptr<win32::View> WizardWindow::MakeView(platform::DriveComboBox& box,
-                                                    const win32::ViewArgs& args) {
-  auto view = std::make_unique<win32::DriveComboView>(box, application_, args);
+std::unique_ptr<ui::win32::View> WizardWindow::MakeView(ui::DriveComboBox& box,
+                                                        const ui::win32::ViewArgs& args) {
+  auto view = std::make_unique<ui::win32::DriveComboView>(box, application_, args);
   // Named after the label above it: its own text is the drive chosen.
-  win32::GiveAccessibleName(view->hwnd(), form_.Label1.Caption());
+  ui::win32::GiveAccessibleName(view->hwnd(), form_.Label1.Caption());
   return view;
 }
 
-std::unique_ptr<win32::View> WizardWindow::MakeView(platform::DirectoryListBox& list,
-                                                    const win32::ViewArgs& args) {
-  return std::make_unique<win32::FolderListView>(
+std::unique_ptr<ui::win32::View> WizardWindow::MakeView(ui::DirectoryListBox& list,
+                                                        const ui::win32::ViewArgs& args) {
+  return std::make_unique<ui::win32::FolderListView>(
       list, application_, args, wizard::kFolderListItemHeight, form_.Label1.Caption());
 }
 
-std::unique_ptr<win32::View> WizardWindow::MakeView(platform::ProgressBar& bar,
-                                                    const win32::ViewArgs& args) {
-  return std::make_unique<win32::ProgressView>(bar, application_, args);
+std::unique_ptr<ui::win32::View> WizardWindow::MakeView(ui::ProgressBar& bar,
+                                                        const ui::win32::ViewArgs& args) {
+  return std::make_unique<ui::win32::ProgressView>(bar, application_, args);
 }
 
 void WizardWindow::Show() {
@@ -186,7 +187,7 @@ void WizardWindow::Show() {
 
 LRESULT WizardWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (win32::RouteToView(message, wParam, lParam, result)) return result;
+  if (ui::win32::RouteToView(message, wParam, lParam, result)) return result;
   switch (message) {
     case WM_CLOSE:
       // A request that arrives while a box is up (posted from outside) waits

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace base {
 namespace {
 
 constexpr int kMaxBits = 15;
@@ -260,4 +260,4 @@ bool Inflate(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_
   }
 }
 
-}  // namespace platform
+}  // namespace base

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace base {
 
 // Appends the decoded bytes to `out`. False on a malformed or truncated
 // stream, or when the output would grow beyond `limit` bytes.
 bool Inflate(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out,
              std::size_t limit);
 
-}  // namespace platform
+}  // namespace base

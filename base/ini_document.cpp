@@ -4,7 +4,7 @@
 
 #include "base/natural_order.h"
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -195,4 +195,4 @@ void IniDocument::ReplaceSection(const std::string& section,
   InsertLines(begin, texts);
 }
 
-}  // namespace platform
+}  // namespace base

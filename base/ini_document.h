@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace base {
 
 class IniDocument {
  public:
@@ -62,4 +62,4 @@ void IniDocument::RemoveLines(const std::string& section, Drop drop) {
   }
 }
 
-}  // namespace platform
+}  // namespace base

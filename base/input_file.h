@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+namespace base {
 
 class InputFile {
  public:
@@ -14,4 +14,4 @@ class InputFile {
   virtual bool ReadAt(std::uint64_t offset, void* data, std::size_t size) = 0;
 };
 
-}  // namespace platform
+}  // namespace base

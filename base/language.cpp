@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::optional<Language> LanguageFromCode(std::string_view code) {
   return std::nullopt;
 }
 
-}  // namespace platform
+}  // namespace base

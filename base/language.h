@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform {
+namespace base {
 
 enum class Language : unsigned char {
   English,
@@ -40,4 +40,4 @@ Language LanguageForLangId(std::uint16_t langId);
 // case; nothing for anything else.
 std::optional<Language> LanguageFromCode(std::string_view code);
 
-}  // namespace platform
+}  // namespace base

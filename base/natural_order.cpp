@@ -6,7 +6,7 @@
 
 #include "base/utf8.h"
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -187,4 +187,4 @@ std::string FoldedName(const std::string& name) {
   return folded;
 }
 
-}  // namespace platform
+}  // namespace base

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace base {
 
 // Negative, zero or positive. Zero only for identical texts: names that the
 // rule finds equal ("a01", "A1") are ordered by their bytes.
@@ -26,4 +26,4 @@ bool EqualNoCase(const std::string& a, const std::string& b);
 // when their folded names are equal (a key for sets and sorted lookups).
 std::string FoldedName(const std::string& name);
 
-}  // namespace platform
+}  // namespace base

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace platform {
+namespace base {
 
 char DriveLetter(const std::string& path) {
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
@@ -51,9 +51,9 @@ std::vector<std::string> SplitFolder(const std::string& folder) {
   return parts;
 }
 
-}  // namespace platform
+}  // namespace base
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -119,4 +119,4 @@ std::string AbsolutePath(const std::string& typed, const std::string& base) {
   return result;
 }
 
-}  // namespace platform
+}  // namespace base

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace base {
 
 // The drive letter of a path such as C:\x or c:, upper case; 0 when none.
 char DriveLetter(const std::string& path);
@@ -28,4 +28,4 @@ std::vector<std::string> SplitFolder(const std::string& folder);
 // another drive, a UNC path without its share.
 std::string AbsolutePath(const std::string& path, const std::string& base);
 
-}  // namespace platform
+}  // namespace base

@@ -2,7 +2,7 @@
 
 #include "base/utf8.h"
 
-namespace platform {
+namespace base {
 
 std::string DecodeRegistryString(const unsigned char* data, std::size_t size) {
   std::string out;
@@ -26,4 +26,4 @@ std::string DecodeRegistryString(const unsigned char* data, std::size_t size) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace base

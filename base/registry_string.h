@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <string>
 
-namespace platform {
+namespace base {
 
 // UTF-16LE bytes up to the first terminator or the end of the data; an odd
 // last byte is dropped; unpaired surrogates become U+FFFD. Returns UTF-8.
 std::string DecodeRegistryString(const unsigned char* data, std::size_t size);
 
-}  // namespace platform
+}  // namespace base

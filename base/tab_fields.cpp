@@ -1,6 +1,6 @@
 #include "base/tab_fields.h"
 
-namespace platform {
+namespace base {
 
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> fields;
@@ -23,4 +23,4 @@ bool ParseDecimal(const std::string& text, std::uint64_t& value) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace base

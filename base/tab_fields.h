@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace base {
 
 std::vector<std::string> SplitTabs(const std::string& line);
 // Digits only, at most 19 of them; false for anything else.
 bool ParseDecimal(const std::string& text, std::uint64_t& value);
 
-}  // namespace platform
+}  // namespace base

@@ -4,7 +4,7 @@
 
 #include "base/utf8.h"
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -137,4 +137,4 @@ bool EncodeText(const std::string& utf8, TextEncoding encoding, std::string& byt
   return true;
 }
 
-}  // namespace platform
+}  // namespace base

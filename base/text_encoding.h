@@ -4,7 +4,7 @@
 // their own mark and line ends, so that every line not edited keeps its bytes.
 #include <string>
 
-namespace platform {
+namespace base {
 
 enum class TextEncoding {
   Ansi,     // no mark: the game's code page, Windows-1252
@@ -30,4 +30,4 @@ std::string FromWindows1252(const std::string& bytes);
 // False when a character has no Windows-1252 byte.
 bool ToWindows1252(const std::string& utf8, std::string& bytes);
 
-}  // namespace platform
+}  // namespace base

@@ -5,7 +5,7 @@
 #include "base/inflate.h"
 #include "base/texts/tables.h"
 
-namespace platform {
+namespace base {
 
 namespace {
 Language current = Language::English;
@@ -108,4 +108,4 @@ std::vector<std::string> Lines(TextId id) {
   return lines;
 }
 
-}  // namespace platform
+}  // namespace base

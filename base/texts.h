@@ -10,7 +10,7 @@
 
 #include "base/language.h"
 
-namespace platform {
+namespace base {
 
 enum class TextId : unsigned char {
   None,  // an empty caption
@@ -105,4 +105,4 @@ struct TextTable {
 };
 TextTable TableOf(Language language);
 
-}  // namespace platform
+}  // namespace base

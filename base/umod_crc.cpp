@@ -8,7 +8,7 @@
 #define OSTVANE_CRC_FOLDING 1
 #endif
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::uint32_t UmodCrcCombiner::Combine(std::uint32_t crc, std::uint32_t tail,
   return crc ^ tail;
 }
 
-}  // namespace platform
+}  // namespace base

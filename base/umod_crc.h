@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+namespace base {
 
 // The CRC the game's installer checks: polynomial 0x04C11DB7, most
 // significant bit first, starting at 0xFFFFFFFF, complemented at the end.
@@ -32,4 +32,4 @@ std::uint32_t UmodCrcByFolding(std::uint32_t crc, const void* data, std::size_t 
 // Whether the processor has carry-less multiplication (and SSSE3).
 bool CrcCanFold();
 
-}  // namespace platform
+}  // namespace base

@@ -7,7 +7,7 @@
 #include "base/natural_order.h"
 #include "base/text_encoding.h"
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -214,4 +214,4 @@ std::string UmodFaultText(const std::string& fileName, UmodFault fault) {
   return Format(TextId::PackageDamaged, {fileName});
 }
 
-}  // namespace platform
+}  // namespace base

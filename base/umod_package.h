@@ -10,7 +10,7 @@
 #include "base/input_file.h"
 #include "base/umod_crc.h"
 
-namespace platform {
+namespace base {
 
 struct UmodEntry {
   std::string name;  // relative to the game's root, backslashes, UTF-8
@@ -81,4 +81,4 @@ bool IsSafeRelativePath(const std::string& path);
 // What the player is told about a package that failed its check.
 std::string UmodFaultText(const std::string& fileName, UmodFault fault);
 
-}  // namespace platform
+}  // namespace base

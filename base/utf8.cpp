@@ -1,6 +1,6 @@
 #include "base/utf8.h"
 
-namespace platform {
+namespace base {
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -20,4 +20,4 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-}  // namespace platform
+}  // namespace base

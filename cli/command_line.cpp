@@ -70,23 +70,23 @@ std::vector<std::string> SplitArguments(const std::string& text) {
   return arguments;
 }
 
-void CommandLine::Fail(platform::TextId text, const std::string& argument) {
+void CommandLine::Fail(base::TextId text, const std::string& argument) {
   if (!error.empty()) return;
-  error = platform::Format(platform::Text(text, platform::Language::English), {argument});
+  error = base::Format(base::Text(text, base::Language::English), {argument});
   errorText = text;
   errorArgument = argument;
 }
 
 std::string ErrorText(const CommandLine& line) {
-  if (line.errorText == platform::TextId::None) return line.error;
-  return platform::Format(line.errorText, {line.errorArgument});
+  if (line.errorText == base::TextId::None) return line.error;
+  return base::Format(line.errorText, {line.errorArgument});
 }
 
 std::string UsageText(const std::string& error) {
-  std::string text = platform::Format(platform::TextId::CommandLineNotUnderstood, {error});
+  std::string text = base::Format(base::TextId::CommandLineNotUnderstood, {error});
   text += "\r\n\r\n";
   // Lines end as a box's text does.
-  for (char c : platform::Text(platform::TextId::Switches)) {
+  for (char c : base::Text(base::TextId::Switches)) {
     if (c == '\n' && (text.empty() || text.back() != '\r')) text += '\r';
     text += c;
   }
@@ -96,7 +96,7 @@ std::string UsageText(const std::string& error) {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                              const std::string& startFolder) {
   CommandLine line;
-  using platform::TextId;
+  using base::TextId;
   bool hasTasks = false;
   std::vector<std::string> seen;
   for (const std::string& argument : arguments) {
@@ -124,7 +124,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       }
       // Relative paths mean the folder the program was started in, whatever
       // later becomes the working folder.
-      std::string path = platform::AbsolutePath(value, startFolder);
+      std::string path = base::AbsolutePath(value, startFolder);
       if (path.empty()) {
         line.Fail(TextId::NotAPath, "/" + name + "=" + value);
         continue;
@@ -141,7 +141,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       hasTasks = true;
       if (!ParseTasks(value, line.tasks)) line.Fail(TextId::UnknownTask, "/tasks=" + value);
     } else if (name == "lang") {
-      line.language = platform::LanguageFromCode(value);
+      line.language = base::LanguageFromCode(value);
       if (!line.language) line.Fail(TextId::UnknownLanguage, "/lang=" + value);
     } else {
       line.Fail(TextId::UnknownSwitch, argument);

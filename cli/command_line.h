@@ -25,14 +25,14 @@ struct CommandLine {
   unsigned tasks = kAllTasks;
   std::string logFile;                         // empty: no log
   std::string cleanup;  // the uninstaller a temporary copy removes once it ended
-  std::optional<platform::Language> language;  // /lang: the player's choice
+  std::optional<base::Language> language;  // /lang: the player's choice
   std::string error;  // in English, for the log; empty when the command line is well formed
   // The same fault, for the player's language.
-  platform::TextId errorText = platform::TextId::None;
+  base::TextId errorText = base::TextId::None;
   std::string errorArgument;
 
   // Records the first fault only.
-  void Fail(platform::TextId text, const std::string& argument = "");
+  void Fail(base::TextId text, const std::string& argument = "");
 
   bool wizard() const { return !silent && !remove && cleanup.empty(); }
 };

@@ -30,8 +30,7 @@ bool Attempt(const char* name, platform::Log& log, Task task) {
   return false;
 }
 
-std::optional<gamefolder::GameLocation> FindGame(const CommandLine& line,
-                                                 platform::Services& services) {
+std::optional<gamefolder::GameLocation> FindGame(const CommandLine& line, ui::Services& services) {
   platform::Log& log = services.log;
   std::string folder;
   if (line.hasDir) {
@@ -57,7 +56,7 @@ std::optional<gamefolder::GameLocation> FindGame(const CommandLine& line,
 
 }  // namespace
 
-int RunSilent(const CommandLine& line, platform::Services& services) {
+int RunSilent(const CommandLine& line, ui::Services& services) {
   platform::Log& log = services.log;
   log.Write("unattended run");
   if (!(line.tasks & (kDesktop | kStartMenu))) {
@@ -152,10 +151,10 @@ int RunSilent(const CommandLine& line, platform::Services& services) {
   return ok ? kDone : kTaskFailed;
 }
 
-int RunRemoval(const CommandLine& line, platform::Services& services) {
+int RunRemoval(const CommandLine& line, ui::Services& services) {
+  using base::Text;
+  using base::TextId;
   using platform::BoxKind;
-  using platform::Text;
-  using platform::TextId;
   const bool silent = line.silent;
   platform::Log& log = services.log;
   // The game and what this program recorded of it, read before anything is asked.
@@ -166,10 +165,9 @@ int RunRemoval(const CommandLine& line, platform::Services& services) {
     recorded = integration::RecordedGame(services.fileSystem, services.shell, gameDir);
   std::string question(Text(TextId::RemovalQuestion));
   if (recorded)
-    question = platform::Format(
-        TextId::RemovalOfRecordedQuestion,
-        {recorded->caption.empty() ? recorded->product : recorded->caption, recorded->version,
-         recorded->gameDir});
+    question = base::Format(TextId::RemovalOfRecordedQuestion,
+                            {recorded->caption.empty() ? recorded->product : recorded->caption,
+                             recorded->version, recorded->gameDir});
   if (!silent && platform::ShowMessage(services.dialogs, question, BoxKind::Confirm,
                                        platform::BoxButtons::YesNo) != platform::BoxAnswer::Yes) {
     log.Write("removal: the player answered No");

@@ -8,11 +8,11 @@ namespace cli {
 // Finds the game (`/dir`, else the registry), applies the folder rules, then
 // carries out the asked tasks in the wizard's order. No window, no box.
 // Returns an ExitCode.
-int RunSilent(const CommandLine& line, platform::Services& services);
+int RunSilent(const CommandLine& line, ui::Services& services);
 
 // Takes back what the program writes, and the package from the game `/dir`
 // names (else the registered one). Asks first unless `silent`, and then tells
 // what it did. Returns an ExitCode.
-int RunRemoval(const CommandLine& line, platform::Services& services);
+int RunRemoval(const CommandLine& line, ui::Services& services);
 
 }  // namespace cli

@@ -34,8 +34,8 @@ std::vector<std::string> ProbedPaths(const std::string& folder,
                                      const std::vector<std::string>& selectedEntries) {
   std::vector<std::string> systemFolders{folder + kSystem};
   for (const std::string& entry : selectedEntries)
-    systemFolders.push_back(platform::JoinPath(folder, entry) + kSystem);
-  systemFolders.push_back(platform::TextBeforeLastBackslash(folder) + kSystem);
+    systemFolders.push_back(base::JoinPath(folder, entry) + kSystem);
+  systemFolders.push_back(base::TextBeforeLastBackslash(folder) + kSystem);
   std::vector<std::string> paths;
   for (const std::string& system : systemFolders)
     for (const char* name : {"", "\\UnrealTournament.exe", "\\Unreal.exe"})
@@ -52,11 +52,11 @@ std::optional<GameLocation> LocateGame(platform::FileSystem& fs, const std::stri
   // The entries the player highlighted: each is probed, a later find wins.
   if (!found) {
     for (const std::string& entry : selectedEntries)
-      if (auto game = Probe(fs, platform::JoinPath(folder, entry) + kSystem, log)) found = game;
+      if (auto game = Probe(fs, base::JoinPath(folder, entry) + kSystem, log)) found = game;
   }
 
   // The parent of the opened folder, for a player who opened a game subfolder.
-  if (!found) found = Probe(fs, platform::TextBeforeLastBackslash(folder) + kSystem, log);
+  if (!found) found = Probe(fs, base::TextBeforeLastBackslash(folder) + kSystem, log);
 
   if (found)
     log.Write("game folder \"" + found->gameDir + "\", system folder \"" + found->systemDir + "\"");

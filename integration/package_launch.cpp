@@ -26,27 +26,25 @@ PackageResult HandOnPackage(platform::FileSystem& fs, platform::Shell& shell,
   std::string package = programFolder + kPackage;
   if (!fs.FileExists(package)) {
     log.Write("package \"" + package + "\": missing");
-    return {PackageOutcome::Missing, std::string(platform::Text(platform::TextId::PackageMissing))};
+    return {PackageOutcome::Missing, std::string(base::Text(base::TextId::PackageMissing))};
   }
   platform::ShellResult opened = shell.OpenDocument(package, programFolder);
   log.Write("shell open \"" + package + "\": " + Outcome(opened));
   if (opened.ok()) return {PackageOutcome::Opened, ""};
   if (opened.status == platform::ShellResult::Status::Failed)
     return {PackageOutcome::Failed,
-            platform::Format(platform::TextId::PackageNotOpened, {kPackage, opened.systemText})};
+            base::Format(base::TextId::PackageNotOpened, {kPackage, opened.systemText})};
 
   const std::string& systemDir = game.systemDir;
   std::string setup = systemDir + "\\Setup.exe";
   if (systemDir.empty() || !fs.FileExists(setup)) {
     log.Write("no \"" + setup + "\" to install the package with");
-    return {PackageOutcome::Failed,
-            std::string(platform::Text(platform::TextId::NoProgramForPackage))};
+    return {PackageOutcome::Failed, std::string(base::Text(base::TextId::NoProgramForPackage))};
   }
   platform::ShellResult started = shell.Run(setup, "install \"" + package + "\"", systemDir);
   log.Write("start \"" + setup + "\" install \"" + package + "\": " + Outcome(started));
   if (started.ok()) return {PackageOutcome::SetupStarted, ""};
-  return {PackageOutcome::Failed,
-          std::string(platform::Text(platform::TextId::NoProgramForPackage))};
+  return {PackageOutcome::Failed, std::string(base::Text(base::TextId::NoProgramForPackage))};
 }
 
 }  // namespace integration

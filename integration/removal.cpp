@@ -10,7 +10,7 @@ namespace integration {
 
 namespace {
 
-using platform::EqualNoCase;
+using base::EqualNoCase;
 
 bool EndsWithNoCase(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && EqualNoCase(text.substr(text.size() - tail.size()), tail);

@@ -25,7 +25,7 @@ ShortcutResult Save(platform::ShellLink& link, const std::string& file, const Sh
 
 Shortcut GameShortcut(const gamefolder::GameLocation& game, const std::string& arguments) {
   std::string target = game.Executable();
-  return {target, platform::FolderPartWithBackslash(target), arguments};
+  return {target, base::FolderPartWithBackslash(target), arguments};
 }
 
 std::string DesktopShortcutFile(platform::Shell& shell) {

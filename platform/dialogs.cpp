@@ -6,9 +6,9 @@ namespace platform {
 BoxAnswer ShowMessage(Dialogs& dialogs, const std::string& text, BoxKind kind, BoxButtons buttons,
                       bool defaultNo) {
   MessageBoxRequest request;
-  request.caption = Text(kind == BoxKind::Error  ? TextId::ErrorCaption
-                         : kind == BoxKind::Info ? TextId::InfoCaption
-                                                 : TextId::ConfirmCaption);
+  request.caption = base::Text(kind == BoxKind::Error  ? base::TextId::ErrorCaption
+                               : kind == BoxKind::Info ? base::TextId::InfoCaption
+                                                       : base::TextId::ConfirmCaption);
   request.defaultNo = defaultNo && buttons == BoxButtons::YesNo;
   request.text = text;
   request.kind = kind;

@@ -45,7 +45,8 @@ class FileSystem {
   // Removes the folder only when it is empty; true when it did.
   virtual bool RemoveEmptyFolder(const std::string& path) = 0;
   // nullptr when the file cannot be opened; the system's words in `why`.
-  virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path, std::string& why) = 0;
+  virtual std::unique_ptr<base::InputFile> OpenForReading(const std::string& path,
+                                                          std::string& why) = 0;
   // A file that did not exist before (never an existing one replaced).
   virtual std::unique_ptr<OutputFile> CreateNewFile(const std::string& path, std::string& why) = 0;
   // Renames a file within its volume; false when `to` exists, the file is

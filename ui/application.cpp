@@ -5,7 +5,7 @@
 
 #include "platform/errors.h"
 
-namespace platform {
+namespace ui {
 
 void Application::Dispatch(const std::function<void()>& handler) noexcept {
   DispatchQuery(
@@ -22,22 +22,22 @@ bool Application::DispatchQuery(const std::function<bool()>& handler, bool fallb
   } catch (const std::exception& e) {
     ShowDefaultError(e.what());
   } catch (...) {
-    ShowDefaultError(std::string(Text(TextId::UnknownError)));
+    ShowDefaultError(std::string(base::Text(base::TextId::UnknownError)));
   }
   return fallback;
 }
 
 void Application::ShowDefaultError(const std::string& text) noexcept {
   try {
-    MessageBoxRequest request;
+    platform::MessageBoxRequest request;
     request.caption = title_;
-    request.text = DefaultErrorBoxText(text);
-    request.kind = BoxKind::Error;
-    request.buttons = BoxButtons::Ok;
+    request.text = platform::DefaultErrorBoxText(text);
+    request.kind = platform::BoxKind::Error;
+    request.buttons = platform::BoxButtons::Ok;
     dialogs_.Show(request);
   } catch (...) {
     // Nothing is left to report with; the loop goes on.
   }
 }
 
-}  // namespace platform
+}  // namespace ui

@@ -6,11 +6,11 @@
 
 #include "platform/dialogs.h"
 
-namespace platform {
+namespace ui {
 
 class Application {
  public:
-  explicit Application(Dialogs& dialogs) : dialogs_(dialogs) {}
+  explicit Application(platform::Dialogs& dialogs) : dialogs_(dialogs) {}
 
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title) { title_ = title; }
@@ -24,8 +24,8 @@ class Application {
   void ShowDefaultError(const std::string& text) noexcept;
 
  private:
-  Dialogs& dialogs_;
+  platform::Dialogs& dialogs_;
   std::string title_;
 };
 
-}  // namespace platform
+}  // namespace ui

@@ -9,17 +9,17 @@
 #include "platform/shell.h"
 #include "platform/worker.h"
 
-namespace platform {
+namespace ui {
 
 struct Services {
   Application& application;
-  FileSystem& fileSystem;
-  Registry& registry;
-  Shell& shell;
-  Dialogs& dialogs;
-  Log& log;
-  Worker& worker;
-  FolderReader& folders;
+  platform::FileSystem& fileSystem;
+  platform::Registry& registry;
+  platform::Shell& shell;
+  platform::Dialogs& dialogs;
+  platform::Log& log;
+  platform::Worker& worker;
+  platform::FolderReader& folders;
 };
 
-}  // namespace platform
+}  // namespace ui

@@ -25,7 +25,7 @@ void TForm1::Button1Click() { Close(); }
 bool TForm1::FormCloseQuery() {
   if (Finished) return true;
   return platform::ShowMessage(services_.dialogs,
-                               std::string(platform::Text(platform::TextId::QuitQuestion)),
+                               std::string(base::Text(base::TextId::QuitQuestion)),
                                BoxKind::Confirm, BoxButtons::YesNo) == BoxAnswer::Yes;
 }
 
@@ -40,8 +40,8 @@ void TForm1::StartDelivery() {
   auto install = std::make_shared<Install>();
   install_ = install;
   bnNext.SetEnabled(false);
-  Memo1.SetLines({std::string(platform::Text(platform::TextId::Checking))});
-  platform::Services& s = services_;
+  Memo1.SetLines({std::string(base::Text(base::TextId::Checking))});
+  ui::Services& s = services_;
   gamefolder::GameLocation game = Game;
   // Reading a large package takes a while: off the window's thread too.
   s.worker.Start(
@@ -79,12 +79,12 @@ void TForm1::RoadChosen() {
 
 bool TForm1::GoBackAVersion(const integration::PreparedDelivery& prepared) {
   const integration::PackagePlan& plan = prepared.opened.plan;
-  return platform::ShowMessage(services_.dialogs,
-                               platform::Format(platform::TextId::OlderVersionQuestion,
-                                                {plan.version, plan.caption,
-                                                 prepared.newerInstalled, GameDir}),
-                               BoxKind::Confirm, BoxButtons::YesNo,
-                               /*defaultNo=*/true) == BoxAnswer::Yes;
+  return platform::ShowMessage(
+             services_.dialogs,
+             base::Format(base::TextId::OlderVersionQuestion,
+                          {plan.version, plan.caption, prepared.newerInstalled, GameDir}),
+             BoxKind::Confirm, BoxButtons::YesNo,
+             /*defaultNo=*/true) == BoxAnswer::Yes;
 }
 
 void TForm1::ShowDelivery(const integration::Delivery& delivery) {
@@ -97,7 +97,7 @@ void TForm1::ShowDelivery(const integration::Delivery& delivery) {
       break;
     case DeliveryOutcome::Installed:
       platform::ShowMessage(services_.dialogs,
-                            platform::Format(platform::TextId::Installed, {GameDir}) +
+                            base::Format(base::TextId::Installed, {GameDir}) +
                                 (delivery.notListed.empty() ? "" : "\r\n\r\n" + delivery.notListed),
                             delivery.notListed.empty() ? BoxKind::Info : BoxKind::Error);
       break;
@@ -109,7 +109,7 @@ void TForm1::ShowDelivery(const integration::Delivery& delivery) {
 
 void TForm1::StartInstall() {
   std::shared_ptr<Install> install = install_;
-  Memo1.SetLines({std::string(platform::Text(platform::TextId::InstallingInto)), GameDir, "", ""});
+  Memo1.SetLines({std::string(base::Text(base::TextId::InstallingInto)), GameDir, "", ""});
   ProgressBar1.SetPosition(0);
   ProgressBar1.Show();
   platform::Worker& worker = services_.worker;
@@ -170,8 +170,8 @@ bool TForm1::Close() {
     // The copy goes on behind the question; Yes rolls it back, then the
     // program ends as it would have.
     if (platform::ShowMessage(services_.dialogs,
-                              std::string(platform::Text(platform::TextId::StopQuestion)),
-                              BoxKind::Confirm, BoxButtons::YesNo) == BoxAnswer::Yes &&
+                              std::string(base::Text(base::TextId::StopQuestion)), BoxKind::Confirm,
+                              BoxButtons::YesNo) == BoxAnswer::Yes &&
         install_)
       install_->stop = true;
     return false;

@@ -17,23 +17,23 @@ namespace wizard {
 class TForm1 {
  public:
   // Creating the form runs InitDialog, as its creation event.
-  explicit TForm1(platform::Services& services);
+  explicit TForm1(ui::Services& services);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
-  platform::Panel Panel1;
-  platform::Button bnNext;
-  platform::ProgressBar ProgressBar1;
-  platform::Memo Memo1;
-  platform::Label Label1;
-  platform::DirectoryListBox DirectoryListBox1;
-  platform::DriveComboBox DriveComboBox1;
-  platform::Image Image1;
-  platform::CheckBox CheckBox1;
-  platform::CheckBox CheckBox2;
-  platform::CheckBox CheckBox3;
-  platform::Button Button1;
-  platform::Label Label2;
+  ui::Panel Panel1;
+  ui::Button bnNext;
+  ui::ProgressBar ProgressBar1;
+  ui::Memo Memo1;
+  ui::Label Label1;
+  ui::DirectoryListBox DirectoryListBox1;
+  ui::DriveComboBox DriveComboBox1;
+  ui::Image Image1;
+  ui::CheckBox CheckBox1;
+  ui::CheckBox CheckBox2;
+  ui::CheckBox CheckBox3;
+  ui::Button Button1;
+  ui::Label Label2;
 
   // The game the wizard works on, as one value that goes whole to whatever
   // acts on it; the four fields below are names for its parts.
@@ -116,7 +116,7 @@ class TForm1 {
   void EndClose();
 
   struct Install;
-  platform::Services& services_;
+  ui::Services& services_;
   std::shared_ptr<Install> install_;
   bool closed_ = false;
   bool closing_ = false;

@@ -65,7 +65,7 @@ void TForm1::InstalledGameFound(const std::string& folder) {
   DirectoryListBox1.SetDirectory(GameDir);
   // The drive box's change events (it first reports its own start drive)
   // move the list away; pointing it at the game again undoes that.
-  DriveComboBox1.SetDrive(platform::DriveLetter(GameDir));
+  DriveComboBox1.SetDrive(base::DriveLetter(GameDir));
   DirectoryListBox1.SetDirectory(GameDir);
   Label2.SetCaption(GameDir);
 }
@@ -124,8 +124,7 @@ bool TForm1::CheckGameDirectory() {
   auto game = gamefolder::LocateGame(services_.fileSystem, DirectoryListBox1.Directory(), selected,
                                      services_.log);
   if (!game) {
-    platform::ShowMessage(services_.dialogs,
-                          std::string(platform::Text(platform::TextId::WrongDirectory)),
+    platform::ShowMessage(services_.dialogs, std::string(base::Text(base::TextId::WrongDirectory)),
                           platform::BoxKind::Error);
     return false;
   }

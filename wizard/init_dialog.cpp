@@ -8,12 +8,12 @@
 
 namespace wizard {
 
-TForm1::TForm1(platform::Services& services)
+TForm1::TForm1(ui::Services& services)
     : DirectoryListBox1(services.fileSystem, services.folders),
       DriveComboBox1(services.fileSystem),
       services_(services) {
-  ForEachControl([](platform::Control& control, std::string_view name) {
-    control.SetCaption(std::string(platform::Text(kControlLayout[LayoutRow(name)].caption)));
+  ForEachControl([](ui::Control& control, std::string_view name) {
+    control.SetCaption(std::string(base::Text(kControlLayout[LayoutRow(name)].caption)));
   });
   CheckBox1.SetChecked(true);
   CheckBox2.SetChecked(true);

@@ -4,8 +4,8 @@
 
 namespace wizard {
 
-std::vector<std::string> IntroLines() { return platform::Lines(platform::TextId::Intro); }
+std::vector<std::string> IntroLines() { return base::Lines(base::TextId::Intro); }
 
-std::vector<std::string> ClosingLines() { return platform::Lines(platform::TextId::Closing); }
+std::vector<std::string> ClosingLines() { return base::Lines(base::TextId::Closing); }
 
 }  // namespace wizard

@@ -27,45 +27,42 @@ struct ControlLayout {
   Parent parent;
   int left, top, width, height;
   int tabOrder;  // -1: not a tab stop
-  platform::TextId caption;
+  base::TextId caption;
 };
 
 struct FormLayout {
-  platform::TextId caption;
+  base::TextId caption;
   int left, top, width, height;  // outer frame
   std::string_view fontName;
   int fontHeight;
 };
 
-inline constexpr FormLayout kFormLayout{
-    platform::TextId::FormCaption, 244, 178, 508, 377, "MS Sans Serif", -11};
+inline constexpr FormLayout kFormLayout{base::TextId::FormCaption, 244, 178, 508, 377,
+                                        "MS Sans Serif",           -11};
 
 inline constexpr int kFolderListItemHeight = 16;
 
 inline constexpr std::array<ControlLayout, 13> kControlLayout{{
-    {"Panel1", ControlKind::Panel, Parent::Form, 0, 0, 500, 350, 3, platform::TextId::None},
-    {"Image1", ControlKind::Image, Parent::Panel1, 1, 1, 500, 348, -1, platform::TextId::None},
-    {"Label1", ControlKind::Label, Parent::Panel1, 248, 24, 224, 13, -1,
-     platform::TextId::LocateLabel},
-    {"Label2", ControlKind::Label, Parent::Panel1, 248, 40, 3, 13, -1, platform::TextId::None},
-    {"Memo1", ControlKind::Memo, Parent::Panel1, 256, 64, 201, 209, 0, platform::TextId::None},
+    {"Panel1", ControlKind::Panel, Parent::Form, 0, 0, 500, 350, 3, base::TextId::None},
+    {"Image1", ControlKind::Image, Parent::Panel1, 1, 1, 500, 348, -1, base::TextId::None},
+    {"Label1", ControlKind::Label, Parent::Panel1, 248, 24, 224, 13, -1, base::TextId::LocateLabel},
+    {"Label2", ControlKind::Label, Parent::Panel1, 248, 40, 3, 13, -1, base::TextId::None},
+    {"Memo1", ControlKind::Memo, Parent::Panel1, 256, 64, 201, 209, 0, base::TextId::None},
     {"CheckBox1", ControlKind::CheckBox, Parent::Panel1, 272, 96, 169, 17, 1,
-     platform::TextId::DesktopBox},
+     base::TextId::DesktopBox},
     {"CheckBox2", ControlKind::CheckBox, Parent::Panel1, 272, 144, 169, 17, 2,
-     platform::TextId::StartMenuBox},
+     base::TextId::StartMenuBox},
     {"CheckBox3", ControlKind::CheckBox, Parent::Panel1, 272, 192, 169, 17, 3,
-     platform::TextId::SaveGamesBox},
-    {"Button1", ControlKind::Button, Parent::Panel1, 272, 288, 75, 25, 4,
-     platform::TextId::QuitButton},
+     base::TextId::SaveGamesBox},
+    {"Button1", ControlKind::Button, Parent::Panel1, 272, 288, 75, 25, 4, base::TextId::QuitButton},
     {"DriveComboBox1", ControlKind::DriveBox, Parent::Form, 256, 64, 201, 19, 2,
-     platform::TextId::None},
+     base::TextId::None},
     {"DirectoryListBox1", ControlKind::FolderList, Parent::Form, 256, 88, 201, 185, 1,
-     platform::TextId::None},
-    {"bnNext", ControlKind::Button, Parent::Form, 376, 288, 75, 25, 0,
-     platform::TextId::NextButton},
+     base::TextId::None},
+    {"bnNext", ControlKind::Button, Parent::Form, 376, 288, 75, 25, 0, base::TextId::NextButton},
     // Shown on page 4 while the package is copied into the game.
     {"ProgressBar1", ControlKind::ProgressBar, Parent::Panel1, 256, 276, 201, 9, -1,
-     platform::TextId::None},
+     base::TextId::None},
 }};
 
 }  // namespace wizard

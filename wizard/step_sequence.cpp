@@ -80,14 +80,13 @@ void TForm1::ShowOptionsPage() {
 
 void TForm1::ApplyOptions() {
   if (!CheckBox1.Checked() && !CheckBox2.Checked() && !CheckBox3.Checked()) {
-    platform::ShowMessage(services_.dialogs,
-                          std::string(platform::Text(platform::TextId::NoOptions)), BoxKind::Error);
+    platform::ShowMessage(services_.dialogs, std::string(base::Text(base::TextId::NoOptions)),
+                          BoxKind::Error);
     --Step;
     return;
   }
   if (!CheckBox1.Checked() && !CheckBox2.Checked()) {
-    platform::ShowMessage(services_.dialogs,
-                          std::string(platform::Text(platform::TextId::NoShortcut)),
+    platform::ShowMessage(services_.dialogs, std::string(base::Text(base::TextId::NoShortcut)),
                           BoxKind::Error);
     --Step;
     return;

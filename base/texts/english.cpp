@@ -1,7 +1,7 @@
 // The designed texts, exactly as they stand.
 #include "base/texts/tables.h"
 
-namespace platform::texts {
+namespace base::texts {
 
 namespace {
 const char kTexts[] =
@@ -100,4 +100,4 @@ const char kTexts[] =
 
 extern const TextTable kEnglish{kTexts, sizeof kTexts};
 
-}  // namespace platform::texts
+}  // namespace base::texts

@@ -1,7 +1,7 @@
 // Written by tools/pack_texts.py from resources/texts/*.txt: do not edit.
 #include "base/texts/tables.h"
 
-namespace platform::texts {
+namespace base::texts {
 
 const unsigned char kGermanPacked[] = {
     0x95, 0x57, 0xcb, 0x6e, 0x1b, 0x37, 0x14, 0x9d, 0xb5, 0xbe, 0x82, 0x08, 0x90, 0x20, 0x01, 0x14,
@@ -937,4 +937,4 @@ const unsigned char kGreekPacked[] = {
 };
 extern const PackedTable kGreek{kGreekPacked, sizeof kGreekPacked, 6862};
 
-}  // namespace platform::texts
+}  // namespace base::texts

@@ -6,7 +6,7 @@
 
 #include "base/texts.h"
 
-namespace platform::texts {
+namespace base::texts {
 
 extern const TextTable kEnglish;
 
@@ -18,4 +18,4 @@ struct PackedTable {
 extern const PackedTable kGerman, kFrench, kItalian, kSpanish, kPortuguese, kRussian, kDutch,
     kCatalan, kGreek;
 
-}  // namespace platform::texts
+}  // namespace base::texts

@@ -34,8 +34,8 @@ std::uint64_t InstalledGame::Bytes() const {
 }
 
 std::string InstalledKey(const std::string& gameDir) {
-  std::string folded = platform::FoldedName(platform::AbsolutePath(gameDir, "C:\\"));
-  std::uint32_t sum = ~platform::UmodCrc(platform::kUmodCrcStart, folded.data(), folded.size());
+  std::string folded = base::FoldedName(base::AbsolutePath(gameDir, "C:\\"));
+  std::uint32_t sum = ~base::UmodCrc(base::kUmodCrcStart, folded.data(), folded.size());
   // By hand: the printf family would bring the C library's whole formatter.
   std::string key = "QuellfrontOstvane_";
   for (int shift = 28; shift >= 0; shift -= 4) key += "0123456789ABCDEF"[(sum >> shift) & 15];
@@ -44,11 +44,11 @@ std::string InstalledKey(const std::string& gameDir) {
 
 std::string UninstallerFolder(platform::Shell& shell) {
   std::string local = shell.LocalAppDataFolder();
-  return local.empty() ? local : platform::JoinPath(local, "Programs\\Ostvane");
+  return local.empty() ? local : base::JoinPath(local, "Programs\\Ostvane");
 }
 
 std::string InstalledText(const std::vector<InstalledGame>& games) {
-  platform::IniDocument doc = platform::IniDocument::Parse("");
+  base::IniDocument doc = base::IniDocument::Parse("");
   for (const InstalledGame& game : games) {
     std::vector<std::pair<std::string, std::string>> lines{{"Game", Clean(game.gameDir)},
                                                            {"Product", Clean(game.product)},
@@ -70,7 +70,7 @@ std::string InstalledText(const std::vector<InstalledGame>& games) {
 
 std::vector<InstalledGame> ParseInstalled(const std::string& text) {
   std::vector<InstalledGame> games;
-  platform::IniDocument doc = platform::IniDocument::Parse(text);
+  base::IniDocument doc = base::IniDocument::Parse(text);
   std::size_t start = 0;
   // The sections, in order: each "[name]" line.
   while (start < text.size() && games.size() < kMaxGames) {
@@ -85,17 +85,17 @@ std::vector<InstalledGame> ParseInstalled(const std::string& text) {
     auto lines = doc.Lines(game.key);
     if (lines.size() > kMaxLines) continue;
     for (const auto& [key, value] : lines) {
-      std::vector<std::string> f = platform::SplitTabs(value);
+      std::vector<std::string> f = base::SplitTabs(value);
       std::uint64_t a = 0, b = 0;
       if (key == "Game") game.gameDir = value;
       if (key == "Product") game.product = value;
       if (key == "Version") game.version = value;
       if (key == "Caption") game.caption = value;
       if (key == "Date") game.date = value;
-      if (key == "File" && f.size() == 3 && platform::IsSafeRelativePath(f[0]) &&
-          platform::ParseDecimal(f[1], a) && platform::ParseDecimal(f[2], b) && b <= 0xFFFFFFFFu)
+      if (key == "File" && f.size() == 3 && base::IsSafeRelativePath(f[0]) &&
+          base::ParseDecimal(f[1], a) && base::ParseDecimal(f[2], b) && b <= 0xFFFFFFFFu)
         game.files.push_back({f[0], a, static_cast<std::uint32_t>(b)});
-      if ((key == "Added" || key == "Set") && f.size() == 6 && platform::IsSafeRelativePath(f[0]) &&
+      if ((key == "Added" || key == "Set") && f.size() == 6 && base::IsSafeRelativePath(f[0]) &&
           (f[3] == "0" || f[3] == "1"))
         game.iniLines.push_back({f[0], f[1], f[2], f[5], key == "Added", f[3] == "1", f[4]});
     }
@@ -108,12 +108,12 @@ std::vector<InstalledGame> ParseInstalled(const std::string& text) {
 std::optional<InstalledGame> FindInstalled(const std::vector<InstalledGame>& games,
                                            const std::string& key) {
   for (const InstalledGame& game : games)
-    if (platform::EqualNoCase(game.key, key)) return game;
+    if (base::EqualNoCase(game.key, key)) return game;
   return std::nullopt;
 }
 
 std::vector<InstalledGame> ReadInstalled(platform::FileSystem& fs, const std::string& folder) {
-  std::string path = platform::JoinPath(folder, kRecordFileName), bytes, why;
+  std::string path = base::JoinPath(folder, kRecordFileName), bytes, why;
   // A write cut off between its two renames left the one before aside.
   if (!fs.FileExists(path) && fs.FileExists(path + kOldSuffix)) path += kOldSuffix;
   if (folder.empty() || !ReadSmallFile(fs, path, bytes, why)) return {};
@@ -122,7 +122,7 @@ std::vector<InstalledGame> ReadInstalled(platform::FileSystem& fs, const std::st
 
 bool WriteInstalled(platform::FileSystem& fs, const std::string& folder,
                     const std::vector<InstalledGame>& games, std::string& why) {
-  std::string path = platform::JoinPath(folder, kRecordFileName);
+  std::string path = base::JoinPath(folder, kRecordFileName);
   if (!fs.FolderExists(folder)) {
     why = "the folder " + folder + " cannot be made";
     return false;

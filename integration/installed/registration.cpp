@@ -14,8 +14,8 @@ namespace integration {
 
 bool MakeFolders(platform::FileSystem& fs, const std::string& folder) {
   if (fs.FolderExists(folder)) return true;
-  std::string parent = platform::TextBeforeLastBackslash(folder);
-  if (!parent.empty() && !platform::IsDriveRoot(parent + "\\") && !MakeFolders(fs, parent))
+  std::string parent = base::TextBeforeLastBackslash(folder);
+  if (!parent.empty() && !base::IsDriveRoot(parent + "\\") && !MakeFolders(fs, parent))
     return false;
   return fs.CreateFolder(folder);
 }
@@ -75,15 +75,15 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
   std::string folder = UninstallerFolder(shell), why;
   if (folder.empty()) {
     log.Write("no folder for programs of this user: no entry among the installed programs");
-    return platform::Format(platform::TextId::NotListed, {"the user's programs folder is unknown"});
+    return base::Format(base::TextId::NotListed, {"the user's programs folder is unknown"});
   }
-  std::string uninstaller = platform::JoinPath(folder, kUninstallerName);
+  std::string uninstaller = base::JoinPath(folder, kUninstallerName);
   auto failed = [&](const std::string& what) {
     log.Write(what + ": FAILED, " + why);
-    return platform::Format(platform::TextId::NotListed, {what + ": " + why});
+    return base::Format(base::TextId::NotListed, {what + ": " + why});
   };
   // Run from the copy itself (a repair from the list), there is nothing to copy.
-  if (!platform::EqualNoCase(fs.ProgramPath(), uninstaller)) {
+  if (!base::EqualNoCase(fs.ProgramPath(), uninstaller)) {
     if (!MakeFolders(fs, folder)) return failed("create folder \"" + folder + "\"");
     if (!CopyWholeFile(fs, fs.ProgramPath(), uninstaller, why))
       return failed("copy \"" + uninstaller + "\"");
@@ -103,16 +103,16 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
   // Installed again: the ini lines an earlier install changed stay ours,
   // with what stood there before the first of them.
   for (auto it = games.begin(); it != games.end();) {
-    if (!platform::EqualNoCase(it->key, game.key)) {
+    if (!base::EqualNoCase(it->key, game.key)) {
       ++it;
       continue;
     }
     for (const InstalledIniLine& earlier : it->iniLines) {
       bool again = false;
       for (InstalledIniLine& now : game.iniLines)
-        if (platform::EqualNoCase(now.file, earlier.file) &&
-            platform::EqualNoCase(now.section, earlier.section) &&
-            platform::EqualNoCase(now.key, earlier.key) && now.added == earlier.added &&
+        if (base::EqualNoCase(now.file, earlier.file) &&
+            base::EqualNoCase(now.section, earlier.section) &&
+            base::EqualNoCase(now.key, earlier.key) && now.added == earlier.added &&
             (!now.added || now.value == earlier.value)) {
           if (!now.added) now.hadOld = earlier.hadOld, now.old = earlier.old;
           again = true;
@@ -123,8 +123,8 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
   }
   games.push_back(game);
   if (!WriteInstalled(fs, folder, games, why))
-    return failed("write \"" + platform::JoinPath(folder, kRecordFileName) + "\"");
-  log.Write("write \"" + platform::JoinPath(folder, kRecordFileName) + "\": done");
+    return failed("write \"" + base::JoinPath(folder, kRecordFileName) + "\"");
+  log.Write("write \"" + base::JoinPath(folder, kRecordFileName) + "\": done");
   try {
     WriteEntry(registry, game, uninstaller, log);
   } catch (const platform::RegistryError& e) {
@@ -142,7 +142,7 @@ std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
   std::vector<InstalledGame> games = ReadInstalled(fs, folder);
   bool known = false;
   for (auto it = games.begin(); it != games.end();)
-    if (platform::EqualNoCase(it->key, key)) {
+    if (base::EqualNoCase(it->key, key)) {
       it = games.erase(it);
       known = true;
     } else {
@@ -151,13 +151,13 @@ std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
   if (!RemoveEntry(registry, key, log))
     return "The entry among the installed programs could not be removed";
   if (known && !WriteInstalled(fs, folder, games, why)) {
-    log.Write("write \"" + platform::JoinPath(folder, kRecordFileName) + "\": FAILED, " + why);
+    log.Write("write \"" + base::JoinPath(folder, kRecordFileName) + "\": FAILED, " + why);
     return "The record of the installed games could not be written: " + why;
   }
   if (!games.empty()) return std::string();
-  std::string uninstaller = platform::JoinPath(folder, kUninstallerName);
+  std::string uninstaller = base::JoinPath(folder, kUninstallerName);
   if (!fs.FileExists(uninstaller)) return std::string();
-  if (!platform::EqualNoCase(fs.ProgramPath(), uninstaller)) {
+  if (!base::EqualNoCase(fs.ProgramPath(), uninstaller)) {
     bool removed = fs.RemoveFile(uninstaller) && fs.RemoveEmptyFolder(folder);
     log.Write("remove \"" + uninstaller + "\": " + (removed ? "done" : "FAILED"));
     return std::string();
@@ -181,8 +181,7 @@ bool CleanUpUninstaller(platform::FileSystem& fs, platform::Shell& shell, const 
                         const std::function<void()>& wait, platform::Log& log) {
   std::string folder = UninstallerFolder(shell);
   // Only the uninstaller this program puts there: a command line is outside input.
-  if (folder.empty() ||
-      !platform::EqualNoCase(file, platform::JoinPath(folder, kUninstallerName))) {
+  if (folder.empty() || !base::EqualNoCase(file, base::JoinPath(folder, kUninstallerName))) {
     log.Write("cleanup of \"" + file + "\": refused, not the uninstaller");
     return false;
   }

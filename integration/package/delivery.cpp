@@ -29,8 +29,8 @@ bool OlderVersion(const std::string& a, const std::string& b) {
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
-  std::string x = platform::AbsolutePath(a, "C:\\"), y = platform::AbsolutePath(b, "C:\\");
-  return !x.empty() && platform::IniNameEqual(x, y);
+  std::string x = base::AbsolutePath(a, "C:\\"), y = base::AbsolutePath(b, "C:\\");
+  return !x.empty() && base::IniNameEqual(x, y);
 }
 
 std::string InstallerGameFolder(platform::Registry& registry, platform::FileSystem& fs,
@@ -47,7 +47,7 @@ std::string InstallerGameFolder(platform::Registry& registry, platform::FileSyst
       folder.clear();  // unreadable or not a string: the game's installer cannot use it either
     }
     if (folder.empty()) continue;
-    std::string manifest = platform::JoinPath(folder, "System\\Manifest.ini"), why;
+    std::string manifest = base::JoinPath(folder, "System\\Manifest.ini"), why;
     auto file = fs.OpenForReading(manifest, why);
     bool qualifies = file && file->Size() > 0;
     log.Write("the game's installer would look at \"" + folder + "\" (" + product +
@@ -73,20 +73,18 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
   std::string path = fs.ProgramFolder() + kPackageName;
   if (!fs.FileExists(path)) {
     log.Write("package \"" + path + "\": missing");
-    return done(DeliveryOutcome::Missing,
-                std::string(platform::Text(platform::TextId::PackageMissing)));
+    return done(DeliveryOutcome::Missing, std::string(base::Text(base::TextId::PackageMissing)));
   }
   std::string refusal = OpenPackage(fs, path, prepared.opened, log, false);
   if (!refusal.empty()) return done(DeliveryOutcome::Damaged, refusal);
   {
     // Which version the game has of the product, by its record.
     std::string bytes, why;
-    platform::DecodedText text;
+    base::DecodedText text;
     const PackagePlan& plan = prepared.opened.plan;
-    if (ReadSmallFile(fs, platform::JoinPath(game.gameDir, kRecordName), bytes, why) &&
-        platform::DecodeText(bytes, text, why)) {
-      std::string installed =
-          platform::IniDocument::Parse(text.text).Value(plan.product, "Version");
+    if (ReadSmallFile(fs, base::JoinPath(game.gameDir, kRecordName), bytes, why) &&
+        base::DecodeText(bytes, text, why)) {
+      std::string installed = base::IniDocument::Parse(text.text).Value(plan.product, "Version");
       if (OlderVersion(plan.version, installed)) {
         log.Write("the game has version " + installed + " of " + plan.product + ", the package " +
                   plan.version);
@@ -110,8 +108,7 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
             "\": installing the package here");
   if (shell.GameIsRunning()) {
     log.Write("the game is running: nothing installed");
-    return done(DeliveryOutcome::GameRunning,
-                std::string(platform::Text(platform::TextId::GameRunning)));
+    return done(DeliveryOutcome::GameRunning, std::string(base::Text(base::TextId::GameRunning)));
   }
   prepared.installHere = true;
   return prepared;

@@ -28,16 +28,16 @@ struct EditedText {
 };
 
 bool Edit(platform::FileSystem& fs, const std::string& full, bool mayBeMissing,
-          const std::function<void(platform::IniDocument&)>& change, std::string& bytes,
+          const std::function<void(base::IniDocument&)>& change, std::string& bytes,
           std::string& why) {
   std::string old;
-  platform::DecodedText decoded;
+  base::DecodedText decoded;
   if (!(mayBeMissing && !fs.FileExists(full)) &&
-      (!ReadSmallFile(fs, full, old, why) || !platform::DecodeText(old, decoded, why)))
+      (!ReadSmallFile(fs, full, old, why) || !base::DecodeText(old, decoded, why)))
     return false;
-  auto doc = platform::IniDocument::Parse(decoded.text);
+  auto doc = base::IniDocument::Parse(decoded.text);
   change(doc);
-  return platform::EncodeText(doc.Text(), decoded.encoding, bytes, why);
+  return base::EncodeText(doc.Text(), decoded.encoding, bytes, why);
 }
 
 }  // namespace
@@ -53,13 +53,12 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   header.packagePath = opened.path;
   header.packageCrc = opened.package.crc;
   Transaction transaction(fs, log, gameDir, header);
-  auto below = [&](const std::string& path) { return platform::JoinPath(gameDir, path); };
+  auto below = [&](const std::string& path) { return base::JoinPath(gameDir, path); };
   auto failed = [&] {
     transaction.Abandon();
-    result.message =
-        platform::Format(transaction.rollbackFailed() ? platform::TextId::InstallFailedRerun
-                                                      : platform::TextId::InstallFailed,
-                         {kPackageName, gameDir, transaction.failure()});
+    result.message = base::Format(transaction.rollbackFailed() ? base::TextId::InstallFailedRerun
+                                                               : base::TextId::InstallFailed,
+                                  {kPackageName, gameDir, transaction.failure()});
     return result;
   };
 
@@ -70,7 +69,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   std::vector<std::string> iniFiles;
   for (const auto& edit : plan.iniEdits)
     if (std::none_of(iniFiles.begin(), iniFiles.end(),
-                     [&](const std::string& f) { return platform::IniNameEqual(f, edit.file); }))
+                     [&](const std::string& f) { return base::IniNameEqual(f, edit.file); }))
       iniFiles.push_back(edit.file);
   for (const std::string& name : iniFiles) {
     std::string path = below(name), why;
@@ -81,9 +80,9 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
       continue;
     }
     EditedText text{name, "", Transaction::kRefused};
-    auto change = [&](platform::IniDocument& doc) {
+    auto change = [&](base::IniDocument& doc) {
       for (const auto& edit : plan.iniEdits) {
-        if (!platform::IniNameEqual(edit.file, name)) continue;
+        if (!base::IniNameEqual(edit.file, name)) continue;
         InstalledIniLine line{name, edit.section, edit.key, edit.value, edit.add, false, ""};
         if (edit.add) {
           // A line that was there already is not ours to take back.
@@ -109,13 +108,13 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   std::vector<std::string> olderOnly;
   {
     std::string manifest = below(kRecordName), why, refusal;
-    auto change = [&](platform::IniDocument& record) {
+    auto change = [&](base::IniDocument& record) {
       refusal = RecordRefusal(record, plan);
       if (!refusal.empty()) return;
       std::set<std::string> shipped;
-      for (const auto& file : plan.files) shipped.insert(platform::FoldedName(file.path));
+      for (const auto& file : plan.files) shipped.insert(base::FoldedName(file.path));
       for (const std::string& file : record.Values(plan.product, "File"))
-        if (!shipped.count(platform::FoldedName(file))) olderOnly.push_back(file);
+        if (!shipped.count(base::FoldedName(file))) olderOnly.push_back(file);
       RecordInstall(record, plan);
       // The earlier version's files the new one lacks: the product no
       // longer counts them.
@@ -126,7 +125,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
           record.Set("RefCounts", key, std::to_string(count - 1));
         else
           record.RemoveLines("RefCounts", [&](const std::string& k, const std::string&) {
-            return platform::IniNameEqual(k, key);
+            return base::IniNameEqual(k, key);
           });
       }
     };
@@ -140,31 +139,31 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
 
   struct Writing {
     const PackagePlan::FileCopy* file;
-    const platform::UmodEntry* entry;
+    const base::UmodEntry* entry;
     std::size_t index;
     std::unique_ptr<platform::OutputFile> out;
-    std::uint32_t sum = platform::kUmodCrcStart;
+    std::uint32_t sum = base::kUmodCrcStart;
   };
   std::vector<Writing> pending;
   for (const auto& file : plan.files) {
     std::size_t index = transaction.PlanReplace(file.path);
     if (index == Transaction::kRefused) return failed();
     pending.push_back({&file, opened.package.Find(file.path), index, nullptr});
-    transaction.PlanFolder(platform::TextBeforeLastBackslash(file.path));
+    transaction.PlanFolder(base::TextBeforeLastBackslash(file.path));
   }
   for (EditedText& text : texts) {
     text.index = transaction.PlanReplace(text.path);
     if (text.index == Transaction::kRefused) return failed();
-    transaction.PlanFolder(platform::TextBeforeLastBackslash(text.path));
+    transaction.PlanFolder(base::TextBeforeLastBackslash(text.path));
   }
   for (const std::string& folder : plan.folders) transaction.PlanFolder(folder);
   for (const std::string& file : olderOnly) {
     std::string path;
     const InstalledFile* known = nullptr;
-    if (previous && platform::EqualNoCase(previous->product, plan.product))
+    if (previous && base::EqualNoCase(previous->product, plan.product))
       for (const InstalledFile& f : previous->files)
-        if (platform::EqualNoCase(f.path, file)) known = &f;
-    if (!platform::SafeRelativeName(file, path) || !known ||
+        if (base::EqualNoCase(f.path, file)) known = &f;
+    if (!base::SafeRelativeName(file, path) || !known ||
         !FileHolds(fs, below(path), known->size, known->crc)) {
       log.Write("keep \"" + below(file) +
                 "\": of the earlier version, and not as it was installed");
@@ -179,7 +178,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     transaction.Fail(file, "stopped by the player");
     failed();
     if (!transaction.rollbackFailed())
-      result.message = std::string(platform::Text(platform::TextId::InstallStopped));
+      result.message = std::string(base::Text(base::TextId::InstallStopped));
     return result;
   };
   // One read from start to end, each file's bytes into its new file on the
@@ -188,12 +187,12 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   std::sort(pending.begin(), pending.end(),
             [](const Writing& a, const Writing& b) { return a.entry->offset < b.entry->offset; });
   const std::uint64_t body = opened.package.bodySize;
-  std::uint32_t sum = platform::kUmodCrcStart;
+  std::uint32_t sum = base::kUmodCrcStart;
   std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, body + 1)));
   std::size_t next = 0;
   std::vector<Writing*> active;
   std::vector<std::uint64_t> cuts;
-  const platform::UmodCrcCombiner combiner;
+  const base::UmodCrcCombiner combiner;
   auto End = [](const Writing& w) { return std::uint64_t{w.entry->offset} + w.entry->size; };
   std::string current, why;
   for (std::uint64_t at = 0; at <= body;) {
@@ -221,7 +220,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
       const std::uint64_t from = cuts[i], length = cuts[i + 1] - cuts[i];
       std::uint32_t piece =
-          platform::UmodCrc(0, buffer.data() + (from - at), static_cast<std::size_t>(length));
+          base::UmodCrc(0, buffer.data() + (from - at), static_cast<std::size_t>(length));
       if (!opened.crcChecked) sum = combiner.Combine(sum, piece, length);
       for (Writing* w : active)
         if (w->entry->offset <= from && from < End(*w))
@@ -262,7 +261,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     failed();
     result.damaged = true;
     if (!transaction.rollbackFailed())
-      result.message = platform::UmodFaultText(kPackageName, platform::UmodFault::WrongCrc);
+      result.message = base::UmodFaultText(kPackageName, base::UmodFault::WrongCrc);
     return result;
   }
   for (const EditedText& text : texts)

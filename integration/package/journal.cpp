@@ -13,7 +13,7 @@ constexpr std::size_t kMaxEntries = 70000;  // a package's files, its ini files 
 }  // namespace
 
 std::uint32_t ContentCrc(std::uint32_t sum, const void* data, std::size_t size) {
-  return platform::UmodCrc(sum, data, size);
+  return base::UmodCrc(sum, data, size);
 }
 
 std::string JournalText(const Journal& journal, bool commit) {
@@ -31,7 +31,7 @@ std::string JournalText(const Journal& journal, bool commit) {
     text += "\n";
   }
   // A file cut short, or emptied by a power cut, is told from a whole one.
-  std::uint32_t sum = ~ContentCrc(platform::kUmodCrcStart, text.data(), text.size());
+  std::uint32_t sum = ~ContentCrc(base::kUmodCrcStart, text.data(), text.size());
   return text + "end\t" + std::to_string(sum) + "\n";
 }
 
@@ -40,8 +40,8 @@ bool ReadJournalText(const std::string& text, Journal& journal, std::string& why
   std::size_t endAt = text.rfind("end\t");
   std::uint64_t sum = 0;
   if (endAt == std::string::npos || text.empty() || text.back() != '\n' ||
-      !platform::ParseDecimal(text.substr(endAt + 4, text.size() - endAt - 5), sum) ||
-      sum != ~ContentCrc(platform::kUmodCrcStart, text.data(), endAt)) {
+      !base::ParseDecimal(text.substr(endAt + 4, text.size() - endAt - 5), sum) ||
+      sum != ~ContentCrc(base::kUmodCrcStart, text.data(), endAt)) {
     why = "it is not whole";
     return false;
   }
@@ -49,7 +49,7 @@ bool ReadJournalText(const std::string& text, Journal& journal, std::string& why
   bool first = true;
   while (next < endAt) {
     std::size_t end = text.find('\n', next);
-    std::vector<std::string> f = platform::SplitTabs(text.substr(next, end - next));
+    std::vector<std::string> f = base::SplitTabs(text.substr(next, end - next));
     next = end + 1;
     if (first) {
       first = false;
@@ -66,14 +66,14 @@ bool ReadJournalText(const std::string& text, Journal& journal, std::string& why
       journal.operation = f[1];
     } else if (f.size() == 2 && f[0] == "product") {
       journal.product = f[1];
-    } else if (f.size() == 3 && f[0] == "package" && platform::ParseDecimal(f[2], a) &&
+    } else if (f.size() == 3 && f[0] == "package" && base::ParseDecimal(f[2], a) &&
                a <= 0xFFFFFFFFu) {
       journal.packagePath = f[1];
       journal.packageCrc = static_cast<std::uint32_t>(a);
-    } else if (f.size() == 2 && f[0] == "folder" && platform::IsSafeRelativePath(f[1])) {
+    } else if (f.size() == 2 && f[0] == "folder" && base::IsSafeRelativePath(f[1])) {
       journal.newFolders.push_back(f[1]);
     } else if (f.size() >= 3 && (f[0] == "replace" || f[0] == "remove") &&
-               platform::IsSafeRelativePath(f[1]) && (f[2] == "existed" || f[2] == "new") &&
+               base::IsSafeRelativePath(f[1]) && (f[2] == "existed" || f[2] == "new") &&
                journal.entries.size() < kMaxEntries) {
       JournalEntry entry;
       entry.kind = f[0] == "replace" ? JournalEntry::Kind::Replace : JournalEntry::Kind::Remove;
@@ -81,8 +81,8 @@ bool ReadJournalText(const std::string& text, Journal& journal, std::string& why
       entry.existed = f[2] == "existed";
       bool sized = commit && entry.kind == JournalEntry::Kind::Replace;
       if (f.size() != (sized ? 5u : 3u) ||
-          (sized && !(platform::ParseDecimal(f[3], a) && platform::ParseDecimal(f[4], b) &&
-                      b <= 0xFFFFFFFFu))) {
+          (sized &&
+           !(base::ParseDecimal(f[3], a) && base::ParseDecimal(f[4], b) && b <= 0xFFFFFFFFu))) {
         why = "a line of it is not understood";
         return false;
       }

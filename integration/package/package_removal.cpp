@@ -21,7 +21,7 @@ constexpr std::size_t kChunk = 1u << 20;
 
 // Whether the file holds exactly the entry's bytes.
 bool SameContent(platform::FileSystem& fs, const std::string& path, const OpenedPackage& opened,
-                 const platform::UmodEntry& entry) {
+                 const base::UmodEntry& entry) {
   std::string why;
   auto file = fs.OpenForReading(path, why);
   if (!file || file->Size() != entry.size) return false;
@@ -55,16 +55,16 @@ struct RemovalSource {
 
 // An ini file with the install's lines taken back: an added line goes, a
 // value set goes back to what stood there, each only while it is still ours.
-bool TakeBackLines(platform::IniDocument& doc, const std::string& file,
+bool TakeBackLines(base::IniDocument& doc, const std::string& file,
                    const std::vector<InstalledIniLine>& lines, platform::Log& log) {
   bool changed = false;
   for (const InstalledIniLine& line : lines) {
-    if (!platform::EqualNoCase(line.file, file)) continue;
+    if (!base::EqualNoCase(line.file, file)) continue;
     std::vector<std::string> now = doc.Values(line.section, line.key);
     if (line.added) {
       bool ours = false;
       doc.RemoveLines(line.section, [&](const std::string& k, const std::string& v) {
-        bool match = !ours && platform::IniNameEqual(k, line.key) && v == line.value;
+        bool match = !ours && base::IniNameEqual(k, line.key) && v == line.value;
         ours |= match;
         return match;
       });
@@ -75,7 +75,7 @@ bool TakeBackLines(platform::IniDocument& doc, const std::string& file,
       } else {
         bool first = true;
         doc.RemoveLines(line.section, [&](const std::string& k, const std::string&) {
-          bool match = first && platform::IniNameEqual(k, line.key);
+          bool match = first && base::IniNameEqual(k, line.key);
           if (match) first = false;
           return match;
         });
@@ -98,15 +98,15 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
     return report;
   }
   report.recovered = recovery.message;
-  std::string manifest = platform::JoinPath(gameDir, kRecordName), bytes, why;
-  platform::DecodedText decoded;
+  std::string manifest = base::JoinPath(gameDir, kRecordName), bytes, why;
+  base::DecodedText decoded;
   if (fs.FileExists(manifest) &&
-      (!ReadSmallFile(fs, manifest, bytes, why) || !platform::DecodeText(bytes, decoded, why))) {
+      (!ReadSmallFile(fs, manifest, bytes, why) || !base::DecodeText(bytes, decoded, why))) {
     report.failed.push_back(manifest + ": " + why);
     return report;
   }
   const std::string& product = source.product;
-  auto record = platform::IniDocument::Parse(decoded.text);
+  auto record = base::IniDocument::Parse(decoded.text);
   std::vector<std::string> listed = record.Values(product, "File");
   if (listed.empty()) log.Write("\"" + manifest + "\" lists no " + product + " files");
   if (!source.unchanged) {
@@ -128,15 +128,15 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
   for (const std::string& name : listed) {
     std::string path;
     // The record is outside input too: a name that leaves the game's folder is no file of ours.
-    if (!platform::SafeRelativeName(name, path) || platform::EqualNoCase(path, kRecordName)) {
+    if (!base::SafeRelativeName(name, path) || base::EqualNoCase(path, kRecordName)) {
       log.Write("keep the record's line File=" + name + ": not below the game's folder");
       stay.push_back(name);
       continue;
     }
-    std::string target = platform::JoinPath(gameDir, path), key = "File:" + path;
+    std::string target = base::JoinPath(gameDir, path), key = "File:" + path;
     auto dropCount = [&] {
       record.RemoveLines("RefCounts", [&](const std::string& k, const std::string&) {
-        return platform::IniNameEqual(k, key);
+        return base::IniNameEqual(k, key);
       });
     };
     // Another product counts the file too: it stays theirs.
@@ -168,7 +168,7 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
   if (!listed.empty()) {
     if (stay.empty()) {
       record.RemoveLines("Setup", [&](const std::string& k, const std::string& v) {
-        return platform::IniNameEqual(k, "Group") && platform::IniNameEqual(v, product);
+        return base::IniNameEqual(k, "Group") && base::IniNameEqual(v, product);
       });
       record.ReplaceSection(product, {});
     } else {
@@ -180,7 +180,7 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
     }
     std::size_t index = transaction.PlanReplace(kRecordName);
     if (index == Transaction::kRefused ||
-        !platform::EncodeText(record.Text(), decoded.encoding, bytes, why)) {
+        !base::EncodeText(record.Text(), decoded.encoding, bytes, why)) {
       report.failed.push_back(manifest + ": " + (why.empty() ? transaction.failure() : why));
       return report;
     }
@@ -190,21 +190,20 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
   std::vector<std::string> iniFiles;
   for (const InstalledIniLine& line : source.iniLines)
     if (std::none_of(iniFiles.begin(), iniFiles.end(),
-                     [&](const std::string& f) { return platform::EqualNoCase(f, line.file); }))
+                     [&](const std::string& f) { return base::EqualNoCase(f, line.file); }))
       iniFiles.push_back(line.file);
   for (const std::string& file : iniFiles) {
-    std::string full = platform::JoinPath(gameDir, file), text;
-    platform::DecodedText ini;
-    if (platform::EqualNoCase(file, kRecordName) || !fs.FileExists(full)) continue;
-    if (!ReadSmallFile(fs, full, text, why) || !platform::DecodeText(text, ini, why)) {
+    std::string full = base::JoinPath(gameDir, file), text;
+    base::DecodedText ini;
+    if (base::EqualNoCase(file, kRecordName) || !fs.FileExists(full)) continue;
+    if (!ReadSmallFile(fs, full, text, why) || !base::DecodeText(text, ini, why)) {
       report.failed.push_back(full + ": " + why);
       return report;
     }
-    auto doc = platform::IniDocument::Parse(ini.text);
+    auto doc = base::IniDocument::Parse(ini.text);
     if (!TakeBackLines(doc, file, source.iniLines, log)) continue;
     std::size_t index = transaction.PlanReplace(file);
-    if (index == Transaction::kRefused ||
-        !platform::EncodeText(doc.Text(), ini.encoding, text, why)) {
+    if (index == Transaction::kRefused || !base::EncodeText(doc.Text(), ini.encoding, text, why)) {
       report.failed.push_back(full + ": " + (why.empty() ? transaction.failure() : why));
       return report;
     }
@@ -240,7 +239,7 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
   source.packageCrc = opened.package.crc;
   if (comparable)
     source.unchanged = [&](const std::string& path, const std::string& full) {
-      const platform::UmodEntry* entry = opened.package.Find(path);
+      const base::UmodEntry* entry = opened.package.Find(path);
       return entry && SameContent(fs, full, opened, *entry);
     };
   return RemovePackage(fs, gameDir, source, log);
@@ -253,7 +252,7 @@ PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGa
   source.iniLines = installed.iniLines;
   source.unchanged = [&](const std::string& path, const std::string& full) {
     for (const InstalledFile& file : installed.files)
-      if (platform::EqualNoCase(file.path, path)) return FileHolds(fs, full, file.size, file.crc);
+      if (base::EqualNoCase(file.path, path)) return FileHolds(fs, full, file.size, file.crc);
     return false;  // not installed by this program: not ours to judge
   };
   return RemovePackage(fs, installed.gameDir, source, log);

@@ -22,7 +22,7 @@ std::string RemoveBlanks(std::string text) {
 
 bool EndsWithNoCase(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
-         platform::EqualNoCase(text.substr(text.size() - tail.size()), tail);
+         base::EqualNoCase(text.substr(text.size() - tail.size()), tail);
 }
 
 // "(Src=System\Foo.u,Size=1234)": the value of `key` in such a list.
@@ -34,8 +34,8 @@ std::string ListValue(const std::string& list, const std::string& key) {
   for (;;) {
     std::size_t comma = inner.find(',', start);
     std::string k, v;
-    if (platform::SplitIniLine(inner.substr(start, comma - start), k, v) &&
-        platform::IniNameEqual(k, key)) {
+    if (base::SplitIniLine(inner.substr(start, comma - start), k, v) &&
+        base::IniNameEqual(k, key)) {
       if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
       return v;
     }
@@ -46,12 +46,12 @@ std::string ListValue(const std::string& list, const std::string& key) {
 
 // A text file of the package, as UTF-8 whatever its encoding.
 bool ReadEntryText(const OpenedPackage& opened, const std::string& name, std::string& text) {
-  const platform::UmodEntry* entry = opened.package.Find(name);
+  const base::UmodEntry* entry = opened.package.Find(name);
   if (!entry || entry->size > kMaxIniSize) return false;
   std::string bytes(entry->size, '\0'), why;
-  platform::DecodedText decoded;
+  base::DecodedText decoded;
   if (!opened.file->ReadAt(entry->offset, bytes.data(), bytes.size()) ||
-      !platform::DecodeText(bytes, decoded, why))
+      !base::DecodeText(bytes, decoded, why))
     return false;
   text = std::move(decoded.text);
   return true;
@@ -59,8 +59,8 @@ bool ReadEntryText(const OpenedPackage& opened, const std::string& name, std::st
 
 // A product name becomes a section of the game's Manifest.ini.
 bool SafeProductName(const std::string& name) {
-  if (name.empty() || name.size() > 64 || platform::IniNameEqual(name, "Setup") ||
-      platform::IniNameEqual(name, "RefCounts"))
+  if (name.empty() || name.size() > 64 || base::IniNameEqual(name, "Setup") ||
+      base::IniNameEqual(name, "RefCounts"))
     return false;
   for (unsigned char c : name)
     if (c < 0x20 || c == '[' || c == ']' || c == '=' || c == ';') return false;
@@ -72,7 +72,7 @@ bool SafeProductName(const std::string& name) {
 // be taken for one, or overwrite one.
 bool OwnName(const std::string& path) {
   return EndsWithNoCase(path, kNewSuffix) || EndsWithNoCase(path, kOldSuffix) ||
-         platform::EqualNoCase(path, kJournalName) || platform::EqualNoCase(path, kCommitName);
+         base::EqualNoCase(path, kJournalName) || base::EqualNoCase(path, kCommitName);
 }
 
 // The plan from the package's manifest; the player's words when it is unusable.
@@ -80,14 +80,14 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
   std::string text;
   if (!ReadEntryText(opened, "System\\Manifest.ini", text))
     return "its Manifest.ini cannot be read";
-  auto manifest = platform::IniDocument::Parse(text);
+  auto manifest = base::IniDocument::Parse(text);
   plan.product = manifest.Value("Setup", "Product");
   plan.version = manifest.Value("Setup", "Version");
   if (!SafeProductName(plan.product)) return "it names no usable product";
   plan.caption = plan.product;
   std::string localized;
   if (ReadEntryText(opened, "System\\Manifest.int", localized)) {
-    std::string caption = platform::IniDocument::Parse(localized).Value("Setup", "LocalProduct");
+    std::string caption = base::IniDocument::Parse(localized).Value("Setup", "LocalProduct");
     if (!caption.empty()) plan.caption = caption;
   }
   for (const std::string& section : manifest.Values("Setup", "Requires")) {
@@ -95,23 +95,23 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
     if (SafeProductName(product)) plan.requires.push_back(product);
   }
   auto safe = [&](const std::string& name, std::string& path) {
-    return platform::SafeRelativeName(name, path);
+    return base::SafeRelativeName(name, path);
   };
   std::set<std::string> listed;  // folded
   for (const std::string& group : manifest.Values("Setup", "Group")) {
-    const platform::IniDocument& doc = manifest;
+    const base::IniDocument& doc = manifest;
     for (const char* kind : {"File", "Copy"}) {
       for (const std::string& value : doc.Values(group, kind)) {
         std::string path;
         if (!safe(ListValue(value, "Src"), path))
           return "it names a file outside the game's folder: " + value;
         if (OwnName(path)) return "it names a file as this program names its own: " + path;
-        const platform::UmodEntry* entry = opened.package.Find(path);
+        const base::UmodEntry* entry = opened.package.Find(path);
         if (!entry) return "it lists " + path + ", which it does not hold";
         if (entry->flags & 2) continue;  // the package's own manifest, never copied
         if (entry->flags & 4) return "it holds a compressed file, " + path;
         // The package's own name for it: File and Copy of one file are one copy.
-        if (listed.insert(platform::FoldedName(entry->name)).second)
+        if (listed.insert(base::FoldedName(entry->name)).second)
           plan.files.push_back({entry->name});
       }
     }
@@ -150,22 +150,21 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
   if (plan.files.empty()) return "it holds no files to install";
   // Its record would take the place of the game's own.
   for (const std::string& required : plan.requires)
-    if (platform::IniNameEqual(required, plan.product)) return "it names the game as itself";
+    if (base::IniNameEqual(required, plan.product)) return "it names the game as itself";
   // Each file of the game is changed once, and the game's record only as a
   // record: a file copied twice, or copied and edited, would be replaced by
   // one change and its first version lost.
   std::set<std::string> copied;
-  const std::string record = platform::FoldedName(kRecordName);
+  const std::string record = base::FoldedName(kRecordName);
   for (const auto& file : plan.files) {
-    if (platform::FoldedName(file.path) == record)
+    if (base::FoldedName(file.path) == record)
       return "it would overwrite the game's record of its packages, " + file.path;
-    copied.insert(platform::FoldedName(file.path));
+    copied.insert(base::FoldedName(file.path));
   }
   for (const auto& edit : plan.iniEdits) {
-    if (platform::FoldedName(edit.file) == record)
+    if (base::FoldedName(edit.file) == record)
       return "it would edit the game's record of its packages, " + edit.file;
-    if (copied.count(platform::FoldedName(edit.file)))
-      return "it both copies and edits " + edit.file;
+    if (copied.count(base::FoldedName(edit.file))) return "it both copies and edits " + edit.file;
   }
   for (const std::string& line : plan.notCarriedOut)
     log.Write("package line not carried out (outside the game's folder): " + line);
@@ -198,18 +197,18 @@ std::string OpenPackage(platform::FileSystem& fs, const std::string& path, Opene
   opened.file = fs.OpenForReading(path, why);
   if (!opened.file) {
     log.Write("package \"" + path + "\": cannot be opened, " + why);
-    return platform::UmodFaultText(name, platform::UmodFault::Unreadable);
+    return base::UmodFaultText(name, base::UmodFault::Unreadable);
   }
-  platform::UmodCheck check = platform::ReadUmod(*opened.file, opened.package, checkCrc);
+  base::UmodCheck check = base::ReadUmod(*opened.file, opened.package, checkCrc);
   opened.crcChecked = checkCrc;
   if (!check.ok()) {
     log.Write("package \"" + path + "\": refused, " + check.detail);
-    return platform::UmodFaultText(name, check.fault);
+    return base::UmodFaultText(name, check.fault);
   }
   std::string unusable = MakePlan(opened, opened.plan, log);
   if (!unusable.empty()) {
     log.Write("package \"" + path + "\": refused, " + unusable);
-    return platform::Format(platform::TextId::PackageUnusable, {name, unusable});
+    return base::Format(base::TextId::PackageUnusable, {name, unusable});
   }
   log.Write("package \"" + path + "\": " + std::to_string(opened.package.entries.size()) +
             " files, checked; product " + opened.plan.product);
@@ -218,14 +217,14 @@ std::string OpenPackage(platform::FileSystem& fs, const std::string& path, Opene
 
 std::string CheckPackageCrc(OpenedPackage& opened, platform::Log& log, const KeepGoing& keepGoing) {
   if (opened.crcChecked) return std::string();
-  platform::UmodCheck check = platform::CheckUmodCrc(*opened.file, opened.package, keepGoing);
-  if (check.fault == platform::UmodFault::Stopped) {
+  base::UmodCheck check = base::CheckUmodCrc(*opened.file, opened.package, keepGoing);
+  if (check.fault == base::UmodFault::Stopped) {
     log.Write("package \"" + opened.path + "\": check stopped");
     return kCheckStopped;
   }
   if (!check.ok()) {
     log.Write("package \"" + opened.path + "\": refused, " + check.detail);
-    return platform::UmodFaultText(kPackageName, check.fault);
+    return base::UmodFaultText(kPackageName, check.fault);
   }
   opened.crcChecked = true;
   return std::string();

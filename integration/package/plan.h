@@ -39,8 +39,8 @@ struct PackagePlan {
 
 struct OpenedPackage {
   std::string path;
-  std::unique_ptr<platform::InputFile> file;
-  platform::UmodPackage package;
+  std::unique_ptr<base::InputFile> file;
+  base::UmodPackage package;
   PackagePlan plan;
   bool crcChecked = false;  // else the install checks it as it copies
 };

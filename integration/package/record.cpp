@@ -14,13 +14,13 @@ int RefCount(const std::string& text) {
   return n;
 }
 
-std::string RecordRefusal(const platform::IniDocument& record, const PackagePlan& plan) {
+std::string RecordRefusal(const base::IniDocument& record, const PackagePlan& plan) {
   const std::string& product = plan.product;
-  if (platform::IniNameEqual(record.Value("Setup", "Product"), product) ||
-      platform::IniNameEqual(product, "UnrealTournament"))
+  if (base::IniNameEqual(record.Value("Setup", "Product"), product) ||
+      base::IniNameEqual(product, "UnrealTournament"))
     return "the package calls itself the game, whose record it would replace";
   for (const std::string& section : record.Values("Setup", "Requires"))
-    if (platform::IniNameEqual(section, product))
+    if (base::IniNameEqual(section, product))
       return "the package calls itself " + product + ", a section of the game's own record";
   // An install record, the game installer's or ours, always has a caption;
   // the game's own groups list files without one. (An empty section is what
@@ -32,20 +32,20 @@ std::string RecordRefusal(const platform::IniDocument& record, const PackagePlan
   return std::string();
 }
 
-void RecordInstall(platform::IniDocument& record, const PackagePlan& plan) {
+void RecordInstall(base::IniDocument& record, const PackagePlan& plan) {
   const std::string& product = plan.product;
   std::set<std::string> before;
   for (const std::string& file : record.Values(product, "File"))
-    before.insert(platform::FoldedName(file));
+    before.insert(base::FoldedName(file));
   std::map<std::string, int> counts;  // folded key -> count
   for (const auto& [key, value] : record.Lines("RefCounts"))
-    counts.emplace(platform::FoldedName(key), RefCount(value));
+    counts.emplace(base::FoldedName(key), RefCount(value));
   record.Add("Setup", "Group", product);
   std::vector<std::pair<std::string, std::string>> lines, newCounts;
   for (const auto& file : plan.files) {
     std::string key = "File:" + file.path;
-    if (!before.count(platform::FoldedName(file.path)))
-      newCounts.push_back({key, std::to_string(counts[platform::FoldedName(key)] + 1)});
+    if (!before.count(base::FoldedName(file.path)))
+      newCounts.push_back({key, std::to_string(counts[base::FoldedName(key)] + 1)});
     lines.push_back({"File", file.path});
   }
   record.SetAll("RefCounts", newCounts);

@@ -16,11 +16,11 @@ int RefCount(const std::string& text);
 // replace only its own product's section: not the game's (the game's
 // installer deletes a record left without it), nor a section that is no
 // product's install record (the game's own groups, a requirement).
-std::string RecordRefusal(const platform::IniDocument& record, const PackagePlan& plan);
+std::string RecordRefusal(const base::IniDocument& record, const PackagePlan& plan);
 
 // Adds the package to the record as the game's installer writes it: its
 // group in [Setup], a count in [RefCounts] for each file not listed yet, and
 // the product's section.
-void RecordInstall(platform::IniDocument& record, const PackagePlan& plan);
+void RecordInstall(base::IniDocument& record, const PackagePlan& plan);
 
 }  // namespace integration

@@ -18,12 +18,12 @@ using Outcome = Recovery::Outcome;
 // Writes the entry's bytes from the package again as its new content.
 bool Rewrite(platform::FileSystem& fs, const std::string& gameDir, OpenedPackage& package,
              const JournalEntry& entry, platform::Log& log, std::string& why) {
-  const platform::UmodEntry* source = package.package.Find(entry.path);
+  const base::UmodEntry* source = package.package.Find(entry.path);
   if (!source || source->size != entry.size) {
     why = "the package does not hold it";
     return false;
   }
-  std::string full = platform::JoinPath(gameDir, entry.path), fresh = full + kNewSuffix;
+  std::string full = base::JoinPath(gameDir, entry.path), fresh = full + kNewSuffix;
   if (fs.FileExists(fresh) && !fs.RemoveFile(fresh)) {
     why = "its temporary file cannot be replaced";
     return false;
@@ -76,7 +76,7 @@ bool Repair(platform::FileSystem& fs, const std::string& gameDir, const Journal&
   }
   for (const JournalEntry& entry : journal.entries) {
     if (entry.kind != JournalEntry::Kind::Replace || NewContentWhole(fs, gameDir, entry)) continue;
-    std::string full = platform::JoinPath(gameDir, entry.path), why;
+    std::string full = base::JoinPath(gameDir, entry.path), why;
     if (!found) {
       failure = full + ": it is damaged, and the package it came from is not beside this program";
       return false;
@@ -90,12 +90,11 @@ bool Repair(platform::FileSystem& fs, const std::string& gameDir, const Journal&
 }
 
 std::string Describe(const Journal& journal, const std::string& gameDir) {
-  std::string product = journal.product.empty()
-                            ? std::string(platform::Text(platform::TextId::SomePackage))
-                            : journal.product;
-  return platform::Format(journal.operation == "remove" ? platform::TextId::CutOffRemoving
-                                                        : platform::TextId::CutOffInstalling,
-                          {product, gameDir});
+  std::string product = journal.product.empty() ? std::string(base::Text(base::TextId::SomePackage))
+                                                : journal.product;
+  return base::Format(
+      journal.operation == "remove" ? base::TextId::CutOffRemoving : base::TextId::CutOffInstalling,
+      {product, gameDir});
 }
 
 }  // namespace
@@ -103,8 +102,8 @@ std::string Describe(const Journal& journal, const std::string& gameDir) {
 Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gameDir,
                                 platform::Log& log) {
   Recovery recovery;
-  std::string journalPath = platform::JoinPath(gameDir, kJournalName);
-  std::string commitPath = platform::JoinPath(gameDir, kCommitName);
+  std::string journalPath = base::JoinPath(gameDir, kJournalName);
+  std::string commitPath = base::JoinPath(gameDir, kCommitName);
   // The commit, whole, says all; else the journal (a commit that is not
   // whole was never acted on: the renames come after it).
   Journal journal;
@@ -125,8 +124,7 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
   log.Write("journal in \"" + gameDir + "\": an earlier run was cut off");
   if (journal.operation.empty()) {
     recovery.outcome = Outcome::Failed;
-    recovery.message =
-        platform::Format(platform::TextId::JournalUnreadable, {gameDir, journalPath, why});
+    recovery.message = base::Format(base::TextId::JournalUnreadable, {gameDir, journalPath, why});
     return recovery;
   }
   std::string failure;
@@ -136,8 +134,8 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
     if (whole && entry.kind == JournalEntry::Kind::Replace)
       whole = NewContentWhole(fs, gameDir, entry);
   // Once the way is marked, it goes on that way.
-  bool undoing = fs.FileExists(platform::JoinPath(gameDir, kUndoName));
-  bool completing = fs.FileExists(platform::JoinPath(gameDir, kDoneName));
+  bool undoing = fs.FileExists(base::JoinPath(gameDir, kUndoName));
+  bool completing = fs.FileExists(base::JoinPath(gameDir, kDoneName));
   bool forward =
       journal.committed && !undoing && (whole || completing || !CanRollBack(fs, gameDir, journal));
   bool done = forward ? (whole || Repair(fs, gameDir, journal, log, failure)) &&
@@ -146,12 +144,11 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
   if (!done) {
     log.Write("putting it right: FAILED, " + failure);
     recovery.outcome = Outcome::Failed;
-    recovery.message = platform::Format(platform::TextId::NotPutRight, {what, failure});
+    recovery.message = base::Format(base::TextId::NotPutRight, {what, failure});
     return recovery;
   }
   recovery.outcome = forward ? Outcome::Completed : Outcome::RolledBack;
-  recovery.message =
-      platform::Format(forward ? platform::TextId::Completed : platform::TextId::Undone, {what});
+  recovery.message = base::Format(forward ? base::TextId::Completed : base::TextId::Undone, {what});
   log.Write(forward ? "the interrupted run was completed" : "the interrupted run was undone");
   return recovery;
 }

@@ -37,10 +37,10 @@ bool Remove(platform::FileSystem& fs, const std::string& path, platform::Log& lo
 // folders right below its root (Maps, Music...), which may just be empty.
 void RemoveEmptyFoldersAbove(platform::FileSystem& fs, const std::string& gameDir,
                              const std::string& full, platform::Log& log) {
-  for (std::string folder = platform::TextBeforeLastBackslash(full);
-       platform::TextBeforeLastBackslash(folder).size() > gameDir.size() &&
-       fs.FolderExists(folder) && fs.RemoveEmptyFolder(folder);
-       folder = platform::TextBeforeLastBackslash(folder))
+  for (std::string folder = base::TextBeforeLastBackslash(full);
+       base::TextBeforeLastBackslash(folder).size() > gameDir.size() && fs.FolderExists(folder) &&
+       fs.RemoveEmptyFolder(folder);
+       folder = base::TextBeforeLastBackslash(folder))
     log.Write("remove empty folder \"" + folder + "\": done");
 }
 
@@ -48,7 +48,7 @@ void RemoveEmptyFoldersAbove(platform::FileSystem& fs, const std::string& gameDi
 
 bool Mark(platform::FileSystem& fs, const std::string& gameDir, const char* name,
           std::string& failure) {
-  std::string path = platform::JoinPath(gameDir, name), why;
+  std::string path = base::JoinPath(gameDir, name), why;
   if (fs.FileExists(path) || WriteWholeFile(fs, path, "InstallOstvane\n", why)) return true;
   if (failure.empty()) failure = path + ": " + (why.empty() ? "it cannot be written" : why);
   return false;
@@ -75,7 +75,7 @@ void ForgetJournal(platform::FileSystem& fs, const std::string& gameDir, platfor
       undone ? std::vector<const char*>{kCommitName, kDoneName, kUndoName, kJournalName}
              : std::vector<const char*>{kJournalName, kUndoName, kDoneName, kCommitName};
   for (const char* name : order) {
-    std::string path = platform::JoinPath(gameDir, name);
+    std::string path = base::JoinPath(gameDir, name);
     for (const std::string& file : {Fresh(path), path})
       if (fs.FileExists(file) && !fs.RemoveFile(file))
         log.Write("remove \"" + file + "\": FAILED, left behind");
@@ -88,7 +88,7 @@ bool FileHolds(platform::FileSystem& fs, const std::string& path, std::uint64_t 
   auto file = fs.OpenForReading(path, why);
   if (!file || file->Size() != size) return false;
   std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(1u << 20, size)));
-  std::uint32_t sum = platform::kUmodCrcStart;
+  std::uint32_t sum = base::kUmodCrcStart;
   for (std::uint64_t done = 0; done < size;) {
     auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - done));
     if (!file->ReadAt(done, chunk.data(), n)) return false;
@@ -100,7 +100,7 @@ bool FileHolds(platform::FileSystem& fs, const std::string& path, std::uint64_t 
 
 bool NewContentWhole(platform::FileSystem& fs, const std::string& gameDir,
                      const JournalEntry& entry, std::string* at) {
-  std::string full = platform::JoinPath(gameDir, entry.path);
+  std::string full = base::JoinPath(gameDir, entry.path);
   std::string path = fs.FileExists(Fresh(full)) ? Fresh(full) : full;
   if (at) *at = path;
   return FileHolds(fs, path, entry.size, entry.crc);
@@ -109,7 +109,7 @@ bool NewContentWhole(platform::FileSystem& fs, const std::string& gameDir,
 bool CanRollBack(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal) {
   if (!journal.committed) return true;
   for (const JournalEntry& entry : journal.entries) {
-    std::string full = platform::JoinPath(gameDir, entry.path);
+    std::string full = base::JoinPath(gameDir, entry.path);
     bool aside = fs.FileExists(Old(full));
     if (entry.kind == Kind::Remove && !aside && !fs.FileExists(full)) return false;
     if (entry.kind == Kind::Replace && entry.existed && !aside && !fs.FileExists(Fresh(full)))
@@ -124,7 +124,7 @@ bool RollBack(platform::FileSystem& fs, const std::string& gameDir, const Journa
   if (journal.committed && !Mark(fs, gameDir, kUndoName, failure)) return false;
   bool ok = true;
   for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend(); ++entry) {
-    std::string full = platform::JoinPath(gameDir, entry->path);
+    std::string full = base::JoinPath(gameDir, entry->path);
     bool fresh = fs.FileExists(Fresh(full)), aside = fs.FileExists(Old(full));
     bool there = fs.FileExists(full);
     if (fresh) ok &= Remove(fs, Fresh(full), log, failure);
@@ -147,7 +147,7 @@ bool RollBack(platform::FileSystem& fs, const std::string& gameDir, const Journa
   }
   if (!ok) return false;
   for (auto folder = journal.newFolders.rbegin(); folder != journal.newFolders.rend(); ++folder)
-    fs.RemoveEmptyFolder(platform::JoinPath(gameDir, *folder));
+    fs.RemoveEmptyFolder(base::JoinPath(gameDir, *folder));
   ForgetJournal(fs, gameDir, log, true);
   return true;
 }
@@ -155,7 +155,7 @@ bool RollBack(platform::FileSystem& fs, const std::string& gameDir, const Journa
 bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
                  platform::Log& log, std::string& failure) {
   for (const JournalEntry& entry : journal.entries) {
-    std::string full = platform::JoinPath(gameDir, entry.path);
+    std::string full = base::JoinPath(gameDir, entry.path);
     bool there = fs.FileExists(full), aside = fs.FileExists(Old(full));
     if (entry.kind == Kind::Remove) {
       if (there && !aside && !Rename(fs, full, Old(full), log, failure)) return false;
@@ -178,7 +178,7 @@ bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Jou
   // The point where the change is whole: what was kept aside goes.
   if (!Mark(fs, gameDir, kDoneName, failure)) return false;
   for (const JournalEntry& entry : journal.entries) {
-    std::string full = platform::JoinPath(gameDir, entry.path);
+    std::string full = base::JoinPath(gameDir, entry.path);
     if (fs.FileExists(Old(full)) && !fs.RemoveFile(Old(full)))
       log.Write("remove \"" + Old(full) + "\": FAILED, left behind");
     if (entry.kind == Kind::Remove) {
@@ -197,11 +197,11 @@ Transaction::Transaction(platform::FileSystem& fs, platform::Log& log, std::stri
 Transaction::~Transaction() { Abandon(); }
 
 std::string Transaction::Full(const std::string& path) const {
-  return platform::JoinPath(gameDir_, path);
+  return base::JoinPath(gameDir_, path);
 }
 
 std::size_t Transaction::Plan(Kind kind, const std::string& path) {
-  std::string key = platform::FoldedName(path);
+  std::string key = base::FoldedName(path);
   if (!keys_.insert(key).second) {
     Fail(Full(path), "it is named twice in one change");
     return kRefused;
@@ -218,10 +218,10 @@ std::size_t Transaction::PlanRemove(const std::string& path) { return Plan(Kind:
 
 void Transaction::PlanFolder(const std::string& path) {
   // Parents first, each once.
-  std::string parent = platform::TextBeforeLastBackslash(path);
+  std::string parent = base::TextBeforeLastBackslash(path);
   if (!parent.empty()) PlanFolder(parent);
   for (const std::string& folder : plannedFolders_)
-    if (platform::EqualNoCase(folder, path)) return;
+    if (base::EqualNoCase(folder, path)) return;
   plannedFolders_.push_back(path);
 }
 
@@ -240,7 +240,7 @@ bool Transaction::Begin() {
   for (const std::string& folder : plannedFolders_)
     if (!fs_.FolderExists(Full(folder))) journal_.newFolders.push_back(folder);
   std::string why;
-  if (!fs_.FolderExists(platform::TextBeforeLastBackslash(journalPath)) ||
+  if (!fs_.FolderExists(base::TextBeforeLastBackslash(journalPath)) ||
       !WriteWholeFile(fs_, journalPath, JournalText(journal_, false), why))
     return Fail(journalPath, why.empty() ? "the journal cannot be written" : why);
   begun_ = true;
@@ -273,7 +273,7 @@ bool Transaction::WriteNew(std::size_t index, const std::string& bytes) {
   std::string why;
   if (!out->Write(bytes.data(), bytes.size(), why) || !out->Flush(why) || !out->Finish(why))
     return Fail(Full(journal_.entries[index].path), why);
-  NoteNew(index, bytes.size(), ~ContentCrc(platform::kUmodCrcStart, bytes.data(), bytes.size()));
+  NoteNew(index, bytes.size(), ~ContentCrc(base::kUmodCrcStart, bytes.data(), bytes.size()));
   return true;
 }
 

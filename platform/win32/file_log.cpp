@@ -2,7 +2,7 @@
 
 #include "platform/win32/unicode.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 FileLog::FileLog(const std::string& path)
     : file_(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -33,4 +33,4 @@ void FileLog::Write(const std::string& line) {
   WriteFile(file_.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-}  // namespace win32
+}  // namespace platform::win32

@@ -8,7 +8,7 @@
 #include "platform/log.h"
 #include "platform/win32/handles.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 class FileLog : public platform::Log {
  public:
@@ -21,4 +21,4 @@ class FileLog : public platform::Log {
   UniqueFile file_;
 };
 
-}  // namespace win32
+}  // namespace platform::win32

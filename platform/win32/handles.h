@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace win32 {
+namespace platform::win32 {
 
 // Each handle kind's traits say how it is closed and which value means
 // "none": most use null, file and find handles INVALID_HANDLE_VALUE.
@@ -171,4 +171,4 @@ class ComApartment {
   bool initialised_;
 };
 
-}  // namespace win32
+}  // namespace platform::win32

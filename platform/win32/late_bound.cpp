@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace win32 {
+namespace platform::win32 {
 
 void RestrictDllSearchToSystemFolder() {
   // Looked up by name: Windows 7 has it only with its 2011 loader update.
@@ -17,9 +17,9 @@ void RestrictDllSearchToSystemFolder() {
   SetDllDirectoryW(L"");
 }
 
-}  // namespace win32
+}  // namespace platform::win32
 
-namespace win32::late {
+namespace platform::win32::late {
 
 namespace {
 
@@ -129,4 +129,4 @@ BSTR SysAllocString(const OLECHAR* text) {
   return bound ? bound(text) : nullptr;
 }
 
-}  // namespace win32::late
+}  // namespace platform::win32::late

@@ -11,15 +11,15 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-namespace win32 {
+namespace platform::win32 {
 
 // Keeps every later load (and what those DLLs load in turn) to the system
 // folder. Call it first thing, before anything loads a DLL by name.
 void RestrictDllSearchToSystemFolder();
 
-}  // namespace win32
+}  // namespace platform::win32
 
-namespace win32::late {
+namespace platform::win32::late {
 
 // comctl32 comes through the manifest's activation context (version 6).
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
@@ -39,4 +39,4 @@ HRESULT CreateStdAccessibleObject(HWND window, LONG object, REFIID iid, void** r
 LRESULT LresultFromObject(REFIID iid, WPARAM wParam, IUnknown* object);
 BSTR SysAllocString(const OLECHAR* text);
 
-}  // namespace win32::late
+}  // namespace platform::win32::late

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-namespace win32 {
+namespace platform::win32 {
 
 std::uint16_t UserInterfaceLanguage() { return GetUserDefaultUILanguage(); }
 
-}  // namespace win32
+}  // namespace platform::win32

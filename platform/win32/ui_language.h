@@ -2,9 +2,9 @@
 // The user's interface language, as Windows reports it.
 #include <cstdint>
 
-namespace win32 {
+namespace platform::win32 {
 
 // A LANGID (GetUserDefaultUILanguage): what installers choose their language by.
 std::uint16_t UserInterfaceLanguage();
 
-}  // namespace win32
+}  // namespace platform::win32

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace win32 {
+namespace platform::win32 {
 
 std::wstring Widen(const std::string& utf8) {
   if (utf8.empty()) return std::wstring();
@@ -36,4 +36,4 @@ std::string Narrow(const std::wstring& utf16) {
 
 std::string Narrow(const wchar_t* utf16) { return Narrow(utf16, static_cast<int>(wcslen(utf16))); }
 
-}  // namespace win32
+}  // namespace platform::win32

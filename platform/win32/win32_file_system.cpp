@@ -10,7 +10,7 @@
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_shell.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 bool Win32FileSystem::FolderExists(const std::string& path) const {
   if (path.empty()) return false;
@@ -93,7 +93,7 @@ std::vector<std::string> Win32FileSystem::Subfolders(const std::string& folder) 
     names.push_back(Narrow(data.cFileName));
   } while (FindNextFileW(find.get(), &data));
   // Explorer's order, by one rule for every name.
-  platform::SortNatural(names);
+  base::SortNatural(names);
   return names;
 }
 
@@ -106,13 +106,13 @@ bool Win32FileSystem::RemoveEmptyFolder(const std::string& path) {
   return RemoveDirectoryW(Widen(path).c_str()) != 0;
 }
 
-}  // namespace win32
+}  // namespace platform::win32
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
-class Win32InputFile : public platform::InputFile {
+class Win32InputFile : public base::InputFile {
  public:
   Win32InputFile(UniqueFile file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
   std::uint64_t Size() const override { return size_; }
@@ -172,8 +172,8 @@ class Win32OutputFile : public platform::OutputFile {
 
 }  // namespace
 
-std::unique_ptr<platform::InputFile> Win32FileSystem::OpenForReading(const std::string& path,
-                                                                     std::string& why) {
+std::unique_ptr<base::InputFile> Win32FileSystem::OpenForReading(const std::string& path,
+                                                                 std::string& why) {
   UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER size{};
@@ -202,4 +202,4 @@ bool Win32FileSystem::RenameFile(const std::string& from, const std::string& to,
   return false;
 }
 
-}  // namespace win32
+}  // namespace platform::win32

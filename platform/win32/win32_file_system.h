@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/file_system.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 class Win32FileSystem : public platform::FileSystem {
  public:
@@ -12,8 +12,8 @@ class Win32FileSystem : public platform::FileSystem {
   bool CreateFolder(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
   bool RemoveEmptyFolder(const std::string& path) override;
-  std::unique_ptr<platform::InputFile> OpenForReading(const std::string& path,
-                                                      std::string& why) override;
+  std::unique_ptr<base::InputFile> OpenForReading(const std::string& path,
+                                                  std::string& why) override;
   std::unique_ptr<platform::OutputFile> CreateNewFile(const std::string& path,
                                                       std::string& why) override;
   bool RenameFile(const std::string& from, const std::string& to, std::string& why) override;
@@ -24,4 +24,4 @@ class Win32FileSystem : public platform::FileSystem {
   std::vector<std::string> Subfolders(const std::string& folder) const override;
 };
 
-}  // namespace win32
+}  // namespace platform::win32

@@ -11,7 +11,7 @@
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_shell.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -70,7 +70,7 @@ std::optional<std::string> QueryString(HKEY key, const std::string& name) {
     if (status != ERROR_SUCCESS) continue;  // ERROR_MORE_DATA: it grew between the two calls
     if (type != REG_SZ && type != REG_EXPAND_SZ) throw platform::RegistryError::InvalidType(name);
     std::string text =
-        platform::DecodeRegistryString(data.data(), std::min<std::size_t>(size, data.size()));
+        base::DecodeRegistryString(data.data(), std::min<std::size_t>(size, data.size()));
     if (type == REG_EXPAND_SZ) text = Narrow(Expand(Widen(text)));
     return text;
   }
@@ -178,4 +178,4 @@ bool Win32Registry::DeleteKeyIfEmpty(platform::RootKey root, const std::string& 
   return RegDeleteKeyW(RootHandle(root), keyPath.c_str()) == ERROR_SUCCESS;
 }
 
-}  // namespace win32
+}  // namespace platform::win32

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/registry.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 class Win32Registry : public platform::Registry {
  public:
@@ -13,4 +13,4 @@ class Win32Registry : public platform::Registry {
   bool DeleteKeyIfEmpty(platform::RootKey root, const std::string& path) override;
 };
 
-}  // namespace win32
+}  // namespace platform::win32

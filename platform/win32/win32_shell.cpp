@@ -10,7 +10,7 @@
 #include "platform/win32/late_bound.h"
 #include "platform/win32/unicode.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 std::string SystemErrorText(DWORD code) {
   wchar_t* buffer = nullptr;
@@ -156,4 +156,4 @@ void Win32Shell::NotifyAssociationsChanged() {
   late::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
 
-}  // namespace win32
+}  // namespace platform::win32

@@ -3,7 +3,7 @@
 
 #include "platform/shell.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 class Win32Shell : public platform::Shell {
  public:
@@ -27,4 +27,4 @@ class Win32Shell : public platform::Shell {
 // The system's text for an error code; empty when it has none.
 std::string SystemErrorText(DWORD code);
 
-}  // namespace win32
+}  // namespace platform::win32

@@ -16,34 +16,34 @@ namespace driver {
 
 LinkFields ReadLink(const std::string& file) {
   LinkFields fields;
-  win32::ComPtr<IShellLinkW> link;
+  platform::win32::ComPtr<IShellLinkW> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                               link.put_void())))
     return fields;
-  win32::ComPtr<IPersistFile> persist;
+  platform::win32::ComPtr<IPersistFile> persist;
   link->QueryInterface(IID_IPersistFile, persist.put_void());
-  if (persist.get() && SUCCEEDED(persist->Load(win32::Widen(file).c_str(), STGM_READ))) {
+  if (persist.get() && SUCCEEDED(persist->Load(platform::win32::Widen(file).c_str(), STGM_READ))) {
     wchar_t text[MAX_PATH * 2] = L"";
     link->GetPath(text, MAX_PATH * 2, nullptr, SLGP_RAWPATH);
-    fields.path = win32::Narrow(std::wstring(text));
+    fields.path = platform::win32::Narrow(std::wstring(text));
     link->GetWorkingDirectory(text, MAX_PATH * 2);
-    fields.workingDirectory = win32::Narrow(std::wstring(text));
+    fields.workingDirectory = platform::win32::Narrow(std::wstring(text));
     link->GetArguments(text, MAX_PATH * 2);
-    fields.arguments = win32::Narrow(std::wstring(text));
+    fields.arguments = platform::win32::Narrow(std::wstring(text));
   }
   return fields;
 }
 
 void WriteLink(const std::string& file, const LinkFields& fields) {
-  win32::ComPtr<IShellLinkW> link;
-  win32::ComPtr<IPersistFile> persist;
+  platform::win32::ComPtr<IShellLinkW> link;
+  platform::win32::ComPtr<IPersistFile> persist;
   ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                                          IID_IShellLinkW, link.put_void())));
   ASSERT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, persist.put_void())));
-  link->SetPath(win32::Widen(fields.path).c_str());
-  link->SetWorkingDirectory(win32::Widen(fields.workingDirectory).c_str());
-  link->SetArguments(win32::Widen(fields.arguments).c_str());
-  ASSERT_TRUE(SUCCEEDED(persist->Save(win32::Widen(file).c_str(), TRUE))) << file;
+  link->SetPath(platform::win32::Widen(fields.path).c_str());
+  link->SetWorkingDirectory(platform::win32::Widen(fields.workingDirectory).c_str());
+  link->SetArguments(platform::win32::Widen(fields.arguments).c_str());
+  ASSERT_TRUE(SUCCEEDED(persist->Save(platform::win32::Widen(file).c_str(), TRUE))) << file;
 }
 
 void KeepForLnkinfo(const std::string& link, const std::string& name, const LinkFields& expected) {

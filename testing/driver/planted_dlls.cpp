@@ -102,15 +102,15 @@ PlantedDlls::PlantedDlls(const std::string& folder, std::vector<std::string> nam
   }
   wchar_t before[1024] = L"";
   DWORD length = GetEnvironmentVariableW(L"WINEDLLOVERRIDES", before, 1024);
-  previous_ = length && length < 1024 ? win32::Narrow(std::wstring(before, length)) : "";
+  previous_ = length && length < 1024 ? platform::win32::Narrow(std::wstring(before, length)) : "";
   overrides += "=n,b";
   if (!previous_.empty()) overrides += ";" + previous_;
-  SetEnvironmentVariableW(L"WINEDLLOVERRIDES", win32::Widen(overrides).c_str());
+  SetEnvironmentVariableW(L"WINEDLLOVERRIDES", platform::win32::Widen(overrides).c_str());
 }
 
 PlantedDlls::~PlantedDlls() {
   SetEnvironmentVariableW(L"WINEDLLOVERRIDES",
-                          previous_.empty() ? nullptr : win32::Widen(previous_).c_str());
+                          previous_.empty() ? nullptr : platform::win32::Widen(previous_).c_str());
 }
 
 std::vector<std::string> PlantedDlls::Loaded() const {

@@ -10,8 +10,8 @@
 
 namespace driver {
 
-using win32::Narrow;
-using win32::Widen;
+using platform::win32::Narrow;
+using platform::win32::Widen;
 
 std::string TestProgramFolder() {
   wchar_t module[MAX_PATH];
@@ -40,17 +40,17 @@ void MakeFolders(const std::string& path) {
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) {
-  win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  platform::win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
   DWORD written = 0;
   WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 std::string ReadTextFile(const std::string& path) {
-  win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  platform::win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::string();
   std::string text;
   char buffer[4096];
@@ -77,7 +77,7 @@ void CopyTo(const std::string& from, const std::string& to) {
 void RemoveTree(const std::string& path) {
   std::wstring wide = Widen(path);
   WIN32_FIND_DATAW data;
-  win32::UniqueFind find(FindFirstFileW((wide + L"\\*").c_str(), &data));
+  platform::win32::UniqueFind find(FindFirstFileW((wide + L"\\*").c_str(), &data));
   if (find) {
     do {
       std::wstring name = data.cFileName;
@@ -97,7 +97,7 @@ void RemoveTree(const std::string& path) {
 
 void SetValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
               const void* data, DWORD bytes, REGSAM view) {
-  win32::UniqueKey handle;
+  platform::win32::UniqueKey handle;
   RegCreateKeyExW(root, Widen(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
                   handle.put(), nullptr);
   RegSetValueExW(handle.get(), name.empty() ? nullptr : Widen(name).c_str(), 0, type,
@@ -113,7 +113,7 @@ void SetString(HKEY root, const std::string& key, const std::string& name, const
 
 std::optional<std::string> GetString(HKEY root, const std::string& key, const std::string& name,
                                      REGSAM view) {
-  win32::UniqueKey handle;
+  platform::win32::UniqueKey handle;
   if (RegOpenKeyExW(root, Widen(key).c_str(), 0, KEY_READ | view, handle.put()) != ERROR_SUCCESS)
     return std::nullopt;
   wchar_t buffer[4096] = L"";
@@ -127,7 +127,7 @@ std::optional<std::string> GetString(HKEY root, const std::string& key, const st
 
 void DeleteKeyTree(HKEY root, const std::string& key, REGSAM view) {
   if (view) {
-    win32::UniqueKey parent;
+    platform::win32::UniqueKey parent;
     std::string parentPath = key.substr(0, key.rfind('\\'));
     if (RegOpenKeyExW(root, Widen(parentPath).c_str(), 0, KEY_ALL_ACCESS | view, parent.put()) ==
         ERROR_SUCCESS)

@@ -18,7 +18,7 @@ void SaveScreenshot(HWND window, const std::string& name) {
   int w = r.right - r.left, h = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
-  win32::UniqueBitmap bitmap(CreateCompatibleBitmap(screen, w, h));
+  platform::win32::UniqueBitmap bitmap(CreateCompatibleBitmap(screen, w, h));
   HGDIOBJ old = SelectObject(memory, bitmap.get());
   BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
   SelectObject(memory, old);

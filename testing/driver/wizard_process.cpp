@@ -11,8 +11,8 @@
 
 namespace driver {
 
-using win32::Narrow;
-using win32::Widen;
+using platform::win32::Narrow;
+using platform::win32::Widen;
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
   for (DWORD waited = 0; waited < timeoutMs; waited += 20) {
@@ -172,8 +172,8 @@ bool WizardProcess::WaitVisible(std::string_view name, bool visible) {
 }
 
 std::string AccessibleName(HWND control, long child) {
-  win32::ComApartment com;
-  win32::ComPtr<IAccessible> accessible;
+  platform::win32::ComApartment com;
+  platform::win32::ComPtr<IAccessible> accessible;
   if (FAILED(AccessibleObjectFromWindow(control, OBJID_CLIENT, IID_IAccessible,
                                         accessible.put_void())))
     return "<no accessible object>";
@@ -249,14 +249,14 @@ std::optional<Box> WizardProcess::WaitForBox(DWORD timeoutMs) {
       [&] {
         auto boxes = TopLevelWindows(processId_, L"#32770");
         found = boxes.empty() ? nullptr : boxes.front();
-        return found && GetDlgItem(found, win32::kBoxTextId);
+        return found && GetDlgItem(found, ui::win32::kBoxTextId);
       },
       timeoutMs);
   if (!found) return std::nullopt;
   Box box;
   box.hwnd = found;
   box.caption = WindowText(found);
-  box.text = WindowText(GetDlgItem(found, win32::kBoxTextId));
+  box.text = WindowText(GetDlgItem(found, ui::win32::kBoxTextId));
   for (int id : {IDOK, IDYES, IDNO})
     if (HWND button = GetDlgItem(found, id)) box.buttons.push_back(WindowText(button));
   return box;

@@ -83,7 +83,7 @@ class WizardProcess {
   DWORD ProcessId() const { return processId_; }
 
  private:
-  win32::UniqueKernelHandle process_;
+  platform::win32::UniqueKernelHandle process_;
   DWORD processId_ = 0;
   HWND form_ = nullptr;
 };

@@ -47,7 +47,7 @@ std::string WriteUmod(const std::vector<UmodFile>& files) {
   }
   std::uint32_t directoryOffset = static_cast<std::uint32_t>(out.size());
   out += directory;
-  Put32(out, platform::kUmodMagic);
+  Put32(out, base::kUmodMagic);
   Put32(out, directoryOffset);
   Put32(out, 0);  // size and CRC: set by Reseal
   Put32(out, 1);
@@ -58,7 +58,7 @@ std::string WriteUmod(const std::vector<UmodFile>& files) {
 
 std::string WriteRawUmod(const std::string& content, const std::string& directory) {
   std::string out = content + directory;
-  Put32(out, platform::kUmodMagic);
+  Put32(out, base::kUmodMagic);
   Put32(out, static_cast<std::uint32_t>(content.size()));
   Put32(out, 0);
   Put32(out, 1);
@@ -82,9 +82,9 @@ void Poke32(std::string& bytes, std::size_t offset, std::uint32_t value) {
 }
 
 void Reseal(std::string& package) {
-  std::size_t body = package.size() - platform::kUmodTrailerSize;
+  std::size_t body = package.size() - base::kUmodTrailerSize;
   Poke32(package, body + 8, static_cast<std::uint32_t>(package.size()));
-  Poke32(package, body + 16, ~platform::UmodCrc(platform::kUmodCrcStart, package.data(), body));
+  Poke32(package, body + 16, ~base::UmodCrc(base::kUmodCrcStart, package.data(), body));
 }
 
 std::vector<UmodFile> DemoPackageFiles() {

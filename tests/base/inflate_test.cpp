@@ -37,13 +37,13 @@ Bytes Deflate(const Bytes& in, int level, int strategy) {
 
 Bytes Inflated(const Bytes& packed, std::size_t limit = 1u << 24) {
   Bytes out;
-  EXPECT_TRUE(platform::Inflate(packed.data(), packed.size(), out, limit));
+  EXPECT_TRUE(base::Inflate(packed.data(), packed.size(), out, limit));
   return out;
 }
 
 bool Refused(const Bytes& packed, std::size_t limit = 1u << 24) {
   Bytes out;
-  return !platform::Inflate(packed.data(), packed.size(), out, limit);
+  return !base::Inflate(packed.data(), packed.size(), out, limit);
 }
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -126,7 +126,7 @@ TEST(Inflate, AppendsToWhatIsThereAndKeepsToTheLimit) {
   Bytes input = Text("Quellfront:Ostvane");
   Bytes packed = Deflate(input, 9, Z_DEFAULT_STRATEGY);
   Bytes out = Text(">");
-  ASSERT_TRUE(platform::Inflate(packed.data(), packed.size(), out, 1 + input.size()));
+  ASSERT_TRUE(base::Inflate(packed.data(), packed.size(), out, 1 + input.size()));
   EXPECT_EQ(out, Text(">Quellfront:Ostvane"));
 
   for (int level : {0, 9}) {

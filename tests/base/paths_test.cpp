@@ -8,27 +8,27 @@
 #include "tests/fakes/memory_file_system.h"
 
 TEST(Paths, JoinAndParentScan) {
-  EXPECT_EQ(platform::JoinPath("C:\\Games", "UT"), "C:\\Games\\UT");
-  EXPECT_EQ(platform::JoinPath("C:\\", "UT"), "C:\\UT");
-  EXPECT_EQ(platform::TextBeforeLastBackslash("C:\\Games\\UT"), "C:\\Games");
-  EXPECT_EQ(platform::TextBeforeLastBackslash("C:\\"), "C:");
-  EXPECT_EQ(platform::TextBeforeLastBackslash("D"), "");
-  EXPECT_EQ(platform::FolderPartWithBackslash("C:\\G\\system\\Unreal.exe"), "C:\\G\\system\\");
-  EXPECT_EQ(platform::DriveLetter("d:\\x"), 'D');
-  EXPECT_EQ(platform::DriveLetter("\\x"), 0);
+  EXPECT_EQ(base::JoinPath("C:\\Games", "UT"), "C:\\Games\\UT");
+  EXPECT_EQ(base::JoinPath("C:\\", "UT"), "C:\\UT");
+  EXPECT_EQ(base::TextBeforeLastBackslash("C:\\Games\\UT"), "C:\\Games");
+  EXPECT_EQ(base::TextBeforeLastBackslash("C:\\"), "C:");
+  EXPECT_EQ(base::TextBeforeLastBackslash("D"), "");
+  EXPECT_EQ(base::FolderPartWithBackslash("C:\\G\\system\\Unreal.exe"), "C:\\G\\system\\");
+  EXPECT_EQ(base::DriveLetter("d:\\x"), 'D');
+  EXPECT_EQ(base::DriveLetter("\\x"), 0);
 }
 
 TEST(Paths, SplitFolderGivesRootThenNames) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(platform::SplitFolder("C:\\"), (V{"C:\\"}));
-  EXPECT_EQ(platform::SplitFolder("C:\\Games\\Unreal Tournament"),
+  EXPECT_EQ(base::SplitFolder("C:\\"), (V{"C:\\"}));
+  EXPECT_EQ(base::SplitFolder("C:\\Games\\Unreal Tournament"),
             (V{"C:\\", "Games", "Unreal Tournament"}));
-  EXPECT_EQ(platform::SplitFolder("\\\\server\\share\\ut"), (V{"\\\\server\\share", "ut"}));
+  EXPECT_EQ(base::SplitFolder("\\\\server\\share\\ut"), (V{"\\\\server\\share", "ut"}));
 }
 
 TEST(NaturalOrder, SortsAsExplorer) {
   std::vector<std::string> names{"map10", "Map2", "map1", "Zeta", "alpha", "map02b"};
-  std::sort(names.begin(), names.end(), platform::NaturalLess);
+  std::sort(names.begin(), names.end(), base::NaturalLess);
   EXPECT_EQ(names, (std::vector<std::string>{"alpha", "map1", "Map2", "map02b", "map10", "Zeta"}));
 }
 
@@ -57,7 +57,7 @@ TEST(NaturalOrder, IsAStrictOrderingOverMixedNames) {
                                        "\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0",
                                        "\xE6\xB8\xB8",
                                        "\xFF\xFE"};
-  using platform::NaturalLess;
+  using base::NaturalLess;
   for (const auto& a : names) {
     EXPECT_FALSE(NaturalLess(a, a)) << a;
     for (const auto& b : names) {
@@ -103,8 +103,8 @@ TEST(NaturalOrder, TheFastSortAgreesWithTheRule) {
       names.push_back(name);
     }
     std::vector<std::string> expected = names;
-    std::sort(expected.begin(), expected.end(), platform::NaturalLess);
-    platform::SortNatural(names);
+    std::sort(expected.begin(), expected.end(), base::NaturalLess);
+    base::SortNatural(names);
     EXPECT_EQ(names, expected) << "names starting with \"" << lead << "\"";
   }
 }
@@ -153,5 +153,5 @@ TEST(Paths, AbsolutePathReadsATypedPathAsWindowsDoes) {
       {"UT", "", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(platform::AbsolutePath(c.typed, c.base), c.full) << c.typed << " in " << c.base;
+    EXPECT_EQ(base::AbsolutePath(c.typed, c.base), c.full) << c.typed << " in " << c.base;
 }

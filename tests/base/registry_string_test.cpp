@@ -5,7 +5,7 @@
 namespace {
 std::string Decode(std::initializer_list<unsigned char> bytes) {
   std::vector<unsigned char> data(bytes);
-  return platform::DecodeRegistryString(data.data(), data.size());
+  return base::DecodeRegistryString(data.data(), data.size());
 }
 }  // namespace
 

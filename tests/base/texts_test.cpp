@@ -14,8 +14,8 @@
 
 namespace {
 
-using platform::Language;
-using platform::TextId;
+using base::Language;
+using base::TextId;
 
 constexpr Language kAll[] = {
     Language::English,    Language::German,  Language::French, Language::Italian, Language::Spanish,
@@ -23,8 +23,8 @@ constexpr Language kAll[] = {
 
 // Restores English for the tests that follow.
 struct SpokenIn {
-  explicit SpokenIn(Language language) { platform::SetLanguage(language); }
-  ~SpokenIn() { platform::SetLanguage(Language::English); }
+  explicit SpokenIn(Language language) { base::SetLanguage(language); }
+  ~SpokenIn() { base::SetLanguage(Language::English); }
 };
 
 TEST(Language, ChosenFromTheUserInterfaceLanguageAsInstallersChoose) {
@@ -56,8 +56,7 @@ TEST(Language, ChosenFromTheUserInterfaceLanguageAsInstallersChoose) {
       {0x0422, Language::English, "uk-UA, not Russian"},
       {0x0000, Language::English, "none"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(platform::LanguageForLangId(c.langId), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(base::LanguageForLangId(c.langId), c.expected) << c.what;
 }
 
 TEST(Language, TheSwitchTakesTwoLettersOrTheGamesThreeInAnyCase) {
@@ -70,9 +69,9 @@ TEST(Language, TheSwitchTakesTwoLettersOrTheGamesThreeInAnyCase) {
       {"elt", Language::Greek},   {"int", Language::English},    {"en", Language::English},
       {"ctt", Language::Catalan}, {"ptt", Language::Portuguese}, {"nlt", Language::Dutch},
   };
-  for (const Case& c : taken) EXPECT_EQ(platform::LanguageFromCode(c.code), c.expected) << c.code;
+  for (const Case& c : taken) EXPECT_EQ(base::LanguageFromCode(c.code), c.expected) << c.code;
   for (const char* refused : {"", "xx", "deu", "de-DE", "german", "d", "pl", "det ", "gr"})
-    EXPECT_EQ(platform::LanguageFromCode(refused), std::nullopt) << "\"" << refused << "\"";
+    EXPECT_EQ(base::LanguageFromCode(refused), std::nullopt) << "\"" << refused << "\"";
 }
 
 // Names the player must find as they stand, whatever the language.
@@ -102,11 +101,11 @@ std::string Blanks(std::string_view text) {
 
 TEST(Texts, EveryLanguageHasEveryTextWithItsBlanksAndNames) {
   for (Language language : kAll) {
-    SCOPED_TRACE(std::string(platform::Info(language).code));
-    for (std::size_t i = 1; i < platform::kTextCount; ++i) {
+    SCOPED_TRACE(std::string(base::Info(language).code));
+    for (std::size_t i = 1; i < base::kTextCount; ++i) {
       auto id = static_cast<TextId>(i);
-      std::string_view english = platform::Text(id, Language::English);
-      std::string_view text = platform::Text(id, language);
+      std::string_view english = base::Text(id, Language::English);
+      std::string_view text = base::Text(id, language);
       SCOPED_TRACE("text " + std::to_string(i) + ": " + std::string(english));
       ASSERT_FALSE(text.empty());
       EXPECT_EQ(Blanks(text), Blanks(english)) << text;
@@ -126,9 +125,8 @@ TEST(Texts, EveryLanguageHasEveryTextWithItsBlanksAndNames) {
       }
     }
     // Nothing past the last text: the table and TextId agree.
-    platform::TextTable table = platform::TableOf(language);
-    std::string_view last =
-        platform::Text(static_cast<TextId>(platform::kTextCount - 1), language);
+    base::TextTable table = base::TableOf(language);
+    std::string_view last = base::Text(static_cast<TextId>(base::kTextCount - 1), language);
     EXPECT_EQ(last.data() + last.size() + 1, table.texts + table.bytes);
   }
 }
@@ -137,7 +135,7 @@ TEST(Texts, EveryLanguageHasEveryTextWithItsBlanksAndNames) {
 TEST(Texts, ThePackedTablesAreTheTranslationsAsWritten) {
   for (Language language : kAll) {
     if (language == Language::English) continue;
-    std::string code(platform::Info(language).code);
+    std::string code(base::Info(language).code);
     SCOPED_TRACE(code);
     std::ifstream file(OSTVANE_SOURCE_DIR "/resources/texts/" + code + ".txt");
     ASSERT_TRUE(file) << "no resources/texts/" << code << ".txt";
@@ -156,38 +154,38 @@ TEST(Texts, ThePackedTablesAreTheTranslationsAsWritten) {
       for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
       texts.push_back(text);
     }
-    ASSERT_EQ(texts.size() + 1, platform::kTextCount);
-    for (std::size_t i = 1; i < platform::kTextCount; ++i)
-      EXPECT_EQ(platform::Text(static_cast<TextId>(i), language), texts[i - 1])
+    ASSERT_EQ(texts.size() + 1, base::kTextCount);
+    for (std::size_t i = 1; i < base::kTextCount; ++i)
+      EXPECT_EQ(base::Text(static_cast<TextId>(i), language), texts[i - 1])
           << "run python3 tools/pack_texts.py";
   }
 }
 
 TEST(Texts, FilledInAndSplitInTheCurrentLanguage) {
-  EXPECT_EQ(platform::Format("%2 into %1, %3%", {"a", "b"}), "b into a, %");
-  EXPECT_EQ(platform::Lines(TextId::Closing).size(), 3u);
+  EXPECT_EQ(base::Format("%2 into %1, %3%", {"a", "b"}), "b into a, %");
+  EXPECT_EQ(base::Lines(TextId::Closing).size(), 3u);
   SpokenIn german(Language::German);
-  EXPECT_EQ(platform::Format(TextId::Installed, {"C:\\UT"}),
+  EXPECT_EQ(base::Format(TextId::Installed, {"C:\\UT"}),
             "OstvaneDemo.umod wurde in C:\\UT installiert");
-  EXPECT_EQ(platform::Lines(TextId::Intro).front(), "Einrichtungsprogramm für Quellfront:Ostvane");
+  EXPECT_EQ(base::Lines(TextId::Intro).front(), "Einrichtungsprogramm für Quellfront:Ostvane");
 }
 
 // What each language costs the exe: its packed table.
 TEST(Texts, BytesPerLanguage) {
   for (Language language : kAll) {
-    platform::TextTable table = platform::TableOf(language);
-    std::printf("texts %s: %zu bytes of text", std::string(platform::Info(language).code).c_str(),
+    base::TextTable table = base::TableOf(language);
+    std::printf("texts %s: %zu bytes of text", std::string(base::Info(language).code).c_str(),
                 table.bytes);
-    const platform::texts::PackedTable* packed[] = {nullptr,
-                                                    &platform::texts::kGerman,
-                                                    &platform::texts::kFrench,
-                                                    &platform::texts::kItalian,
-                                                    &platform::texts::kSpanish,
-                                                    &platform::texts::kPortuguese,
-                                                    &platform::texts::kRussian,
-                                                    &platform::texts::kDutch,
-                                                    &platform::texts::kCatalan,
-                                                    &platform::texts::kGreek};
+    const base::texts::PackedTable* packed[] = {nullptr,
+                                                &base::texts::kGerman,
+                                                &base::texts::kFrench,
+                                                &base::texts::kItalian,
+                                                &base::texts::kSpanish,
+                                                &base::texts::kPortuguese,
+                                                &base::texts::kRussian,
+                                                &base::texts::kDutch,
+                                                &base::texts::kCatalan,
+                                                &base::texts::kGreek};
     if (const auto* p = packed[static_cast<std::size_t>(language)]) {
       std::printf(", %zu packed in the exe", p->size);
       EXPECT_LE(p->size, 3072u);

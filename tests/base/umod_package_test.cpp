@@ -13,11 +13,11 @@
 
 namespace {
 
-using platform::UmodFault;
+using base::UmodFault;
 using testsupport::Compact;
 
 // The bytes as a file of the in-memory file system.
-std::unique_ptr<platform::InputFile> FileOf(const std::string& bytes) {
+std::unique_ptr<base::InputFile> FileOf(const std::string& bytes) {
   static fakes::MemoryFileSystem fs;
   fs.RemoveFile("C:\\p.umod");
   fs.AddFile("C:\\p.umod", bytes);
@@ -26,8 +26,8 @@ std::unique_ptr<platform::InputFile> FileOf(const std::string& bytes) {
 }
 
 UmodFault FaultOf(const std::string& bytes) {
-  platform::UmodPackage package;
-  return platform::ReadUmod(*FileOf(bytes), package).fault;
+  base::UmodPackage package;
+  return base::ReadUmod(*FileOf(bytes), package).fault;
 }
 
 // One entry named `name` (raw bytes), with the manifest beside it.
@@ -47,11 +47,11 @@ const std::string kContent = "[Setup]\r\n\r\n0123456789abcdef";
 
 TEST(UmodPackage, ReadsASoundPackageWhole) {
   auto file = FileOf(testsupport::DemoPackage());
-  platform::UmodPackage package;
-  ASSERT_TRUE(platform::ReadUmod(*file, package).ok());
+  base::UmodPackage package;
+  ASSERT_TRUE(base::ReadUmod(*file, package).ok());
   ASSERT_EQ(package.entries.size(), testsupport::DemoPackageFiles().size());
   for (const auto& written : testsupport::DemoPackageFiles()) {
-    const platform::UmodEntry* entry = package.Find(written.name);
+    const base::UmodEntry* entry = package.Find(written.name);
     ASSERT_NE(entry, nullptr) << written.name;
     std::string content(entry->size, '\0');
     ASSERT_TRUE(file->ReadAt(entry->offset, content.data(), content.size()));
@@ -63,13 +63,13 @@ TEST(UmodPackage, ReadsASoundPackageWhole) {
   // Windows-1252 names come out as UTF-8; forward slashes as backslashes.
   std::string named = testsupport::WriteUmod(
       {{"System\\Manifest.ini", "[Setup]", 3}, {"Maps/Caf\xe9\x80.unr", "map"}});
-  ASSERT_TRUE(platform::ReadUmod(*FileOf(named), package).ok());
+  ASSERT_TRUE(base::ReadUmod(*FileOf(named), package).ok());
   EXPECT_EQ(package.entries[1].name, "Maps\\Caf\xc3\xa9\xe2\x82\xac.unr");
 }
 
 TEST(UmodPackage, TheCrcIsTheOneTheGamesInstallerChecks) {
   // The "BZIP2" CRC-32 of "123456789" is 0xFC891918.
-  EXPECT_EQ(~platform::UmodCrc(platform::kUmodCrcStart, "123456789", 9), 0xFC891918u);
+  EXPECT_EQ(~base::UmodCrc(base::kUmodCrcStart, "123456789", 9), 0xFC891918u);
   // Against the definition, bit by bit, at every length around the eight-byte
   // steps and split anywhere.
   auto bitwise = [](const std::string& data) {
@@ -83,10 +83,10 @@ TEST(UmodPackage, TheCrcIsTheOneTheGamesInstallerChecks) {
   std::string data;
   for (int i = 0; i < 1100; ++i) data += static_cast<char>(i * 131 + 7 + i / 251);
   using Road = std::uint32_t (*)(std::uint32_t, const void*, std::size_t);
-  std::vector<std::pair<const char*, Road>> roads = {{"tables", platform::UmodCrcByTables},
-                                                     {"chosen", platform::UmodCrc}};
+  std::vector<std::pair<const char*, Road>> roads = {{"tables", base::UmodCrcByTables},
+                                                     {"chosen", base::UmodCrc}};
   // platform limit: a processor without carry-less multiplication has only the tables.
-  if (platform::CrcCanFold()) roads.push_back({"folding", platform::UmodCrcByFolding});
+  if (base::CrcCanFold()) roads.push_back({"folding", base::UmodCrcByFolding});
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
   // Whether folding is chosen agrees with what the system says of the processor.
   std::ifstream cpu("/proc/cpuinfo");
@@ -97,7 +97,7 @@ TEST(UmodPackage, TheCrcIsTheOneTheGamesInstallerChecks) {
   std::set<std::string> has{std::istream_iterator<std::string>(flags), {}};
   // platform limit: a kernel that does not list the processor's flags leaves only the rest.
   if (has.count("flags")) {
-    EXPECT_EQ(platform::CrcCanFold(), has.count("pclmulqdq") && has.count("ssse3")) << line;
+    EXPECT_EQ(base::CrcCanFold(), has.count("pclmulqdq") && has.count("ssse3")) << line;
   }
 #endif
   // Every length around the eight-byte steps, the 16-byte blocks and the
@@ -107,10 +107,10 @@ TEST(UmodPackage, TheCrcIsTheOneTheGamesInstallerChecks) {
                                128u, 129u, 191u, 300u, 1023u}) {
       for (std::size_t start : {0u, 1u}) {
         std::string part = data.substr(start, length);
-        EXPECT_EQ(~crcOf(platform::kUmodCrcStart, part.data(), part.size()), bitwise(part))
+        EXPECT_EQ(~crcOf(base::kUmodCrcStart, part.data(), part.size()), bitwise(part))
             << road << " " << length << "+" << start;
         std::size_t split = length / 3;
-        std::uint32_t crc = crcOf(platform::kUmodCrcStart, part.data(), split);
+        std::uint32_t crc = crcOf(base::kUmodCrcStart, part.data(), split);
         EXPECT_EQ(~crcOf(crc, part.data() + split, length - split), bitwise(part))
             << road << " " << length << " split";
       }
@@ -208,7 +208,7 @@ TEST(UmodPackage, RefusesNamesThatLeaveTheGamesFolder) {
         UmodFault::BadName)
         << name;
     std::string path;
-    EXPECT_FALSE(platform::SafeRelativeName(name, path)) << name;
+    EXPECT_FALSE(base::SafeRelativeName(name, path)) << name;
   }
   // Names Windows takes for one file, whatever case their letters are in.
   EXPECT_EQ(FaultOf(testsupport::WriteUmod({{"System\\Manifest.ini", "[Setup]", 3},
@@ -216,20 +216,19 @@ TEST(UmodPackage, RefusesNamesThatLeaveTheGamesFolder) {
                                             {"MAPS\\caf\xe9.unr", "b"}})),
             UmodFault::DuplicateName);
   std::string path;
-  EXPECT_TRUE(platform::SafeRelativeName("Maps/Sub\\OST-Kallomere.unr", path));
+  EXPECT_TRUE(base::SafeRelativeName("Maps/Sub\\OST-Kallomere.unr", path));
   EXPECT_EQ(path, "Maps\\Sub\\OST-Kallomere.unr");
 }
 
 TEST(UmodPackage, SumsOfPiecesJoinIntoTheSumOfTheWhole) {
   std::string bytes(70000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 7));
-  const platform::UmodCrcCombiner combiner;
-  const std::uint32_t whole =
-      platform::UmodCrc(platform::kUmodCrcStart, bytes.data(), bytes.size());
+  const base::UmodCrcCombiner combiner;
+  const std::uint32_t whole = base::UmodCrc(base::kUmodCrcStart, bytes.data(), bytes.size());
   for (std::size_t split : {0u, 1u, 7u, 8u, 64u, 4095u, 65536u, 69999u, 70000u}) {
     SCOPED_TRACE(split);
-    std::uint32_t head = platform::UmodCrc(platform::kUmodCrcStart, bytes.data(), split);
-    std::uint32_t tail = platform::UmodCrc(0, bytes.data() + split, bytes.size() - split);
+    std::uint32_t head = base::UmodCrc(base::kUmodCrcStart, bytes.data(), split);
+    std::uint32_t tail = base::UmodCrc(0, bytes.data() + split, bytes.size() - split);
     EXPECT_EQ(combiner.Combine(head, tail, bytes.size() - split), whole);
   }
 }

@@ -121,16 +121,16 @@ TEST(CommandLine, SaysWhyALineIsRefused) {
 TEST(CommandLine, LangChoosesTheLanguageOrIsRefused) {
   struct Case {
     const char* text;
-    std::optional<platform::Language> language;
+    std::optional<base::Language> language;
     const char* why;
   } cases[] = {
-      {"/lang=de", platform::Language::German, ""},
-      {"-LANG=RUT", platform::Language::Russian, ""},
-      {"/silent /Lang=elt", platform::Language::Greek, ""},
+      {"/lang=de", base::Language::German, ""},
+      {"-LANG=RUT", base::Language::Russian, ""},
+      {"/silent /Lang=elt", base::Language::Greek, ""},
       {"", std::nullopt, ""},
       {"/lang=xx", std::nullopt, "unknown language in /lang=xx"},
       {"/lang", std::nullopt, "unknown language in /lang="},
-      {"/lang=de /lang=fr", platform::Language::German, "/lang is given more than once"},
+      {"/lang=de /lang=fr", base::Language::German, "/lang is given more than once"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -142,9 +142,9 @@ TEST(CommandLine, LangChoosesTheLanguageOrIsRefused) {
 
 TEST(CommandLine, TheBoxSpeaksThePlayersLanguageAndTheLogEnglish) {
   cli::CommandLine line = Parse("/lang=de /quiet");
-  platform::SetLanguage(platform::Language::German);
+  base::SetLanguage(base::Language::German);
   std::string box = cli::UsageText(cli::ErrorText(line));
-  platform::SetLanguage(platform::Language::English);
+  base::SetLanguage(base::Language::English);
   EXPECT_EQ(line.error, "unknown switch: /quiet");
   EXPECT_EQ(
       box.rfind("Die Befehlszeile wurde nicht verstanden: unbekannter Schalter: /quiet\r\n", 0), 0u)

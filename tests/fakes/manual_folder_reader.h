@@ -41,7 +41,7 @@ class ManualFolderReader : public platform::FolderReader {
     std::function<void()> look;
     std::function<void()> done;
   };
-  platform::Application* application = nullptr;
+  ui::Application* application = nullptr;
   bool hold = false;
   int started = 0;
   int insideLooks = 0;  // a look is running (the fake file system asks)

@@ -24,7 +24,7 @@ MemoryFileSystem::MemoryFileSystem() { AddFolder("C:\\"); }
 
 std::string MemoryFileSystem::Key(const std::string& path) {
   // Windows folds the case of every letter of a name, not only ASCII's.
-  return platform::FoldedName(Normalize(path));
+  return base::FoldedName(Normalize(path));
 }
 
 bool MemoryFileSystem::Change() {
@@ -40,29 +40,29 @@ void MemoryFileSystem::LoseUnflushedWrites() {
 std::string MemoryFileSystem::Resolve(const std::string& path) const {
   // A bare drive is its root unless it is the working folder's drive: a
   // Windows process keeps no current folder per drive.
-  if (path.size() == 2 && platform::DriveLetter(path)) {
-    if (platform::DriveLetter(working_) == platform::DriveLetter(path)) return working_;
+  if (path.size() == 2 && base::DriveLetter(path)) {
+    if (base::DriveLetter(working_) == base::DriveLetter(path)) return working_;
     return path + "\\";
   }
-  if (platform::DriveLetter(path) && path.size() > 2 && path[2] == '\\') return Normalize(path);
+  if (base::DriveLetter(path) && path.size() > 2 && path[2] == '\\') return Normalize(path);
   if (path.rfind("\\\\", 0) == 0) return Normalize(path);  // a network path
   if (!path.empty() && path[0] == '\\') return working_.substr(0, 2) + Normalize(path);
-  return Normalize(platform::JoinPath(working_, path));
+  return Normalize(base::JoinPath(working_, path));
 }
 
 void MemoryFileSystem::AddFolder(const std::string& path) {
-  std::vector<std::string> parts = platform::SplitFolder(path);
+  std::vector<std::string> parts = base::SplitFolder(path);
   std::string current;
   for (const std::string& part : parts) {
-    current = current.empty() ? part : platform::JoinPath(current, part);
+    current = current.empty() ? part : base::JoinPath(current, part);
     folders_.emplace(Key(current), current);
   }
-  char drive = platform::DriveLetter(path);
+  char drive = base::DriveLetter(path);
   if (drive) drives_.emplace(drive, true);
 }
 
 void MemoryFileSystem::AddFile(const std::string& path) {
-  AddFolder(platform::TextBeforeLastBackslash(path));
+  AddFolder(base::TextBeforeLastBackslash(path));
   files_.insert(Key(path));
   durable_[Key(path)] = contents_[Key(path)];
 }
@@ -83,7 +83,7 @@ void MemoryFileSystem::SetLate(char drive, bool late) {
 }
 
 void MemoryFileSystem::NoteIfLate(const std::string& full) const {
-  if (late_.count(platform::DriveLetter(full)) && !(onLookThread && onLookThread()))
+  if (late_.count(base::DriveLetter(full)) && !(onLookThread && onLookThread()))
     const_cast<MemoryFileSystem*>(this)->askedWhileLate.push_back(full);
 }
 
@@ -91,7 +91,7 @@ bool MemoryFileSystem::FolderExists(const std::string& path) const {
   NoteIfLate(Resolve(path));
   if (path.empty()) return false;
   std::string full = Resolve(path);
-  auto drive = drives_.find(platform::DriveLetter(full));
+  auto drive = drives_.find(base::DriveLetter(full));
   bool network = full.rfind("\\\\", 0) == 0;
   if (!network && (drive == drives_.end() || !drive->second)) return false;
   return folders_.count(Key(full)) > 0;
@@ -105,7 +105,7 @@ bool MemoryFileSystem::FileExists(const std::string& path) const {
 void MemoryFileSystem::SetWorkingFolder(const std::string& path) {
   std::string full = Resolve(path);
   NoteIfLate(full);
-  auto drive = drives_.find(platform::DriveLetter(full));
+  auto drive = drives_.find(base::DriveLetter(full));
   if (drive != drives_.end() && !drive->second) throw platform::IoError(kNotReady);
   if (!FolderExists(full)) throw platform::IoError(kFileNotFound);
   if (denied_.count(Key(full))) throw platform::IoError(kAccessDenied);
@@ -156,7 +156,7 @@ bool EndsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-class MemoryInputFile : public platform::InputFile {
+class MemoryInputFile : public base::InputFile {
  public:
   explicit MemoryInputFile(std::string bytes) : bytes_(std::move(bytes)) {}
   std::uint64_t Size() const override { return bytes_.size(); }
@@ -204,8 +204,8 @@ class MemoryOutputFile : public platform::OutputFile {
   std::string fault_;
 };
 
-std::unique_ptr<platform::InputFile> MemoryFileSystem::OpenForReading(const std::string& path,
-                                                                      std::string& why) {
+std::unique_ptr<base::InputFile> MemoryFileSystem::OpenForReading(const std::string& path,
+                                                                  std::string& why) {
   std::string key = Key(Resolve(path));
   if (!files_.count(key)) {
     why = "The system cannot find the file specified";
@@ -222,7 +222,7 @@ std::unique_ptr<platform::OutputFile> MemoryFileSystem::CreateNewFile(const std:
     why = "The file exists";
     return nullptr;
   }
-  if (!FolderExists(platform::TextBeforeLastBackslash(full))) {
+  if (!FolderExists(base::TextBeforeLastBackslash(full))) {
     why = "The system cannot find the path specified";
     return nullptr;
   }
@@ -281,7 +281,7 @@ bool MemoryFileSystem::RemoveEmptyFolder(const std::string& path) {
 
 bool MemoryFileSystem::CreateFolder(const std::string& path) {
   std::string full = Resolve(path);
-  if (refused_.count(Key(full)) || !FolderExists(platform::TextBeforeLastBackslash(full) + "\\"))
+  if (refused_.count(Key(full)) || !FolderExists(base::TextBeforeLastBackslash(full) + "\\"))
     return FolderExists(full);
   if (FolderExists(full)) return true;
   if (!Change()) return false;
@@ -307,7 +307,7 @@ std::vector<std::string> MemoryFileSystem::Subfolders(const std::string& folder)
     if (key.find('\\', prefix.size()) != std::string::npos) continue;
     names.push_back(name.substr(name.rfind('\\') + 1));
   }
-  platform::SortNatural(names);
+  base::SortNatural(names);
   return names;
 }
 

@@ -79,8 +79,8 @@ class MemoryFileSystem : public platform::FileSystem {
   std::string programName = "InstallOstvane.exe";
   std::vector<char> Drives() const override;
   std::vector<std::string> Subfolders(const std::string& folder) const override;
-  std::unique_ptr<platform::InputFile> OpenForReading(const std::string& path,
-                                                      std::string& why) override;
+  std::unique_ptr<base::InputFile> OpenForReading(const std::string& path,
+                                                  std::string& why) override;
   std::unique_ptr<platform::OutputFile> CreateNewFile(const std::string& path,
                                                       std::string& why) override;
   bool RenameFile(const std::string& from, const std::string& to, std::string& why) override;

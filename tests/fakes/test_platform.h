@@ -21,15 +21,14 @@ struct TestPlatform {
   }
 
   ScriptedDialogs dialogs;
-  platform::Application application{dialogs};
+  ui::Application application{dialogs};
   MemoryFileSystem fileSystem;
   MemoryRegistry registry;
   RecordingShell shell;
   RecordingLog log;
   ManualWorker worker;
   ManualFolderReader folders;
-  platform::Services services{application, fileSystem, registry, shell,
-                              dialogs,     log,        worker,   folders};
+  ui::Services services{application, fileSystem, registry, shell, dialogs, log, worker, folders};
 
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;

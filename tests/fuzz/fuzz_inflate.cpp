@@ -33,7 +33,7 @@ bool ZlibInflate(const std::uint8_t* data, std::size_t size, std::vector<std::ui
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> ours;
-  bool decoded = platform::Inflate(data, size, ours, kLimit);
+  bool decoded = base::Inflate(data, size, ours, kLimit);
   if (ours.size() > kLimit) std::abort();
   std::vector<std::uint8_t> oracle;
   if (ZlibInflate(data, size, oracle) && (!decoded || ours != oracle)) std::abort();

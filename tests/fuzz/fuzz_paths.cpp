@@ -18,13 +18,13 @@ void Check(bool condition) {
 }
 
 void CheckPathHelpers(const std::string& path) {
-  std::string parent = platform::TextBeforeLastBackslash(path);
+  std::string parent = base::TextBeforeLastBackslash(path);
   Check(parent.size() <= path.size() && path.compare(0, parent.size(), parent) == 0);
-  std::string folder = platform::FolderPartWithBackslash(path);
+  std::string folder = base::FolderPartWithBackslash(path);
   Check(folder.empty() || folder.back() == '\\');
-  std::string joined = platform::JoinPath(path, "system");
+  std::string joined = base::JoinPath(path, "system");
   Check(joined.size() >= path.size() + 6);
-  for (const std::string& part : platform::SplitFolder(path)) Check(!part.empty());
+  for (const std::string& part : base::SplitFolder(path)) Check(!part.empty());
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line;
   while (std::getline(lines, line)) {
     CheckPathHelpers(line);
-    if (!platform::DriveLetter(line) || line.size() < 3 || line[2] != '\\') continue;
+    if (!base::DriveLetter(line) || line.size() < 3 || line[2] != '\\') continue;
     if (line.find("\\\\") != std::string::npos) continue;
     if (line.size() > 4 && line.compare(line.size() - 4, 4, ".exe") == 0)
       sys.fileSystem.AddFile(line);

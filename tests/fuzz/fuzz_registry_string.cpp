@@ -23,7 +23,7 @@ bool ValidUtf8(const std::string& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string text = platform::DecodeRegistryString(data, size);
+  std::string text = base::DecodeRegistryString(data, size);
   if (!ValidUtf8(text)) std::abort();
   if (text.find('\0') != std::string::npos) std::abort();
   // No more characters than UTF-16 units stored.

@@ -2,7 +2,7 @@
 
 namespace {
 
-int EntryIndex(const platform::DirectoryListBox& list, const std::string& text) {
+int EntryIndex(const ui::DirectoryListBox& list, const std::string& text) {
   const auto& entries = list.Entries();
   for (int i = 0; i < static_cast<int>(entries.size()); ++i)
     if (entries[i].text == text) return i;

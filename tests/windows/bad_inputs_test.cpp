@@ -66,9 +66,9 @@ TEST_F(BadInputs, FolderValue) {
   };
   DWORD number = 1;
   const wchar_t multi[] = L"C:\\\0\0";
-  std::wstring wideRoot = win32::Widen(root);
+  std::wstring wideRoot = platform::win32::Widen(root);
   std::wstring huge(32767, L'x');
-  SetEnvironmentVariableW(L"OSTVANE_TEST_GAMES", win32::Widen(games.path()).c_str());
+  SetEnvironmentVariableW(L"OSTVANE_TEST_GAMES", platform::win32::Widen(games.path()).c_str());
   struct Row {
     const char* name;
     std::function<void()> set;
@@ -134,7 +134,7 @@ TEST_F(BadInputs, StartMenuSetting) {
   driver::InstallStandInGame(root);
   driver::RegisterGame(root);
   DWORD number = 1;
-  SetEnvironmentVariableW(L"OSTVANE_TEST_MENU", win32::Widen(games / "Menu").c_str());
+  SetEnvironmentVariableW(L"OSTVANE_TEST_MENU", platform::win32::Widen(games / "Menu").c_str());
   driver::MakeFolders(games / "Menu");
   struct Row {
     const char* name;
@@ -150,9 +150,9 @@ TEST_F(BadInputs, StartMenuSetting) {
        ""},
       {"missing value",
        [&] {
-         win32::UniqueKey key;
-         RegOpenKeyExW(HKEY_CURRENT_USER, win32::Widen(driver::kShellFoldersKey).c_str(), 0,
-                       KEY_ALL_ACCESS, key.put());
+         platform::win32::UniqueKey key;
+         RegOpenKeyExW(HKEY_CURRENT_USER, platform::win32::Widen(driver::kShellFoldersKey).c_str(),
+                       0, KEY_ALL_ACCESS, key.put());
          RegDeleteValueW(key.get(), L"Programs");
        },
        {"Error: Cant create shortcut on Start Menu"},

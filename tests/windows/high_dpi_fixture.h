@@ -14,7 +14,7 @@ class AtDpi144 : public Base {
   }
   void TearDown() override {
     Base::TearDown();
-    win32::UniqueKey key;
+    platform::win32::UniqueKey key;
     RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KEY_ALL_ACCESS, key.put());
     RegDeleteValueW(key.get(), L"LogPixels");
   }

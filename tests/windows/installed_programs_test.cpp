@@ -54,11 +54,13 @@ std::string Output(const std::wstring& commandLine, DWORD timeoutMs = 60000) {
 std::string Uninstaller() {
   wchar_t system[MAX_PATH] = L"";
   GetSystemDirectoryW(system, MAX_PATH);
-  return win32::Narrow(std::wstring(system)) + "\\uninstaller.exe";
+  return platform::win32::Narrow(std::wstring(system)) + "\\uninstaller.exe";
 }
 
 // The installed programs as Wine lists them: "key|||name" lines.
-std::string ListedPrograms() { return Output(win32::Widen("\"" + Uninstaller() + "\" --list")); }
+std::string ListedPrograms() {
+  return Output(platform::win32::Widen("\"" + Uninstaller() + "\" --list"));
+}
 
 // A box of this program's, whichever process shows it.
 HWND FindBox(const std::string& text, DWORD timeoutMs = 20000) {
@@ -71,7 +73,7 @@ HWND FindBox(const std::string& text, DWORD timeoutMs = 20000) {
         EnumWindows(
             [](HWND window, LPARAM data) -> BOOL {
               auto* s = reinterpret_cast<Search*>(data);
-              HWND label = GetDlgItem(window, win32::kBoxTextId);
+              HWND label = GetDlgItem(window, ui::win32::kBoxTextId);
               if (IsWindowVisible(window) && label &&
                   driver::WindowText(label).find(s->text) != std::string::npos) {
                 s->found = window;
@@ -122,7 +124,7 @@ TEST_F(InstalledPrograms, TheListShowsTheEntryAndRemovalFromItAsksFirst) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  std::wstring command = win32::Widen("\"" + Uninstaller() + "\" --remove " + key);
+  std::wstring command = platform::win32::Widen("\"" + Uninstaller() + "\" --remove " + key);
   ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                              &startup, &info));
   CloseHandle(info.hThread);
@@ -144,7 +146,7 @@ TEST_F(InstalledPrograms, TheQuietRemovalNeedsNoDownloadAndTakesItAllBack) {
   const std::string gameRecord = driver::ReadTextFile(root + "\\System\\Manifest.ini");
   // The download folder is gone.
   driver::RemoveTree(program.path());
-  Output(win32::Widen(quiet));
+  Output(platform::win32::Widen(quiet));
   for (const auto& [path, content] : testsupport::DemoPackageInstalls())
     EXPECT_FALSE(driver::FileExists(root + "\\" + path)) << path;
   EXPECT_FALSE(driver::FileExists(DesktopLink()));

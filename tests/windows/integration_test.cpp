@@ -15,14 +15,15 @@ using driver::LinkFields;
 using driver::ReadLink;
 
 void ShellOpen(const std::string& file) {
-  ShellExecuteW(nullptr, L"open", win32::Widen(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(nullptr, L"open", platform::win32::Widen(file).c_str(), nullptr, nullptr,
+                SW_SHOWNORMAL);
 }
 
 }  // namespace
 
 class Integration : public OutputRun {
  protected:
-  win32::ComApartment com;
+  platform::win32::ComApartment com;
 
   // Walks from page 1 to page 4 with all options; the boxes met on the way
   // are answered OK and returned.
@@ -143,7 +144,7 @@ TEST_F(Integration, StartMenuSettingEmptyOrExpandable) {
 
   std::string menu = games / "Menu";
   driver::MakeFolders(menu);
-  SetEnvironmentVariableW(L"OSTVANE_TEST_MENU", win32::Widen(menu).c_str());
+  SetEnvironmentVariableW(L"OSTVANE_TEST_MENU", platform::win32::Widen(menu).c_str());
   driver::SetString(HKEY_CURRENT_USER, driver::kShellFoldersKey, "Programs", "%OSTVANE_TEST_MENU%",
                     0, REG_EXPAND_SZ);
   EXPECT_TRUE(WalkToTheEnd().empty());

@@ -45,7 +45,7 @@ class Journey : public OutputRun {
   // A volatile key cannot take the lasting subkeys the association needs:
   // writing them fails in the registry wrapper, mid-step.
   void BlockTheAssociation() {
-    win32::UniqueKey key;
+    platform::win32::UniqueKey key;
     RegCreateKeyExW(HKEY_CLASSES_ROOT, L"UTSave", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
                     nullptr, key.put(), nullptr);
   }
@@ -90,7 +90,7 @@ class Journey : public OutputRun {
   // to prefer a DLL found beside the program, as Windows does for any name
   // that is not one of its known DLLs: none may be loaded.
   void WalkPastPlantedDlls() {
-    win32::ComApartment com;
+    platform::win32::ComApartment com;
     PrepareEverything();
     std::vector<std::string> names = driver::DllsToPlant(driver::WizardExe());
     for (const char* name : {"comctl32.dll", "uxtheme.dll", "shell32.dll", "oleacc.dll"})

@@ -9,8 +9,8 @@
 
 namespace {
 
-using platform::Language;
-using platform::TextId;
+using base::Language;
+using base::TextId;
 
 // The language the wizard must speak: the one this process, started in the
 // same Wine environment, is given; the test command runs these tests under
@@ -20,9 +20,9 @@ class InTheUsersLanguage : public Journey {
  protected:
   void SetUp() override {
     Journey::SetUp();
-    language = platform::LanguageForLangId(GetUserDefaultUILanguage());
+    language = base::LanguageForLangId(GetUserDefaultUILanguage());
     if (const char* named = std::getenv("OSTVANE_USER_LANGUAGE")) {
-      ASSERT_EQ(platform::LanguageFromCode(named), language)
+      ASSERT_EQ(base::LanguageFromCode(named), language)
           << "LC_ALL did not set the user interface language to " << named;
     }
   }
@@ -30,8 +30,8 @@ class InTheUsersLanguage : public Journey {
 };
 
 TEST_F(InTheUsersLanguage, EveryPageSpeaksIt) {
-  const std::string code(platform::Info(language).code);
-  auto text = [&](TextId id) { return std::string(platform::Text(id, language)); };
+  const std::string code(base::Info(language).code);
+  auto text = [&](TextId id) { return std::string(base::Text(id, language)); };
   PrepareEverything();
   auto& w = Start();
   EXPECT_EQ(driver::WindowText(w.Owner()), text(TextId::AppTitle));
@@ -67,13 +67,13 @@ TEST_F(InTheUsersLanguage, TheQuitQuestionSpeaksIt) {
   w.Click("Button1");
   auto box = w.WaitForBox();
   ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->caption, platform::Text(TextId::ConfirmCaption, language));
-  EXPECT_EQ(box->text, platform::Text(TextId::QuitQuestion, language));
-  std::vector<std::string> buttons{std::string(platform::Text(TextId::YesButton, language)),
-                                   std::string(platform::Text(TextId::NoButton, language))};
+  EXPECT_EQ(box->caption, base::Text(TextId::ConfirmCaption, language));
+  EXPECT_EQ(box->text, base::Text(TextId::QuitQuestion, language));
+  std::vector<std::string> buttons{std::string(base::Text(TextId::YesButton, language)),
+                                   std::string(base::Text(TextId::NoButton, language))};
   EXPECT_EQ(box->buttons, buttons);
   driver::SaveScreenshot(box->hwnd,
-                         "user-language-" + std::string(platform::Info(language).code) + "-quit");
+                         "user-language-" + std::string(base::Info(language).code) + "-quit");
   w.PressBoxButton(*box, IDNO);
   EXPECT_TRUE(w.WaitVisible("Memo1"));
 }

@@ -28,7 +28,7 @@ class LateShare : public Journey {
                       "Wine, which scripts/test makes)";
     late_ = folder;
     release_ = release;
-    DeleteFileW(win32::Widen(release_).c_str());
+    DeleteFileW(platform::win32::Widen(release_).c_str());
   }
   void TearDown() override {
     // The folder answers from here on: nothing is left waiting on it.

@@ -24,7 +24,7 @@ struct Seen {
 
 BoxAnswer ShowAndAct(BoxKind kind, BoxButtons buttons, Action action, Seen& seen,
                      bool defaultNo = false) {
-  win32::Win32Dialogs dialogs;
+  ui::win32::Win32Dialogs dialogs;
   std::thread actor([&] {
     HWND box = nullptr;
     driver::WaitUntil([&] {
@@ -33,9 +33,9 @@ BoxAnswer ShowAndAct(BoxKind kind, BoxButtons buttons, Action action, Seen& seen
       return box != nullptr;
     });
     if (!box) return;
-    driver::WaitUntil([&] { return GetDlgItem(box, win32::kBoxTextId) != nullptr; });
+    driver::WaitUntil([&] { return GetDlgItem(box, ui::win32::kBoxTextId) != nullptr; });
     seen.caption = driver::WindowText(box);
-    seen.text = driver::WindowText(GetDlgItem(box, win32::kBoxTextId));
+    seen.text = driver::WindowText(GetDlgItem(box, ui::win32::kBoxTextId));
     for (int id : {IDOK, IDYES, IDNO})
       if (HWND b = GetDlgItem(box, id)) seen.buttons.push_back(driver::WindowText(b));
     RECT r;

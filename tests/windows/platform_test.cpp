@@ -27,8 +27,8 @@ const char* kKey = "Software\\Ostvane Tests\\Values";
 class ReadOnlyKey {
  public:
   ReadOnlyKey(HKEY root, const char* path) {
-    if (RegOpenKeyExW(root, win32::Widen(path).c_str(), 0, READ_CONTROL | WRITE_DAC, key_.put()) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExW(root, platform::win32::Widen(path).c_str(), 0, READ_CONTROL | WRITE_DAC,
+                      key_.put()) != ERROR_SUCCESS)
       return;
     DWORD size = 0;
     RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, nullptr, &size);
@@ -51,7 +51,7 @@ class ReadOnlyKey {
   bool applied = false;
 
  private:
-  win32::UniqueKey key_;
+  platform::win32::UniqueKey key_;
   std::vector<BYTE> saved_;
 };
 }  // namespace
@@ -67,7 +67,7 @@ class RegistryProvider : public ::testing::Test {
     if (!key) throw std::logic_error("the test's key is missing");
     return key->ReadString(name);
   }
-  win32::Win32Registry registry;
+  platform::win32::Win32Registry registry;
 };
 
 TEST_F(RegistryProvider, ReadsStringsWhateverTheirStoredForm) {
@@ -176,7 +176,7 @@ TEST(FileSystemProvider, FoldersFilesAndTheWorkingFolder) {
   for (const char* name : {"map10", "Map2", "map1", "zeta", "Alpha"})
     driver::MakeFolders(root / name);
 
-  win32::Win32FileSystem fs;
+  platform::win32::Win32FileSystem fs;
   EXPECT_TRUE(fs.FolderExists(deep));
   EXPECT_FALSE(fs.FolderExists(deep + "\\System\\Unreal.exe"));
   EXPECT_FALSE(fs.FolderExists(""));
@@ -209,7 +209,7 @@ TEST(FileSystemProvider, PathsNearTheLimitWork) {
   while (path.size() < 230) path += "\\" + std::string(20, 'd');
   driver::MakeFolders(path + "\\System");
   driver::WriteTextFile(path + "\\System\\UnrealTournament.exe", "");
-  win32::Win32FileSystem fs;
+  platform::win32::Win32FileSystem fs;
   fs.SetWorkingFolder(path + "\\system");
   EXPECT_TRUE(fs.FileExists("UnrealTournament.exe"));
   EXPECT_EQ(fs.Subfolders(path), std::vector<std::string>{"System"});
@@ -218,17 +218,17 @@ TEST(FileSystemProvider, PathsNearTheLimitWork) {
 namespace {
 
 // A window whose object tells when its handler runs after the object is gone.
-class Probe : public win32::BaseWindow<Probe> {
+class Probe : public ui::win32::BaseWindow<Probe> {
  public:
   Probe(bool& gone, int& lateMessages) : gone_(gone), lateMessages_(lateMessages) {
-    CreateWindowExW(0, win32::RegisterWindowClass(L"OstvaneTestProbe", Proc), L"probe",
+    CreateWindowExW(0, ui::win32::RegisterWindowClass(L"OstvaneTestProbe", Proc), L"probe",
                     WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                     GetModuleHandleW(nullptr), this);
   }
   ~Probe() { gone_ = true; }
 
  private:
-  friend class win32::BaseWindow<Probe>;
+  friend class ui::win32::BaseWindow<Probe>;
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (gone_) ++lateMessages_;
     return DefWindowProcW(hwnd_, message, wParam, lParam);

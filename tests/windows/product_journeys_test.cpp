@@ -31,7 +31,7 @@ TEST_F(Product, TheWizardUnderTestIsThe32BitExe) {
 }
 
 TEST_F(Product, FromTheGamesRegistryEntryToThePackageOpened) {
-  win32::ComApartment com;
+  platform::win32::ComApartment com;
   std::string root = PrepareEverything();  // the game's key written by this 32-bit process
   auto& w = Start();
   NextTo("DirectoryListBox1");

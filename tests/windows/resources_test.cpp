@@ -20,24 +20,24 @@ std::string Manifest(HMODULE exe) {
 }
 
 std::string VersionString(const std::string& exe, const char* name) {
-  std::wstring path = win32::Widen(exe);
+  std::wstring path = platform::win32::Widen(exe);
   DWORD ignored = 0;
   DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
   std::vector<char> data(size);
   if (!size || !GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return "";
   wchar_t* value = nullptr;
   UINT length = 0;
-  std::wstring query = L"\\StringFileInfo\\040904B0\\" + win32::Widen(name);
+  std::wstring query = L"\\StringFileInfo\\040904B0\\" + platform::win32::Widen(name);
   if (!VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
     return "";
-  return win32::Narrow(std::wstring(value, length ? length - 1 : 0));
+  return platform::win32::Narrow(std::wstring(value, length ? length - 1 : 0));
 }
 
 }  // namespace
 
 TEST(BuiltExe, CarriesManifestVersionAndIcon) {
   std::string exe = driver::WizardExe();
-  HMODULE module = LoadLibraryExW(win32::Widen(exe).c_str(), nullptr,
+  HMODULE module = LoadLibraryExW(platform::win32::Widen(exe).c_str(), nullptr,
                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(module, nullptr);
   std::string manifest = Manifest(module);
@@ -117,14 +117,14 @@ TEST_F(HighDpi, LayoutScalesFromThe96DpiNumbers) {
 // 96 dpi: the packed resource, its decoding and the device bitmap together.
 TEST_F(WizardRun, ThePictureShownIsTheArtworkTheExeCarries) {
   std::string exe = driver::WizardExe();
-  HMODULE module = LoadLibraryExW(win32::Widen(exe).c_str(), nullptr,
+  HMODULE module = LoadLibraryExW(platform::win32::Widen(exe).c_str(), nullptr,
                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(module, nullptr);
   HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(101), MAKEINTRESOURCEW(10));
   ASSERT_NE(found, nullptr);
   auto* packed = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
   std::vector<std::uint8_t> dib;
-  ASSERT_TRUE(platform::Inflate(packed, SizeofResource(module, found), dib, 1u << 24));
+  ASSERT_TRUE(base::Inflate(packed, SizeofResource(module, found), dib, 1u << 24));
   FreeLibrary(module);
   const int width = 500, height = 350;
   ASSERT_EQ(dib.size(), 40u + 1024u + width * height);

@@ -23,10 +23,10 @@ std::wstring FaceIn(HWND window, const wchar_t* property) {
   return face;
 }
 
-win32::UniqueFont FontOf(const std::wstring& face, int height) {
-  return win32::UniqueFont(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face.c_str()));
+platform::win32::UniqueFont FontOf(const std::wstring& face, int height) {
+  return platform::win32::UniqueFont(CreateFontW(
+      -height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face.c_str()));
 }
 
 int FontHeight(HWND form) {
@@ -35,10 +35,10 @@ int FontHeight(HWND form) {
 
 // The letters of `text` the face lacks, as "U+XXXX " each.
 std::string MissingLetters(const std::wstring& face, int height, const std::string& text) {
-  win32::UniqueFont font = FontOf(face, height);
-  win32::ScopedWindowDC dc(nullptr);
-  win32::ScopedSelect selected(dc.get(), font.get());
-  std::wstring wide = win32::Widen(text);
+  platform::win32::UniqueFont font = FontOf(face, height);
+  platform::win32::ScopedWindowDC dc(nullptr);
+  platform::win32::ScopedSelect selected(dc.get(), font.get());
+  std::wstring wide = platform::win32::Widen(text);
   std::vector<WORD> glyphs(wide.size());
   GetGlyphIndicesW(dc.get(), wide.c_str(), static_cast<int>(wide.size()), glyphs.data(),
                    GGI_MARK_NONEXISTING_GLYPHS);
@@ -91,27 +91,27 @@ enum class Face { Designed, Fallback };
 
 std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown,
                      Face fontKind = Face::Designed,
-                     platform::Language language = platform::Language::English) {
-  const bool latin = platform::Info(language).latinLetters;
+                     base::Language language = base::Language::English) {
+  const bool latin = base::Info(language).latinLetters;
   std::ostringstream faults;
   HWND form = w.Form();
   int height = FontHeight(form);
   std::wstring formFace = FaceIn(form, app::kFontFaceProperty);
   if (height <= 0 || formFace.empty()) return "the form tells no font";
-  win32::UniqueFont font = FontOf(formFace, height);
-  win32::ScopedWindowDC dc(nullptr);
-  win32::ScopedSelect selected(dc.get(), font.get());
+  platform::win32::UniqueFont font = FontOf(formFace, height);
+  platform::win32::ScopedWindowDC dc(nullptr);
+  platform::win32::ScopedSelect selected(dc.get(), font.get());
   wchar_t face[LF_FACESIZE] = L"";
   GetTextFaceW(dc.get(), LF_FACESIZE, face);
   if (face != formFace) faults << "the form's face is not at hand here; ";
   // The designed face has Latin letters only.
   if (fontKind == Face::Designed && latin && formFace != L"MS Sans Serif")
-    faults << "the form draws in " << win32::Narrow(formFace) << ", not MS Sans Serif; ";
+    faults << "the form draws in " << platform::win32::Narrow(formFace) << ", not MS Sans Serif; ";
   if (!latin && formFace == L"MS Sans Serif") faults << "the form draws in MS Sans Serif; ";
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc.get(), &metrics);
   auto width = [&](const std::string& text) {
-    std::wstring wide = win32::Widen(text);
+    std::wstring wide = platform::win32::Widen(text);
     SIZE size{};
     GetTextExtentPoint32W(dc.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
     return static_cast<int>(size.cx);
@@ -150,11 +150,11 @@ std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown,
     std::string text = w.Text(name);
     int room = place.right - place.left;
     // (a folder's name may be drawn in a face of its own)
-    if (row.caption != platform::TextId::None) {
+    if (row.caption != base::TextId::None) {
       std::string missing = MissingLetters(formFace, height, text);
       if (!missing.empty()) faults << name << " lacks the letters " << missing << "; ";
     }
-    std::string caption(platform::Text(row.caption, language));
+    std::string caption(base::Text(row.caption, language));
     switch (row.kind) {
       case wizard::ControlKind::Label:
         // A wider stand-in face may shorten a long path, as any face does a longer one.
@@ -177,7 +177,7 @@ std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown,
         LRESULT margins = SendMessageW(control, EM_GETMARGINS, 0, 0);
         int textRoom = client.right - LOWORD(margins) - HIWORD(margins);
         bool scrolls = GetWindowLongPtrW(control, GWL_STYLE) & WS_VSCROLL;
-        if (fontKind == Face::Fallback || language != platform::Language::English) {
+        if (fontKind == Face::Fallback || language != base::Language::English) {
           // Wrapped is whole as long as the bar reaches what lies below.
           LRESULT rows = SendMessageW(control, EM_GETLINECOUNT, 0, 0);
           if (rows * metrics.tmHeight > client.bottom && !scrolls)
@@ -189,8 +189,8 @@ std::string CutTexts(driver::WizardProcess& w, std::vector<std::string> shown,
           // Its text is the language's, whole.
           std::string memoText;
           for (const std::string& line : lines) memoText += line + "\n";
-          std::string intro(platform::Text(platform::TextId::Intro, language));
-          std::string closing(platform::Text(platform::TextId::Closing, language));
+          std::string intro(base::Text(base::TextId::Intro, language));
+          std::string closing(base::Text(base::TextId::Closing, language));
           if (memoText.find(closing) == std::string::npos && memoText != intro + "\n" &&
               memoText.find("OstvaneDemo.umod") == std::string::npos)
             faults << name << " shows \"" << memoText << "\"; ";
@@ -227,15 +227,16 @@ class WithoutTheSystemFonts : public Base {
     Base::SetUp();
     wchar_t windows[MAX_PATH];
     GetWindowsDirectoryW(windows, MAX_PATH);
-    fonts_ = win32::Narrow(windows) + "\\Fonts";
+    fonts_ = platform::win32::Narrow(windows) + "\\Fonts";
     WIN32_FIND_DATAW found;
-    win32::UniqueFind find(FindFirstFileW(win32::Widen(fonts_ + "\\*").c_str(), &found));
+    platform::win32::UniqueFind find(
+        FindFirstFileW(platform::win32::Widen(fonts_ + "\\*").c_str(), &found));
     if (!find) return;
     do {
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      std::string name = win32::Narrow(found.cFileName);
-      if (!MoveFileW(win32::Widen(fonts_ + "\\" + name).c_str(),
-                     win32::Widen(aside_ / name).c_str()))
+      std::string name = platform::win32::Narrow(found.cFileName);
+      if (!MoveFileW(platform::win32::Widen(fonts_ + "\\" + name).c_str(),
+                     platform::win32::Widen(aside_ / name).c_str()))
         GTEST_SKIP() << "platform limit: the system's fonts are in use and cannot be moved aside "
                         "(only Wine lets them go)";
       moved_.push_back(name);
@@ -244,7 +245,8 @@ class WithoutTheSystemFonts : public Base {
   void TearDown() override {
     Base::TearDown();
     for (const std::string& name : moved_)
-      MoveFileW(win32::Widen(aside_ / name).c_str(), win32::Widen(fonts_ + "\\" + name).c_str());
+      MoveFileW(platform::win32::Widen(aside_ / name).c_str(),
+                platform::win32::Widen(fonts_ + "\\" + name).c_str());
   }
 
  private:
@@ -254,24 +256,23 @@ class WithoutTheSystemFonts : public Base {
 };
 
 template <typename Fixture>
-class TextsFit : public Fixture, public ::testing::WithParamInterface<platform::Language> {
+class TextsFit : public Fixture, public ::testing::WithParamInterface<base::Language> {
  protected:
   void WalkAllPages(int expectedDpi, Face face = Face::Designed,
-                    platform::Language language = platform::Language::English) {
+                    base::Language language = base::Language::English) {
     this->PrepareEverything();
-    std::string code(platform::Info(language).code);
-    auto& w = this->Start("", language == platform::Language::English ? "" : "/lang=" + code);
-    std::string prefix = (language == platform::Language::English ? "" : code + "-") +
+    std::string code(base::Info(language).code);
+    auto& w = this->Start("", language == base::Language::English ? "" : "/lang=" + code);
+    std::string prefix = (language == base::Language::English ? "" : code + "-") +
                          std::string(face == Face::Designed ? "designed-" : "fallback-") +
                          std::to_string(expectedDpi) + "-page";
     auto picture = [&](int page) {
       driver::SaveScreenshot(w.Form(), prefix + std::to_string(page));
     };
     EXPECT_EQ(FormDpi(w.Form()), expectedDpi);
-    EXPECT_EQ(w.Text("bnNext"), platform::Text(platform::TextId::NextButton, language));
-    EXPECT_EQ(driver::WindowText(w.Form()),
-              platform::Text(platform::TextId::FormCaption, language));
-    EXPECT_EQ(driver::WindowText(w.Owner()), platform::Text(platform::TextId::AppTitle, language));
+    EXPECT_EQ(w.Text("bnNext"), base::Text(base::TextId::NextButton, language));
+    EXPECT_EQ(driver::WindowText(w.Form()), base::Text(base::TextId::FormCaption, language));
+    EXPECT_EQ(driver::WindowText(w.Owner()), base::Text(base::TextId::AppTitle, language));
     EXPECT_EQ(CutTexts(w, {"Memo1", "Label2", "bnNext", "Button1"}, face, language), "")
         << "page 1";
     picture(1);
@@ -294,7 +295,7 @@ class TextsFit : public Fixture, public ::testing::WithParamInterface<platform::
   // Page 2 on a game whose folders are named in Cyrillic and in CJK letters.
   void ShowFolderNamesInOtherScripts(const char* screenshot) {
     std::string root = this->games / "\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b";  // Игры
-    CreateDirectoryW(win32::Widen(root).c_str(), nullptr);
+    CreateDirectoryW(platform::win32::Widen(root).c_str(), nullptr);
     root += "\\\xe6\xb8\xb8\xe6\x88\x8f";  // 游戏
     this->game = driver::InstallStandInGame(root, true, false);
     driver::RegisterGame(root);
@@ -302,9 +303,10 @@ class TextsFit : public Fixture, public ::testing::WithParamInterface<platform::
     this->NextTo("DirectoryListBox1");
     EXPECT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == root; })) << w.Text("Label2");
     std::string shown = w.Text("Label2");
-    std::wstring face = FaceIn(w.Control("Label2"), win32::kDrawnFaceProperty);
+    std::wstring face = FaceIn(w.Control("Label2"), ui::win32::kDrawnFaceProperty);
     ASSERT_FALSE(face.empty()) << "the label tells no face";
-    EXPECT_EQ(MissingLetters(face, FontHeight(w.Form()), shown), "") << win32::Narrow(face);
+    EXPECT_EQ(MissingLetters(face, FontHeight(w.Form()), shown), "")
+        << platform::win32::Narrow(face);
     driver::SaveScreenshot(w.Form(), screenshot);
   }
 };
@@ -329,12 +331,11 @@ TEST_P(TextsFitWithoutFontsAt144, EveryTextShowsWholeAtAReadableSize) {
 }
 
 const auto kLanguages = ::testing::Values(
-    platform::Language::English, platform::Language::German, platform::Language::French,
-    platform::Language::Italian, platform::Language::Spanish, platform::Language::Portuguese,
-    platform::Language::Russian, platform::Language::Dutch, platform::Language::Catalan,
-    platform::Language::Greek);
-std::string LanguageName(const ::testing::TestParamInfo<platform::Language>& info) {
-  return std::string(platform::Info(info.param).code);
+    base::Language::English, base::Language::German, base::Language::French,
+    base::Language::Italian, base::Language::Spanish, base::Language::Portuguese,
+    base::Language::Russian, base::Language::Dutch, base::Language::Catalan, base::Language::Greek);
+std::string LanguageName(const ::testing::TestParamInfo<base::Language>& info) {
+  return std::string(base::Info(info.param).code);
 }
 INSTANTIATE_TEST_SUITE_P(In, TextsFitAt96, kLanguages, LanguageName);
 INSTANTIATE_TEST_SUITE_P(In, TextsFitAt144, kLanguages, LanguageName);

@@ -80,7 +80,7 @@ TEST_F(Unattended, RemoveTakesBackWhatTheRunWroteAndKeepsOthersValues) {
 }
 
 TEST_F(Unattended, RemoveKeepsAPlayersShortcutAndAnotherProgramsAssociation) {
-  win32::ComApartment com;
+  platform::win32::ComApartment com;
   std::string root = PrepareEverything();
   // The player's own Ostvane.lnk starts the game without the mod's settings;
   // another program registered .usa the way it likes, its command unquoted.
@@ -121,13 +121,13 @@ TEST_F(Unattended, RemoveInTheWizardAsksFirst) {
             static_cast<DWORD>(cli::kDone));
   {
     driver::WizardProcess w(program.path(), "", "/remove");
-    ExpectBoxOf(w, platform::Text(platform::TextId::RemovalQuestion).data(), IDNO);
+    ExpectBoxOf(w, base::Text(base::TextId::RemovalQuestion).data(), IDNO);
     ASSERT_TRUE(w.WaitForExit());
     EXPECT_EQ(w.ExitCode(), static_cast<DWORD>(cli::kCancelled));
     EXPECT_TRUE(driver::FileExists(DesktopLink()));
   }
   driver::WizardProcess w(program.path(), "", "/remove");
-  ExpectBoxOf(w, platform::Text(platform::TextId::RemovalQuestion).data(), IDYES);
+  ExpectBoxOf(w, base::Text(base::TextId::RemovalQuestion).data(), IDYES);
   auto report = w.WaitForBox();
   ASSERT_TRUE(report);
   EXPECT_EQ(report->caption, "Information");

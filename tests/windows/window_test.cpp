@@ -8,7 +8,7 @@ namespace {
 std::string ClassOf(HWND window) {
   wchar_t name[64] = L"";
   GetClassNameW(window, name, 64);
-  return win32::Narrow(std::wstring(name));
+  return platform::win32::Narrow(std::wstring(name));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ class OutputRun : public WizardRun {
   }
   void RemoveOutput() {
     driver::RemoveTree(DesktopLink());  // a folder some tests put in its place
-    DeleteFileW(win32::Widen(DesktopLink()).c_str());
+    DeleteFileW(platform::win32::Widen(DesktopLink()).c_str());
     driver::RemoveTree(programs + "\\Ostvane");
     // The entries among the installed programs, and the uninstaller with its record.
     driver::RemoveTree(driver::LocalAppDataFolder() + "\\Programs\\Ostvane");
@@ -71,9 +71,9 @@ class OutputRun : public WizardRun {
       RegCloseKey(uninstall);
     }
     for (const char* key : {"UTSave", ".usa", ".umod", "OstvaneTestPackage"}) {
-      RegDeleteTreeW(HKEY_CLASSES_ROOT, win32::Widen(key).c_str());
+      RegDeleteTreeW(HKEY_CLASSES_ROOT, platform::win32::Widen(key).c_str());
       RegDeleteTreeW(HKEY_CURRENT_USER,
-                     win32::Widen(std::string("Software\\Classes\\") + key).c_str());
+                     platform::win32::Widen(std::string("Software\\Classes\\") + key).c_str());
     }
   }
   static constexpr const wchar_t* kUninstallKeys =

@@ -78,12 +78,12 @@ TEST_F(WizardTest, InitDialogSetsTheStartingState) {
 // caption comes from the row).
 TEST_F(WizardTest, EveryLayoutRowIsOneControlOfTheForm) {
   std::vector<int> visits(wizard::kControlLayout.size());
-  std::vector<const platform::Control*> seen;
-  Form().ForEachControl([&](const platform::Control& control, std::string_view name) {
+  std::vector<const ui::Control*> seen;
+  Form().ForEachControl([&](const ui::Control& control, std::string_view name) {
     std::size_t row = wizard::LayoutRow(name);
     ASSERT_LT(row, wizard::kControlLayout.size()) << name;
     ++visits[row];
-    EXPECT_EQ(control.Caption(), platform::Text(wizard::kControlLayout[row].caption)) << name;
+    EXPECT_EQ(control.Caption(), base::Text(wizard::kControlLayout[row].caption)) << name;
     EXPECT_EQ(std::count(seen.begin(), seen.end(), &control), 0) << name;
     seen.push_back(&control);
   });

@@ -60,14 +60,15 @@ std::string MakeFolders(const std::string& root, int count) {
   std::string folder = root + "\\" + std::to_string(count);
   driver::MakeFolders(folder);
   for (int i = 0; i < count; ++i)
-    CreateDirectoryW(win32::Widen(folder + "\\folder " + std::to_string(i)).c_str(), nullptr);
+    CreateDirectoryW(platform::win32::Widen(folder + "\\folder " + std::to_string(i)).c_str(),
+                     nullptr);
   return folder;
 }
 
 std::size_t BareEnumeration(const std::string& folder) {
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(win32::Widen(folder + "\\*").c_str(), FindExInfoBasic, &data,
-                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE find = FindFirstFileExW(platform::win32::Widen(folder + "\\*").c_str(), FindExInfoBasic,
+                                 &data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   std::size_t folders = 0;
   if (find == INVALID_HANDLE_VALUE) return 0;
   do {
@@ -119,7 +120,7 @@ class AnswerProbe {
 };
 
 // Pumps the window's messages until the list has entered its folder.
-void PumpUntilRead(const platform::DirectoryListBox& list) {
+void PumpUntilRead(const ui::DirectoryListBox& list) {
   for (;;) {
     PumpUntilIdle();
     if (!list.Reading()) return;
@@ -131,18 +132,18 @@ void PumpUntilRead(const platform::DirectoryListBox& list) {
 // read away from the window's thread and drawn by its view in a window of
 // its own.
 void BenchFolderList(const std::string& folder, const char* figure) {
-  win32::Win32Dialogs dialogs;
-  platform::Application application(dialogs);
-  win32::Win32FileSystem fs;
-  win32::Win32FolderReader reader(application);
+  ui::win32::Win32Dialogs dialogs;
+  ui::Application application(dialogs);
+  platform::win32::Win32FileSystem fs;
+  ui::win32::Win32FolderReader reader(application);
   fs.SetWorkingFolder("C:\\");
-  platform::DirectoryListBox list(fs, reader);
+  ui::DirectoryListBox list(fs, reader);
   HWND host = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
                               400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  win32::ViewArgs args;
+  ui::win32::ViewArgs args;
   args.parent = host;
   args.bounds = {10, 10, 211, 195};
-  win32::FolderListView view(list, application, args, wizard::kFolderListItemHeight, "bench");
+  ui::win32::FolderListView view(list, application, args, wizard::kFolderListItemHeight, "bench");
   list.Entries();
   PumpUntilRead(list);
 
@@ -192,7 +193,7 @@ COLORREF ScreenPixel(HWND window, POINT point) {
 // process idle; `afterShown` then drives it before its peak memory is read.
 Launch Start(const std::string& exe, const std::string& folder, const wchar_t* windowClass,
              const std::function<void(DWORD, HWND)>& afterShown = nullptr) {
-  std::wstring command = L"\"" + win32::Widen(exe) + L"\"";
+  std::wstring command = L"\"" + platform::win32::Widen(exe) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
@@ -205,7 +206,7 @@ Launch Start(const std::string& exe, const std::string& folder, const wchar_t* w
                                                                                  : COLOR_BTNFACE);
   auto start = Clock::now();
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      win32::Widen(folder).c_str(), &startup, &info))
+                      platform::win32::Widen(folder).c_str(), &startup, &info))
     return {};
   HWND window = nullptr;
   Launch launch;
@@ -248,7 +249,7 @@ void WriteLargePackage(const std::string& file, std::size_t mb) {
 // package opened and installed as the wizard's page 4 does, one read with
 // the CRC on the way. Writes "milliseconds peak-bytes" to `result`.
 int InstallChild(const std::string& game, const std::string& package, const std::string& result) {
-  win32::Win32FileSystem fs;
+  platform::win32::Win32FileSystem fs;
   platform::NullLog log;
   auto start = Clock::now();
   integration::OpenedPackage opened;
@@ -269,7 +270,7 @@ DWORD RunToEnd(std::wstring command, const std::string& folder, PROCESS_MEMORY_C
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      win32::Widen(folder).c_str(), &startup, &info))
+                      platform::win32::Widen(folder).c_str(), &startup, &info))
     return 1;
   WaitForSingleObject(info.hProcess, 600000);
   if (memory) {
@@ -302,16 +303,18 @@ void BenchInstall(const std::string& root, const std::string& program) {
     return driver::ReadTextFile(game + "\\Music\\Bench.umx").size() == (mb << 20);
   };
   for (int run = 0; run < 5; ++run) {
-    DeleteFileW(win32::Widen(game + "\\copy.umod").c_str());
+    DeleteFileW(platform::win32::Widen(game + "\\copy.umod").c_str());
     auto start = Clock::now();
-    CopyFileW(win32::Widen(package).c_str(), win32::Widen(game + "\\copy.umod").c_str(), FALSE);
+    CopyFileW(platform::win32::Widen(package).c_str(),
+              platform::win32::Widen(game + "\\copy.umod").c_str(), FALSE);
     copy.push_back(Milliseconds(start));
 
     fresh();
-    DWORD code = RunToEnd(L"\"" + win32::Widen(driver::TestProgramFolder() + "\\bench.exe") +
-                              L"\" install-child \"" + win32::Widen(game) + L"\" \"" +
-                              win32::Widen(package) + L"\" \"" + win32::Widen(result) + L"\"",
-                          program, nullptr);
+    DWORD code = RunToEnd(
+        L"\"" + platform::win32::Widen(driver::TestProgramFolder() + "\\bench.exe") +
+            L"\" install-child \"" + platform::win32::Widen(game) + L"\" \"" +
+            platform::win32::Widen(package) + L"\" \"" + platform::win32::Widen(result) + L"\"",
+        program, nullptr);
     double ms = 0;
     std::size_t bytes = 0;
     std::sscanf(driver::ReadTextFile(result).c_str(), "%lf %zu", &ms, &bytes);
@@ -322,8 +325,9 @@ void BenchInstall(const std::string& root, const std::string& program) {
     fresh();
     PROCESS_MEMORY_COUNTERS memory{};
     start = Clock::now();
-    code = RunToEnd(L"\"" + win32::Widen(program + "\\InstallOstvane.exe") +
-                        L"\" /silent /tasks=desktop,package /dir=\"" + win32::Widen(game) + L"\"",
+    code = RunToEnd(L"\"" + platform::win32::Widen(program + "\\InstallOstvane.exe") +
+                        L"\" /silent /tasks=desktop,package /dir=\"" +
+                        platform::win32::Widen(game) + L"\"",
                     program, &memory);
     unattended.push_back(Milliseconds(start));
     unattendedPeak = std::max<std::size_t>(unattendedPeak, memory.PeakWorkingSetSize);

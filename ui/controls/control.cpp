@@ -1,6 +1,6 @@
 #include "ui/controls/control.h"
 
-namespace platform {
+namespace ui {
 
 void Control::SetVisible(bool visible) {
   if (visible_ == visible) return;
@@ -38,4 +38,4 @@ void Memo::PutLine(std::size_t index, std::string text) {
   Notify(Aspect::Lines);
 }
 
-}  // namespace platform
+}  // namespace ui

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace ui {
 
 enum class Aspect { Visible, Enabled, Caption, Checked, Lines, Items, Selection, Position };
 
@@ -99,4 +99,4 @@ class ProgressBar : public Control {
   int position_ = 0;
 };
 
-}  // namespace platform
+}  // namespace ui

@@ -5,9 +5,9 @@
 #include "base/natural_order.h"
 #include "base/paths.h"
 
-namespace platform {
+namespace ui {
 
-DirectoryListBox::DirectoryListBox(FileSystem& fs, FolderReader& reader)
+DirectoryListBox::DirectoryListBox(platform::FileSystem& fs, platform::FolderReader& reader)
     : fs_(fs), reader_(reader), directory_(fs.WorkingFolder()) {}
 
 DirectoryListBox& DirectoryListBox::Read() const {
@@ -19,13 +19,13 @@ DirectoryListBox& DirectoryListBox::Read() const {
 
 void DirectoryListBox::SetDirectory(const std::string& folder) {
   std::string target;
-  if (folder.size() == 2 && DriveLetter(folder)) {
+  if (folder.size() == 2 && base::DriveLetter(folder)) {
     // A bare drive is the working folder on its drive, its root elsewhere:
     // a Windows process keeps no current folder per drive.
     std::string working = fs_.WorkingFolder();
-    target = DriveLetter(working) == DriveLetter(folder) ? working : folder + "\\";
+    target = base::DriveLetter(working) == base::DriveLetter(folder) ? working : folder + "\\";
   } else {
-    target = AbsolutePath(folder, fs_.WorkingFolder());
+    target = base::AbsolutePath(folder, fs_.WorkingFolder());
     if (target.empty()) target = folder;  // the system's words on it when entered
   }
   if (reading_ ? target == pending_ : (read_ && target == directory_)) return;
@@ -40,7 +40,7 @@ void DirectoryListBox::StartReading(const std::string& folder) {
   ShowEntries(folder, nullptr);
   if (seen) Notify(Aspect::Items);
   auto listing = std::make_shared<Listing>();
-  FileSystem* fs = &fs_;
+  platform::FileSystem* fs = &fs_;
   std::weak_ptr<int> alive = alive_;
   reader_.Look(
       [fs, folder, listing] {
@@ -68,7 +68,7 @@ void DirectoryListBox::ReadEnded(const std::string& folder, Listing& listing) {
     throw;
   }
   std::string entered = fs_.WorkingFolder();
-  bool sameFolder = EqualNoCase(entered, directory_);
+  bool sameFolder = base::EqualNoCase(entered, directory_);
   read_ = true;
   directory_ = entered;
   subfolders_ = std::move(listing.subfolders);
@@ -81,7 +81,7 @@ void DirectoryListBox::ReadEnded(const std::string& folder, Listing& listing) {
 void DirectoryListBox::ShowEntries(const std::string& folder,
                                    std::vector<std::string>* subfolders) {
   entries_.clear();
-  std::vector<std::string> parts = SplitFolder(folder);
+  std::vector<std::string> parts = base::SplitFolder(folder);
   for (std::size_t i = 0; i < parts.size(); ++i)
     entries_.push_back({parts[i], static_cast<int>(i), true});
   currentIndex_ = static_cast<int>(entries_.size()) - 1;
@@ -93,11 +93,11 @@ void DirectoryListBox::ShowEntries(const std::string& folder,
   }
   entries_.reserve(entries_.size() + subfolders->size());
   for (const std::string& name : *subfolders) entries_.push_back({name, level, false});
-  bool rootWithChildren = IsDriveRoot(folder) && !subfolders->empty();
+  bool rootWithChildren = base::IsDriveRoot(folder) && !subfolders->empty();
   selected_ = rootWithChildren ? currentIndex_ + 1 : currentIndex_;
 }
 
-char DirectoryListBox::Drive() const { return DriveLetter(Target()); }
+char DirectoryListBox::Drive() const { return base::DriveLetter(Target()); }
 
 void DirectoryListBox::SetDrive(char drive) {
   drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
@@ -109,9 +109,9 @@ std::string DirectoryListBox::EntryPath(int index) const {
   Read();
   if (index < 0 || index >= static_cast<int>(entries_.size()) || entries_[index].waiting)
     return std::string();
-  if (index > currentIndex_) return JoinPath(directory_, entries_[index].text);
+  if (index > currentIndex_) return base::JoinPath(directory_, entries_[index].text);
   std::string path = entries_[0].text;
-  for (int i = 1; i <= index; ++i) path = JoinPath(path, entries_[i].text);
+  for (int i = 1; i <= index; ++i) path = base::JoinPath(path, entries_[i].text);
   return path;
 }
 
@@ -130,4 +130,4 @@ void DirectoryListBox::Open(int index) {
   if (!path.empty()) SetDirectory(path);
 }
 
-}  // namespace platform
+}  // namespace ui

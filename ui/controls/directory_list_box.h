@@ -12,7 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/folder_reader.h"
 
-namespace platform {
+namespace ui {
 
 class DirectoryListBox : public Control {
  public:
@@ -25,7 +25,7 @@ class DirectoryListBox : public Control {
 
   // Starts on the working folder; reads it when its entries are first asked
   // for (the list starts hidden, and the folder may be large).
-  DirectoryListBox(FileSystem& fs, FolderReader& reader);
+  DirectoryListBox(platform::FileSystem& fs, platform::FolderReader& reader);
 
   // The folder shown: the last one entered. While another is read, this
   // stays until that one answers.
@@ -73,8 +73,8 @@ class DirectoryListBox : public Control {
   void ReadEnded(const std::string& folder, Listing& listing);
   void ShowEntries(const std::string& folder, std::vector<std::string>* subfolders);
 
-  FileSystem& fs_;
-  FolderReader& reader_;
+  platform::FileSystem& fs_;
+  platform::FolderReader& reader_;
   std::string directory_;
   std::string pending_;  // the folder being read
   bool reading_ = false;
@@ -89,4 +89,4 @@ class DirectoryListBox : public Control {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-}  // namespace platform
+}  // namespace ui

@@ -5,9 +5,10 @@
 
 #include "base/paths.h"
 
-namespace platform {
+namespace ui {
 
-DriveComboBox::DriveComboBox(FileSystem& fs) : fs_(fs), drive_(DriveLetter(fs.WorkingFolder())) {}
+DriveComboBox::DriveComboBox(platform::FileSystem& fs)
+    : fs_(fs), drive_(base::DriveLetter(fs.WorkingFolder())) {}
 
 const std::vector<char>& DriveComboBox::Drives() const {
   if (!drivesRead_) {
@@ -55,4 +56,4 @@ void DriveComboBox::RaiseChange() {
   if (OnChange) OnChange();
 }
 
-}  // namespace platform
+}  // namespace ui

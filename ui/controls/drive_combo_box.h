@@ -6,14 +6,14 @@
 #include "ui/controls/control.h"
 #include "platform/file_system.h"
 
-namespace platform {
+namespace ui {
 
 class DriveComboBox : public Control {
  public:
   // Starts on the working folder's drive; on none (0) when the working folder
   // is a network path, so that its first change event leaves the list there.
   // The drives are read when first asked for (the box starts hidden).
-  explicit DriveComboBox(FileSystem& fs);
+  explicit DriveComboBox(platform::FileSystem& fs);
 
   const std::vector<char>& Drives() const;
   char Drive() const { return drive_; }
@@ -28,11 +28,11 @@ class DriveComboBox : public Control {
   void SelectAfreshOnce();
   void RaiseChange();
 
-  FileSystem& fs_;
+  platform::FileSystem& fs_;
   mutable std::vector<char> drives_;
   mutable bool drivesRead_ = false;
   char drive_ = 0;
   bool selectedAfresh_ = false;
 };
 
-}  // namespace platform
+}  // namespace ui

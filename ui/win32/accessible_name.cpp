@@ -9,14 +9,15 @@
 #include "platform/win32/late_bound.h"
 #include "platform/win32/unicode.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 namespace {
 
 // The control's standard accessible object, with the name replaced.
 class NamedAccessible final : public IAccessible {
  public:
-  NamedAccessible(ComPtr<IAccessible> inner, const std::wstring& name, const ChildNames& childNames)
+  NamedAccessible(platform::win32::ComPtr<IAccessible> inner, const std::wstring& name,
+                  const ChildNames& childNames)
       : inner_(std::move(inner)), name_(name), childNames_(childNames) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -42,7 +43,7 @@ class NamedAccessible final : public IAccessible {
                                                    : std::wstring();
     if (text.empty()) return inner_->get_accName(child, name);
     if (!name) return E_INVALIDARG;
-    *name = late::SysAllocString(text.c_str());
+    *name = platform::win32::late::SysAllocString(text.c_str());
     return *name ? S_OK : E_OUTOFMEMORY;
   }
 
@@ -125,7 +126,7 @@ class NamedAccessible final : public IAccessible {
   }
 
  private:
-  ComPtr<IAccessible> inner_;
+  platform::win32::ComPtr<IAccessible> inner_;
   std::wstring name_;
   ChildNames childNames_;
   LONG refs_ = 1;
@@ -140,27 +141,29 @@ LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM
                                 DWORD_PTR data) {
   auto* named = reinterpret_cast<NameData*>(data);
   if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
-    ComPtr<IAccessible> standard;
-    if (SUCCEEDED(late::CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
-                                                  standard.put_void()))) {
-      auto wrapper =
-          MakeComObject<NamedAccessible>(std::move(standard), named->name, named->childNames);
-      return late::LresultFromObject(IID_IAccessible, wParam, wrapper.get());
+    platform::win32::ComPtr<IAccessible> standard;
+    if (SUCCEEDED(platform::win32::late::CreateStdAccessibleObject(
+            window, OBJID_CLIENT, IID_IAccessible, standard.put_void()))) {
+      auto wrapper = platform::win32::MakeComObject<NamedAccessible>(
+          std::move(standard), named->name, named->childNames);
+      return platform::win32::late::LresultFromObject(IID_IAccessible, wParam, wrapper.get());
     }
   }
   if (message == WM_NCDESTROY) {
-    late::RemoveWindowSubclass(window, AnswerWithName, 2);
+    platform::win32::late::RemoveWindowSubclass(window, AnswerWithName, 2);
     std::unique_ptr<NameData> owned(named);
   }
-  return late::DefSubclassProc(window, message, wParam, lParam);
+  return platform::win32::late::DefSubclassProc(window, message, wParam, lParam);
 }
 
 }  // namespace
 
 void GiveAccessibleName(HWND control, const std::string& name, ChildNames childNames) {
-  auto data = std::make_unique<NameData>(NameData{Widen(name), std::move(childNames)});
-  if (late::SetWindowSubclass(control, AnswerWithName, 2, reinterpret_cast<DWORD_PTR>(data.get())))
+  auto data =
+      std::make_unique<NameData>(NameData{platform::win32::Widen(name), std::move(childNames)});
+  if (platform::win32::late::SetWindowSubclass(control, AnswerWithName, 2,
+                                               reinterpret_cast<DWORD_PTR>(data.get())))
     data.release();  // freed by the subclass at WM_NCDESTROY
 }
 
-}  // namespace win32
+}  // namespace ui::win32

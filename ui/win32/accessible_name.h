@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace win32 {
+namespace ui::win32 {
 
 // The name of each entry of a list that draws its entries itself, by child
 // id (1 for the first entry); an empty text leaves the standard answer.
@@ -14,4 +14,4 @@ using ChildNames = std::function<std::wstring(long child)>;
 
 void GiveAccessibleName(HWND control, const std::string& name, ChildNames childNames = nullptr);
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -5,7 +5,7 @@
 // Handle, and is unbound at WM_NCDESTROY.
 #include <windows.h>
 
-namespace win32 {
+namespace ui::win32 {
 
 template <typename Derived>
 class BaseWindow {
@@ -45,4 +45,4 @@ class BaseWindow {
   HWND hwnd_ = nullptr;
 };
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -10,10 +10,9 @@
 #include "platform/win32/unicode.h"
 #include "ui/win32/glyph_fallback.h"
 
-namespace win32 {
+namespace ui::win32 {
 
-DriveComboView::DriveComboView(platform::DriveComboBox& model, platform::Application& app,
-                               const ViewArgs& args)
+DriveComboView::DriveComboView(ui::DriveComboBox& model, ui::Application& app, const ViewArgs& args)
     : View(model, app), box_(model) {
   ViewArgs withDropDown = args;
   withDropDown.bounds.bottom += MulDiv(args.bounds.bottom - args.bounds.top, 10, 1);
@@ -49,10 +48,10 @@ void DriveComboView::ShowDrive() {
   SendMessageW(hwnd_, CB_SETCURSEL, it == drives.end() ? -1 : it - drives.begin(), 0);
 }
 
-void DriveComboView::ModelChanged(platform::Aspect aspect) {
+void DriveComboView::ModelChanged(ui::Aspect aspect) {
   View::ModelChanged(aspect);
-  if (aspect == platform::Aspect::Items) FillDrives();
-  if (aspect == platform::Aspect::Selection) ShowDrive();
+  if (aspect == ui::Aspect::Items) FillDrives();
+  if (aspect == ui::Aspect::Selection) ShowDrive();
 }
 
 void DriveComboView::OnCommand(WORD code) {
@@ -81,21 +80,22 @@ LRESULT CALLBACK FolderListKeys(HWND window, UINT message, WPARAM wParam, LPARAM
   // The entries' texts, for whoever asks the list in this process.
   if (message == LB_GETTEXTLEN) return view->EntryText(wParam, nullptr);
   if (message == LB_GETTEXT) return view->EntryText(wParam, reinterpret_cast<wchar_t*>(lParam));
-  if (message == WM_NCDESTROY) late::RemoveWindowSubclass(window, FolderListKeys, 1);
-  return late::DefSubclassProc(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY)
+    platform::win32::late::RemoveWindowSubclass(window, FolderListKeys, 1);
+  return platform::win32::late::DefSubclassProc(window, message, wParam, lParam);
 }
 
 int SystemIcon(const wchar_t* name, UINT extra, HIMAGELIST& list) {
   SHFILEINFOW info{};
-  list = reinterpret_cast<HIMAGELIST>(
-      late::SHGetFileInfoW(name, FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
-                           SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | extra));
+  list = reinterpret_cast<HIMAGELIST>(platform::win32::late::SHGetFileInfoW(
+      name, FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
+      SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | extra));
   return info.iIcon;
 }
 
 }  // namespace
 
-FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Application& app,
+FolderListView::FolderListView(ui::DirectoryListBox& model, ui::Application& app,
                                const ViewArgs& args, int itemHeight96,
                                const std::string& accessibleName)
     : View(model, app), list_(model), itemHeight96_(itemHeight96) {
@@ -105,15 +105,16 @@ FolderListView::FolderListView(platform::DirectoryListBox& model, platform::Appl
       WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT,
       WS_EX_CLIENTEDGE);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, ScaleForDpi(itemHeight96_, WindowDpi(args.parent)));
-  late::SetWindowSubclass(hwnd_, FolderListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
+  platform::win32::late::SetWindowSubclass(hwnd_, FolderListKeys, 1,
+                                           reinterpret_cast<DWORD_PTR>(this));
   // A list has no caption of its own: its text is the name screen readers say.
-  SetWindowTextW(hwnd_, Widen(accessibleName).c_str());
+  SetWindowTextW(hwnd_, platform::win32::Widen(accessibleName).c_str());
   // A list without strings of its own cannot tell screen readers its
   // entries' texts; its accessible object does, from the model.
   GiveAccessibleName(hwnd_, accessibleName, [this](long child) {
     const auto& entries = list_.Entries();
     if (child < 1 || static_cast<std::size_t>(child) > entries.size()) return std::wstring();
-    return Widen(entries[static_cast<std::size_t>(child) - 1].text);
+    return platform::win32::Widen(entries[static_cast<std::size_t>(child) - 1].text);
   });
   FillEntries();
 }
@@ -131,15 +132,15 @@ void FolderListView::FillEntries() {
 LRESULT FolderListView::EntryText(WPARAM index, wchar_t* buffer) const {
   const auto& entries = list_.Entries();
   if (index >= entries.size()) return LB_ERR;
-  std::wstring text = Widen(entries[index].text);
+  std::wstring text = platform::win32::Widen(entries[index].text);
   if (buffer) wcscpy(buffer, text.c_str());
   return static_cast<LRESULT>(text.size());
 }
 
-void FolderListView::ModelChanged(platform::Aspect aspect) {
+void FolderListView::ModelChanged(ui::Aspect aspect) {
   View::ModelChanged(aspect);
-  if (aspect == platform::Aspect::Items) FillEntries();
-  if (aspect == platform::Aspect::Selection) SendMessageW(hwnd_, LB_SETCURSEL, list_.Selected(), 0);
+  if (aspect == ui::Aspect::Items) FillEntries();
+  if (aspect == ui::Aspect::Selection) SendMessageW(hwnd_, LB_SETCURSEL, list_.Selected(), 0);
 }
 
 void FolderListView::Place(const RECT& bounds, HFONT font, int dpi) {
@@ -176,22 +177,23 @@ bool FolderListView::OnDrawItem(const DRAWITEMSTRUCT& item) {
     openIcon_ = SystemIcon(L"folder", SHGFI_OPENICON, icons_);
   }
   if (icons_ && !entry.waiting)
-    late::ImageList_Draw(icons_, entry.open ? openIcon_ : closedIcon_, dc, x,
-                         r.top + (r.bottom - r.top - iconSize) / 2, ILD_TRANSPARENT);
+    platform::win32::late::ImageList_Draw(icons_, entry.open ? openIcon_ : closedIcon_, dc, x,
+                                          r.top + (r.bottom - r.top - iconSize) / 2,
+                                          ILD_TRANSPARENT);
   x += iconSize + 3;
-  std::wstring text = Widen(entry.text);
+  std::wstring text = platform::win32::Widen(entry.text);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected        ? COLOR_HIGHLIGHTTEXT
                                : entry.waiting ? COLOR_GRAYTEXT
                                                : COLOR_WINDOWTEXT));
   RECT textRect{x, r.top, r.right, r.bottom};
-  ScopedSelect font(dc,
-                    SharedGlyphFallback().FontFor(
-                        dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), text));
+  platform::win32::ScopedSelect font(
+      dc, SharedGlyphFallback().FontFor(
+              dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), text));
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
   return true;
 }
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -9,12 +9,12 @@
 #include "ui/controls/drive_combo_box.h"
 #include "ui/win32/view.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 class DriveComboView : public View {
  public:
-  DriveComboView(platform::DriveComboBox& model, platform::Application& app, const ViewArgs& args);
-  void ModelChanged(platform::Aspect aspect) override;
+  DriveComboView(ui::DriveComboBox& model, ui::Application& app, const ViewArgs& args);
+  void ModelChanged(ui::Aspect aspect) override;
   void Place(const RECT& bounds, HFONT font, int dpi) override;
   void OnCommand(WORD code) override;
 
@@ -22,14 +22,14 @@ class DriveComboView : public View {
   void FillDrives();
   void ShowDrive();
   void FitHeight(int height);
-  platform::DriveComboBox& box_;
+  ui::DriveComboBox& box_;
 };
 
 class FolderListView : public View {
  public:
-  FolderListView(platform::DirectoryListBox& model, platform::Application& app,
-                 const ViewArgs& args, int itemHeight96, const std::string& accessibleName);
-  void ModelChanged(platform::Aspect aspect) override;
+  FolderListView(ui::DirectoryListBox& model, ui::Application& app, const ViewArgs& args,
+                 int itemHeight96, const std::string& accessibleName);
+  void ModelChanged(ui::Aspect aspect) override;
   void Place(const RECT& bounds, HFONT font, int dpi) override;
   void OnCommand(WORD code) override;
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
@@ -40,11 +40,11 @@ class FolderListView : public View {
 
  private:
   void FillEntries();
-  platform::DirectoryListBox& list_;
+  ui::DirectoryListBox& list_;
   HIMAGELIST icons_ = nullptr;  // the system's, not ours to free
   int itemHeight96_;
   int closedIcon_ = 0;
   int openIcon_ = 0;
 };
 
-}  // namespace win32
+}  // namespace ui::win32

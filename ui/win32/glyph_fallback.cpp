@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace win32 {
+namespace ui::win32 {
 
 namespace {
 
@@ -42,7 +42,7 @@ bool MessageFont(LOGFONTW& font) {
 }
 
 std::wstring FaceOf(HDC dc, HFONT font) {
-  ScopedSelect selected(dc, font);
+  platform::win32::ScopedSelect selected(dc, font);
   wchar_t face[LF_FACESIZE] = L"";
   GetTextFaceW(dc, LF_FACESIZE, face);
   return face;
@@ -71,7 +71,7 @@ HFONT GlyphFallback::FontOf(Candidate& candidate, const LOGFONTW& like) {
 
 HFONT GlyphFallback::FontFor(HDC dc, HFONT base, const std::wstring& text) {
   {
-    ScopedSelect selected(dc, base);
+    platform::win32::ScopedSelect selected(dc, base);
     if (MissingLetters(dc, text) == 0) return base;
   }
   LOGFONTW like{};
@@ -88,12 +88,12 @@ HFONT GlyphFallback::FontFor(HDC dc, HFONT base, const std::wstring& text) {
       return c.face == face && c.height == like.lfHeight;
     });
     if (known == fonts_.end()) {
-      fonts_.push_back(Candidate{face, like.lfHeight, UniqueFont()});
+      fonts_.push_back(Candidate{face, like.lfHeight, platform::win32::UniqueFont()});
       known = fonts_.end() - 1;
     }
     HFONT font = FontOf(*known, like);
     if (!font) continue;
-    ScopedSelect selected(dc, font);
+    platform::win32::ScopedSelect selected(dc, font);
     std::size_t missing = MissingLetters(dc, text);
     if (missing < fewest) fewest = missing, best = font;
     if (missing == 0) break;
@@ -107,4 +107,4 @@ GlyphFallback& SharedGlyphFallback() {
   return fallback;
 }
 
-}  // namespace win32
+}  // namespace ui::win32

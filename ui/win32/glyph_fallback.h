@@ -8,7 +8,7 @@
 
 #include "platform/win32/handles.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 class GlyphFallback {
  public:
@@ -23,7 +23,7 @@ class GlyphFallback {
   struct Candidate {
     std::wstring face;
     LONG height = 0;
-    UniqueFont font;
+    platform::win32::UniqueFont font;
   };
   HFONT FontOf(Candidate& candidate, const LOGFONTW& like);
   // The faces to try, read from the system once, at the first text that needs one.
@@ -57,4 +57,4 @@ bool MessageFont(LOGFONTW& font);
 // The face a font draws with on `dc`, as the system chose it.
 std::wstring FaceOf(HDC dc, HFONT font);
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -8,7 +8,7 @@
 #include "platform/win32/unicode.h"
 #include "ui/win32/view.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 using platform::BoxAnswer;
 using platform::BoxButtons;
@@ -17,14 +17,14 @@ namespace {
 
 struct BoxState {
   const platform::MessageBoxRequest* request;
-  UniqueFont font;
+  platform::win32::UniqueFont font;
 };
 
-UniqueFont MessageFont() {
+platform::win32::UniqueFont MessageFont() {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  return UniqueFont(CreateFontIndirectW(&metrics.lfMessageFont));
+  return platform::win32::UniqueFont(CreateFontIndirectW(&metrics.lfMessageFont));
 }
 
 HWND AddControl(HWND box, const wchar_t* cls, const std::wstring& text, DWORD style, int id,
@@ -41,7 +41,7 @@ void LayOut(HWND box, BoxState& state) {
   int dpi = WindowDpi(GetWindow(box, GW_OWNER));
   HFONT font = state.font.get();
 
-  bool yesNo = request.buttons == BoxButtons::YesNo;
+  bool yesNo = request.buttons == platform::BoxButtons::YesNo;
   HWND icon = AddControl(box, L"STATIC", L"", SS_ICON, kBoxIconId, font);
   SendMessageW(icon, STM_SETICON,
                reinterpret_cast<WPARAM>(
@@ -49,29 +49,29 @@ void LayOut(HWND box, BoxState& state) {
                                       : request.kind == platform::BoxKind::Info ? IDI_INFORMATION
                                                                                 : IDI_QUESTION)),
                0);
-  std::wstring text = Widen(request.text);
+  std::wstring text = platform::win32::Widen(request.text);
   HWND label = AddControl(box, L"STATIC", text, SS_LEFT | SS_NOPREFIX, kBoxTextId, font);
   std::vector<HWND> buttons;
   if (yesNo) {
     DWORD yes = request.defaultNo ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON;
     DWORD no = request.defaultNo ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-    buttons.push_back(AddControl(box, L"BUTTON",
-                                 Widen(std::string(platform::Text(platform::TextId::YesButton))),
-                                 yes | WS_TABSTOP | WS_GROUP, IDYES, font));
-    buttons.push_back(AddControl(box, L"BUTTON",
-                                 Widen(std::string(platform::Text(platform::TextId::NoButton))),
-                                 no | WS_TABSTOP, IDNO, font));
+    buttons.push_back(AddControl(
+        box, L"BUTTON", platform::win32::Widen(std::string(base::Text(base::TextId::YesButton))),
+        yes | WS_TABSTOP | WS_GROUP, IDYES, font));
+    buttons.push_back(AddControl(
+        box, L"BUTTON", platform::win32::Widen(std::string(base::Text(base::TextId::NoButton))),
+        no | WS_TABSTOP, IDNO, font));
   } else {
-    buttons.push_back(AddControl(box, L"BUTTON",
-                                 Widen(std::string(platform::Text(platform::TextId::OkButton))),
-                                 BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font));
+    buttons.push_back(AddControl(
+        box, L"BUTTON", platform::win32::Widen(std::string(base::Text(base::TextId::OkButton))),
+        BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font));
   }
 
   // Measure the text in the box's font.
   RECT textRect{0, 0, ScaleForDpi(420, dpi), 0};
   {
-    ScopedWindowDC dc(box);
-    ScopedSelect selected(dc.get(), font);
+    platform::win32::ScopedWindowDC dc(box);
+    platform::win32::ScopedSelect selected(dc.get(), font);
     DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &textRect,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   }
@@ -118,29 +118,31 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
       LayOut(box, *reinterpret_cast<BoxState*>(lParam));
       return FALSE;  // focus is set
     case WM_COMMAND: {
-      bool yesNo = state->request->buttons == BoxButtons::YesNo;
+      bool yesNo = state->request->buttons == platform::BoxButtons::YesNo;
       switch (LOWORD(wParam)) {
         case IDOK:  // Enter
-          EndDialog(box, static_cast<INT_PTR>(!yesNo                      ? BoxAnswer::Ok
-                                              : state->request->defaultNo ? BoxAnswer::No
-                                                                          : BoxAnswer::Yes));
+          EndDialog(box,
+                    static_cast<INT_PTR>(!yesNo                      ? platform::BoxAnswer::Ok
+                                         : state->request->defaultNo ? platform::BoxAnswer::No
+                                                                     : platform::BoxAnswer::Yes));
           return TRUE;
         case IDYES:
-          EndDialog(box, static_cast<INT_PTR>(BoxAnswer::Yes));
+          EndDialog(box, static_cast<INT_PTR>(platform::BoxAnswer::Yes));
           return TRUE;
         case IDNO:
-          EndDialog(box, static_cast<INT_PTR>(BoxAnswer::No));
+          EndDialog(box, static_cast<INT_PTR>(platform::BoxAnswer::No));
           return TRUE;
         case IDCANCEL:  // Esc
-          EndDialog(box, static_cast<INT_PTR>(yesNo ? BoxAnswer::No : BoxAnswer::Ok));
+          EndDialog(
+              box, static_cast<INT_PTR>(yesNo ? platform::BoxAnswer::No : platform::BoxAnswer::Ok));
           return TRUE;
       }
       return FALSE;
     }
     case WM_CLOSE:  // the box's own close command
-      EndDialog(
-          box, static_cast<INT_PTR>(state->request->buttons == BoxButtons::YesNo ? BoxAnswer::Closed
-                                                                                 : BoxAnswer::Ok));
+      EndDialog(box, static_cast<INT_PTR>(state->request->buttons == platform::BoxButtons::YesNo
+                                              ? platform::BoxAnswer::Closed
+                                              : platform::BoxAnswer::Ok));
       return TRUE;
   }
   return FALSE;
@@ -191,9 +193,9 @@ class OtherWindowsDisabled {
 
 }  // namespace
 
-BoxAnswer Win32Dialogs::Show(const platform::MessageBoxRequest& request) {
+platform::BoxAnswer Win32Dialogs::Show(const platform::MessageBoxRequest& request) {
   BoxState state{&request, MessageFont()};
-  std::vector<WORD> dialog = EmptyTemplate(Widen(request.caption));
+  std::vector<WORD> dialog = EmptyTemplate(platform::win32::Widen(request.caption));
   MessageBeep(request.kind == platform::BoxKind::Error  ? MB_ICONHAND
               : request.kind == platform::BoxKind::Info ? MB_ICONASTERISK
                                                         : MB_ICONQUESTION);
@@ -202,8 +204,10 @@ BoxAnswer Win32Dialogs::Show(const platform::MessageBoxRequest& request) {
   INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                                            reinterpret_cast<DLGTEMPLATE*>(dialog.data()), owner,
                                            BoxProc, reinterpret_cast<LPARAM>(&state));
-  if (answer <= 0) return request.buttons == BoxButtons::YesNo ? BoxAnswer::Closed : BoxAnswer::Ok;
-  return static_cast<BoxAnswer>(answer);
+  if (answer <= 0)
+    return request.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::Closed
+                                                          : platform::BoxAnswer::Ok;
+  return static_cast<platform::BoxAnswer>(answer);
 }
 
-}  // namespace win32
+}  // namespace ui::win32

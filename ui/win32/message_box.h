@@ -5,7 +5,7 @@
 
 #include "platform/dialogs.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 // Control ids of a box, for whoever drives one from outside.
 enum MessageBoxIds { kBoxIconId = 100, kBoxTextId = 101 };
@@ -20,4 +20,4 @@ class Win32Dialogs : public platform::Dialogs {
   HWND owner_ = nullptr;
 };
 
-}  // namespace win32
+}  // namespace ui::win32

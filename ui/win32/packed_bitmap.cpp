@@ -4,7 +4,7 @@
 
 #include "base/inflate.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 PackedBitmap::PackedBitmap(int resource) {
   HMODULE module = GetModuleHandleW(nullptr);
@@ -15,7 +15,7 @@ PackedBitmap::PackedBitmap(int resource) {
   // Room for the picture in one piece: growing the buffer on the way cost
   // more than decoding. Pages are only touched as they are written.
   dib.reserve(1u << 20);
-  if (!packed || !platform::Inflate(packed, SizeofResource(module, found), dib, 16u << 20)) return;
+  if (!packed || !base::Inflate(packed, SizeofResource(module, found), dib, 16u << 20)) return;
 
   BITMAPINFOHEADER header;
   if (dib.size() < sizeof header) return;
@@ -51,4 +51,4 @@ void PackedBitmap::Paint(HDC dc, int x, int y, int width, int height) const {
   SetStretchBltMode(dc, oldMode);
 }
 
-}  // namespace win32
+}  // namespace ui::win32

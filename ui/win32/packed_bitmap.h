@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace win32 {
+namespace ui::win32 {
 
 class PackedBitmap {
  public:
@@ -26,4 +26,4 @@ class PackedBitmap {
   std::size_t bitsOffset_ = 0;
 };
 
-}  // namespace win32
+}  // namespace ui::win32

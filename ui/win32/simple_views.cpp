@@ -7,7 +7,7 @@
 
 #include "platform/win32/unicode.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 namespace {
 
@@ -15,22 +15,22 @@ std::wstring JoinLines(const std::vector<std::string>& lines) {
   std::wstring text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i) text += L"\r\n";
-    text += Widen(lines[i]);
+    text += platform::win32::Widen(lines[i]);
   }
   return text;
 }
 
 }  // namespace
 
-LabelView::LabelView(platform::Label& model, platform::Application& app, const ViewArgs& args)
+LabelView::LabelView(ui::Label& model, ui::Application& app, const ViewArgs& args)
     : View(model, app), minimumWidth_(args.bounds.right - args.bounds.left) {
   Create(args, L"STATIC", SS_OWNERDRAW);
   FitText();
 }
 
-void LabelView::ModelChanged(platform::Aspect aspect) {
+void LabelView::ModelChanged(ui::Aspect aspect) {
   View::ModelChanged(aspect);
-  if (aspect == platform::Aspect::Caption) FitText();
+  if (aspect == ui::Aspect::Caption) FitText();
 }
 
 void LabelView::Place(const RECT& bounds, HFONT font, int dpi) {
@@ -79,13 +79,13 @@ void SetWidthWithinParent(HWND window, LONG width) {
 }  // namespace
 
 void LabelView::FitText() {
-  std::wstring text = Widen(model_.Caption());
+  std::wstring text = platform::win32::Widen(model_.Caption());
   if (text.empty()) return;
   // As wide as its text.
   LONG width;
   {
-    ScopedWindowDC dc(hwnd_);
-    ScopedSelect font(dc.get(), TextFont(dc.get()));
+    platform::win32::ScopedWindowDC dc(hwnd_);
+    platform::win32::ScopedSelect font(dc.get(), TextFont(dc.get()));
     width = TextWidth(dc.get(), text);
   }
   SetWidthWithinParent(hwnd_, width > 0 ? width : minimumWidth_);
@@ -98,7 +98,8 @@ LabelView::~LabelView() {
 
 HFONT LabelView::TextFont(HDC dc) {
   return SharedGlyphFallback().FontFor(
-      dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), Widen(model_.Caption()));
+      dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)),
+      platform::win32::Widen(model_.Caption()));
 }
 
 bool LabelView::OnDrawItem(const DRAWITEMSTRUCT& item) {
@@ -108,7 +109,7 @@ bool LabelView::OnDrawItem(const DRAWITEMSTRUCT& item) {
   RECT r = item.rcItem;
   FillRect(dc, &r, WhiteOnBlack(dc));
   HFONT textFont = TextFont(dc);
-  ScopedSelect font(dc, textFont);
+  platform::win32::ScopedSelect font(dc, textFont);
   std::wstring face = FaceOf(dc, textFont);
   if (face != drawnFace_) {
     drawnFace_ = face;
@@ -116,14 +117,14 @@ bool LabelView::OnDrawItem(const DRAWITEMSTRUCT& item) {
     SetPropW(hwnd_, kDrawnFaceProperty,
              reinterpret_cast<HANDLE>(static_cast<INT_PTR>(drawnFaceAtom_.get())));
   }
-  std::wstring text = Shortened(dc, Widen(model_.Caption()), r.right - r.left);
+  std::wstring text = Shortened(dc, platform::win32::Widen(model_.Caption()), r.right - r.left);
   SetBkMode(dc, TRANSPARENT);
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
             DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
   return true;
 }
 
-ButtonView::ButtonView(platform::Button& model, platform::Application& app, const ViewArgs& args,
+ButtonView::ButtonView(ui::Button& model, ui::Application& app, const ViewArgs& args,
                        bool isDefault)
     : View(model, app), button_(model) {
   Create(args, L"BUTTON", WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
@@ -133,22 +134,21 @@ void ButtonView::OnCommand(WORD code) {
   if (code == BN_CLICKED) app_.Dispatch([this] { button_.Click(); });
 }
 
-CheckBoxView::CheckBoxView(platform::CheckBox& model, platform::Application& app,
-                           const ViewArgs& args)
+CheckBoxView::CheckBoxView(ui::CheckBox& model, ui::Application& app, const ViewArgs& args)
     : View(model, app), box_(model), layoutWidth_(args.bounds.right - args.bounds.left) {
   Create(args, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX);
   // Themed check boxes draw their text in the theme's colour; the classic look
   // keeps it white on black over the artwork.
-  late::SetWindowTheme(hwnd_, L"", L"");
+  platform::win32::late::SetWindowTheme(hwnd_, L"", L"");
   SendMessageW(hwnd_, BM_SETCHECK, box_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
   FitText(WindowDpi(hwnd_));
 }
 
-void CheckBoxView::ModelChanged(platform::Aspect aspect) {
+void CheckBoxView::ModelChanged(ui::Aspect aspect) {
   View::ModelChanged(aspect);
-  if (aspect == platform::Aspect::Checked)
+  if (aspect == ui::Aspect::Checked)
     SendMessageW(hwnd_, BM_SETCHECK, box_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
-  if (aspect == platform::Aspect::Caption) FitText(WindowDpi(hwnd_));
+  if (aspect == ui::Aspect::Caption) FitText(WindowDpi(hwnd_));
 }
 
 void CheckBoxView::Place(const RECT& bounds, HFONT font, int dpi) {
@@ -160,10 +160,12 @@ void CheckBoxView::Place(const RECT& bounds, HFONT font, int dpi) {
 void CheckBoxView::FitText(int dpi) {
   LONG needed;
   {
-    ScopedWindowDC dc(hwnd_);
-    ScopedSelect font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+    platform::win32::ScopedWindowDC dc(hwnd_);
+    platform::win32::ScopedSelect font(
+        dc.get(), reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
     // The box and the gap after it come before the text.
-    needed = TextWidth(dc.get(), Widen(model_.Caption())) + ScaleForDpi(13 + 4, dpi) + 1;
+    needed = TextWidth(dc.get(), platform::win32::Widen(model_.Caption())) +
+             ScaleForDpi(13 + 4, dpi) + 1;
   }
   SetWidthWithinParent(hwnd_, std::max<LONG>(layoutWidth_, needed));
 }
@@ -174,7 +176,7 @@ void CheckBoxView::OnCommand(WORD code) {
         [this] { box_.SetChecked(SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED); });
 }
 
-MemoView::MemoView(platform::Memo& model, platform::Application& app, const ViewArgs& args)
+MemoView::MemoView(ui::Memo& model, ui::Application& app, const ViewArgs& args)
     : View(model, app), memo_(model) {
   Create(args, L"EDIT", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE);
   SetText();
@@ -201,23 +203,22 @@ void MemoView::ShowScrollBarIfNeeded() {
   if (lineHeight > 0 && bottom > client.bottom) ShowScrollBar(hwnd_, SB_VERT, TRUE);
 }
 
-ProgressView::ProgressView(platform::ProgressBar& model, platform::Application& app,
-                           const ViewArgs& args)
+ProgressView::ProgressView(ui::ProgressBar& model, ui::Application& app, const ViewArgs& args)
     : View(model, app), bar_(model) {
   Create(args, PROGRESS_CLASSW, 0);
   SendMessageW(hwnd_, PBM_SETRANGE32, 0, 100);
   SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(bar_.Position()), 0);
 }
 
-void ProgressView::ModelChanged(platform::Aspect aspect) {
+void ProgressView::ModelChanged(ui::Aspect aspect) {
   View::ModelChanged(aspect);
-  if (aspect == platform::Aspect::Position)
+  if (aspect == ui::Aspect::Position)
     SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(bar_.Position()), 0);
 }
 
-void MemoView::ModelChanged(platform::Aspect aspect) {
+void MemoView::ModelChanged(ui::Aspect aspect) {
   View::ModelChanged(aspect);
-  if (aspect == platform::Aspect::Lines) SetText();
+  if (aspect == ui::Aspect::Lines) SetText();
 }
 
 void MemoView::Place(const RECT& bounds, HFONT font, int dpi) {
@@ -264,13 +265,13 @@ LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-PanelView::PanelView(platform::Panel& model, platform::Application& app, const ViewArgs& args)
+PanelView::PanelView(ui::Panel& model, ui::Application& app, const ViewArgs& args)
     : View(model, app) {
   Create(args, RegisterWindowClass(L"OstvanePanel", PanelProc), WS_CLIPCHILDREN,
          WS_EX_CONTROLPARENT);
 }
 
-ImageView::ImageView(platform::Image& model, platform::Application& app, const ViewArgs& args,
+ImageView::ImageView(ui::Image& model, ui::Application& app, const ViewArgs& args,
                      int bitmapResource)
     : View(model, app), picture_(bitmapResource) {
   Create(args, RegisterWindowClass(L"OstvaneImage", ImageProc), 0);
@@ -284,4 +285,4 @@ void ImageView::Paint(HDC dc) {
   picture_.Paint(dc, 0, 0, client.right, MulDiv(picture_.height(), client.right, picture_.width()));
 }
 
-}  // namespace win32
+}  // namespace ui::win32

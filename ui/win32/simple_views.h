@@ -6,13 +6,13 @@
 #include "ui/win32/packed_bitmap.h"
 #include "ui/win32/view.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 // A caption on black that grows with its text, as an auto-sized label does.
 class LabelView : public View {
  public:
-  LabelView(platform::Label& model, platform::Application& app, const ViewArgs& args);
-  void ModelChanged(platform::Aspect aspect) override;
+  LabelView(ui::Label& model, ui::Application& app, const ViewArgs& args);
+  void ModelChanged(ui::Aspect aspect) override;
   void Place(const RECT& bounds, HFONT font, int dpi) override;
   HBRUSH OnCtlColor(HDC dc) override { return WhiteOnBlack(dc); }
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
@@ -24,23 +24,22 @@ class LabelView : public View {
   HFONT TextFont(HDC dc);
   int minimumWidth_;
   std::wstring drawnFace_;
-  UniqueGlobalAtom drawnFaceAtom_;
+  platform::win32::UniqueGlobalAtom drawnFaceAtom_;
 };
 
 class ButtonView : public View {
  public:
-  ButtonView(platform::Button& model, platform::Application& app, const ViewArgs& args,
-             bool isDefault);
+  ButtonView(ui::Button& model, ui::Application& app, const ViewArgs& args, bool isDefault);
   void OnCommand(WORD code) override;
 
  private:
-  platform::Button& button_;
+  ui::Button& button_;
 };
 
 class CheckBoxView : public View {
  public:
-  CheckBoxView(platform::CheckBox& model, platform::Application& app, const ViewArgs& args);
-  void ModelChanged(platform::Aspect aspect) override;
+  CheckBoxView(ui::CheckBox& model, ui::Application& app, const ViewArgs& args);
+  void ModelChanged(ui::Aspect aspect) override;
   void Place(const RECT& bounds, HFONT font, int dpi) override;
   void OnCommand(WORD code) override;
   HBRUSH OnCtlColor(HDC dc) override { return WhiteOnBlack(dc); }
@@ -48,48 +47,47 @@ class CheckBoxView : public View {
  private:
   // Wider than laid out where a wider face needs it, never past the parent's edge.
   void FitText(int dpi);
-  platform::CheckBox& box_;
+  ui::CheckBox& box_;
   int layoutWidth_;
 };
 
 class ProgressView : public View {
  public:
-  ProgressView(platform::ProgressBar& model, platform::Application& app, const ViewArgs& args);
-  void ModelChanged(platform::Aspect aspect) override;
+  ProgressView(ui::ProgressBar& model, ui::Application& app, const ViewArgs& args);
+  void ModelChanged(ui::Aspect aspect) override;
 
  private:
-  platform::ProgressBar& bar_;
+  ui::ProgressBar& bar_;
 };
 
 class MemoView : public View {
  public:
-  MemoView(platform::Memo& model, platform::Application& app, const ViewArgs& args);
-  void ModelChanged(platform::Aspect aspect) override;
+  MemoView(ui::Memo& model, ui::Application& app, const ViewArgs& args);
+  void ModelChanged(ui::Aspect aspect) override;
   void Place(const RECT& bounds, HFONT font, int dpi) override;
   HBRUSH OnCtlColor(HDC dc) override;
 
  private:
   void SetText();
   void ShowScrollBarIfNeeded();
-  platform::Memo& memo_;
+  ui::Memo& memo_;
 };
 
 // The page area: a raised panel whose children are the page's controls.
 class PanelView : public View {
  public:
-  PanelView(platform::Panel& model, platform::Application& app, const ViewArgs& args);
+  PanelView(ui::Panel& model, ui::Application& app, const ViewArgs& args);
 };
 
 // The background picture: unscaled at 96 dpi, smoothly scaled to its
 // window's size above.
 class ImageView : public View {
  public:
-  ImageView(platform::Image& model, platform::Application& app, const ViewArgs& args,
-            int bitmapResource);
+  ImageView(ui::Image& model, ui::Application& app, const ViewArgs& args, int bitmapResource);
   void Paint(HDC dc);
 
  private:
   PackedBitmap picture_;
 };
 
-}  // namespace win32
+}  // namespace ui::win32

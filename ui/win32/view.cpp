@@ -3,7 +3,7 @@
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 namespace {
 // Marks the windows that have a view; other windows (a combo box's own
@@ -14,7 +14,7 @@ constexpr const wchar_t* kViewProperty = L"OstvaneView";
 void View::Create(const ViewArgs& args, const wchar_t* windowClass, DWORD style, DWORD exStyle) {
   const RECT& r = args.bounds;
   hwnd_ = CreateWindowExW(
-      exStyle, windowClass, Widen(model_.Caption()).c_str(),
+      exStyle, windowClass, platform::win32::Widen(model_.Caption()).c_str(),
       WS_CHILD | WS_CLIPSIBLINGS | (args.visible && model_.Visible() ? WS_VISIBLE : 0) | style,
       r.left, r.top, r.right - r.left, r.bottom - r.top, args.parent,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(args.id)), GetModuleHandleW(nullptr), nullptr);
@@ -23,17 +23,17 @@ void View::Create(const ViewArgs& args, const wchar_t* windowClass, DWORD style,
   if (!model_.Enabled()) EnableWindow(hwnd_, FALSE);
 }
 
-void View::ModelChanged(platform::Aspect aspect) {
+void View::ModelChanged(ui::Aspect aspect) {
   if (!hwnd_) return;
   switch (aspect) {
-    case platform::Aspect::Visible:
+    case ui::Aspect::Visible:
       ShowWindow(hwnd_, model_.Visible() ? SW_SHOWNA : SW_HIDE);
       break;
-    case platform::Aspect::Enabled:
+    case ui::Aspect::Enabled:
       EnableWindow(hwnd_, model_.Enabled());
       break;
-    case platform::Aspect::Caption:
-      SetWindowTextW(hwnd_, Widen(model_.Caption()).c_str());
+    case ui::Aspect::Caption:
+      SetWindowTextW(hwnd_, platform::win32::Widen(model_.Caption()).c_str());
       break;
     default:
       break;
@@ -53,7 +53,7 @@ int WindowDpi(HWND window) {
   if (window && getDpiForWindow) {
     if (UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
   }
-  ScopedWindowDC screen(nullptr);
+  platform::win32::ScopedWindowDC screen(nullptr);
   return GetDeviceCaps(screen.get(), LOGPIXELSY);
 }
 
@@ -124,20 +124,22 @@ HBRUSH WhiteOnBlack(HDC dc) {
   return static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
 }
 
-}  // namespace win32
+}  // namespace ui::win32
 
-namespace win32 {
+namespace ui::win32 {
 
 View::~View() {
   model_.DetachView(this);
   if (hwnd_ && IsWindow(hwnd_)) RemovePropW(hwnd_, kViewProperty);
 }
 
-UniqueWindow MessageOnlyWindow(const wchar_t* className, WNDPROC proc, void* owner) {
-  UniqueWindow window(CreateWindowExW(0, RegisterWindowClass(className, proc), L"", 0, 0, 0, 0, 0,
-                                      HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr));
+platform::win32::UniqueWindow MessageOnlyWindow(const wchar_t* className, WNDPROC proc,
+                                                void* owner) {
+  platform::win32::UniqueWindow window(CreateWindowExW(0, RegisterWindowClass(className, proc), L"",
+                                                       0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                                       GetModuleHandleW(nullptr), nullptr));
   SetWindowLongPtrW(window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
   return window;
 }
 
-}  // namespace win32
+}  // namespace ui::win32

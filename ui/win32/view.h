@@ -6,7 +6,7 @@
 #include "ui/application.h"
 #include "ui/controls/control.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 // How a view's window is made: named fields, pixels already scaled.
 struct ViewArgs {
@@ -17,9 +17,9 @@ struct ViewArgs {
   bool visible = true;
 };
 
-class View : public platform::ControlView {
+class View : public ui::ControlView {
  public:
-  View(platform::Control& model, platform::Application& app) : model_(model), app_(app) {
+  View(ui::Control& model, ui::Application& app) : model_(model), app_(app) {
     model_.AttachView(this);
   }
   ~View() override;
@@ -27,7 +27,7 @@ class View : public platform::ControlView {
   View& operator=(const View&) = delete;
 
   HWND hwnd() const { return hwnd_; }
-  void ModelChanged(platform::Aspect aspect) override;
+  void ModelChanged(ui::Aspect aspect) override;
   // Moves the window and sets its font, as after a change of resolution.
   virtual void Place(const RECT& bounds, HFONT font, int dpi);
 
@@ -41,8 +41,8 @@ class View : public platform::ControlView {
  protected:
   void Create(const ViewArgs& args, const wchar_t* windowClass, DWORD style, DWORD exStyle = 0);
 
-  platform::Control& model_;
-  platform::Application& app_;
+  ui::Control& model_;
+  ui::Application& app_;
   HWND hwnd_ = nullptr;
 };
 
@@ -63,9 +63,10 @@ const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, int iconRe
 
 // A message-only window of its own class, `owner` in its GWLP_USERDATA: where
 // work on other threads posts what the window's thread is to run.
-UniqueWindow MessageOnlyWindow(const wchar_t* className, WNDPROC proc, void* owner);
+platform::win32::UniqueWindow MessageOnlyWindow(const wchar_t* className, WNDPROC proc,
+                                                void* owner);
 
 // White text on black, as the options and labels over the artwork have it.
 HBRUSH WhiteOnBlack(HDC dc);
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -3,28 +3,28 @@
 #include <algorithm>
 #include <utility>
 
-namespace win32 {
+namespace ui::win32 {
 
 // Stands in for a hidden control's view until the control is first shown.
-class ViewSet::Placeholder final : public platform::ControlView {
+class ViewSet::Placeholder final : public ui::ControlView {
  public:
-  Placeholder(platform::Control& model, ViewSet& set) : model_(model), set_(set) {
+  Placeholder(ui::Control& model, ViewSet& set) : model_(model), set_(set) {
     model_.AttachView(this);
   }
   ~Placeholder() override { model_.DetachView(this); }
-  void ModelChanged(platform::Aspect aspect) override {
-    if (aspect == platform::Aspect::Visible && model_.Visible()) set_.MakeDeferred();
+  void ModelChanged(ui::Aspect aspect) override {
+    if (aspect == ui::Aspect::Visible && model_.Visible()) set_.MakeDeferred();
   }
 
  private:
-  platform::Control& model_;
+  ui::Control& model_;
   ViewSet& set_;
 };
 
 ViewSet::ViewSet(ViewMaker& maker) : maker_(maker) {}
 ViewSet::~ViewSet() = default;
 
-void ViewSet::Add(std::size_t key, platform::Control& model, bool deferrable) {
+void ViewSet::Add(std::size_t key, ui::Control& model, bool deferrable) {
   Entry entry{key, nullptr};
   if (deferrable && !model.Visible()) {
     placeholders_.push_back(std::make_unique<Placeholder>(model, *this));
@@ -64,4 +64,4 @@ HWND ViewSet::Window(std::size_t key) const {
   return nullptr;
 }
 
-}  // namespace win32
+}  // namespace ui::win32

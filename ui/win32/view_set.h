@@ -12,7 +12,7 @@
 #include "ui/controls/control.h"
 #include "ui/win32/view.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 // What the set asks of the window whose views it holds, by the window's own
 // key for each control.
@@ -36,7 +36,7 @@ class ViewSet {
   // Adds `model`'s view below those added before it among its parent's
   // children, made now, or, when `deferrable` and the model is hidden, when
   // any deferred model is first shown.
-  void Add(std::size_t key, platform::Control& model, bool deferrable);
+  void Add(std::size_t key, ui::Control& model, bool deferrable);
   // Every view made so far, moved and given `font`, as after a change of
   // resolution.
   void Place(HFONT font, int dpi);
@@ -60,4 +60,4 @@ class ViewSet {
   bool deferred_ = false;
 };
 
-}  // namespace win32
+}  // namespace ui::win32

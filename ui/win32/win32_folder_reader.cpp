@@ -4,7 +4,7 @@
 
 #include "ui/win32/view.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 namespace {
 
@@ -35,8 +35,7 @@ DWORD WINAPI LookThread(void* param) {
 
 }  // namespace
 
-Win32FolderReader::Win32FolderReader(platform::Application& application)
-    : application_(application) {}
+Win32FolderReader::Win32FolderReader(ui::Application& application) : application_(application) {}
 
 void Win32FolderReader::Look(std::function<void()> look, std::function<void()> done) {
   // Made at the first look, on the window's thread: nothing of it at start-up.
@@ -45,8 +44,8 @@ void Win32FolderReader::Look(std::function<void()> look, std::function<void()> d
       std::make_unique<LookJob>(LookJob{window_.get(), std::move(look), std::move(done), running_});
   InterlockedIncrement(running_.get());
   // A small stack: a look only asks the system about one folder.
-  UniqueKernelHandle thread(CreateThread(nullptr, 64 * 1024, LookThread, job.get(),
-                                         STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+  platform::win32::UniqueKernelHandle thread(CreateThread(
+      nullptr, 64 * 1024, LookThread, job.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
   if (thread) {
     job.release();  // the thread's now
     return;
@@ -69,4 +68,4 @@ LRESULT CALLBACK Win32FolderReader::Proc(HWND window, UINT message, WPARAM wPara
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -9,11 +9,11 @@
 #include "platform/win32/handles.h"
 #include "ui/application.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 class Win32FolderReader : public platform::FolderReader {
  public:
-  explicit Win32FolderReader(platform::Application& application);
+  explicit Win32FolderReader(ui::Application& application);
   // Leaves every look still waiting behind: its answer is dropped.
   ~Win32FolderReader() override = default;
   void Look(std::function<void()> look, std::function<void()> done) override;
@@ -26,10 +26,10 @@ class Win32FolderReader : public platform::FolderReader {
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-  platform::Application& application_;
-  UniqueWindow window_;  // message-only, made at the first look
+  ui::Application& application_;
+  platform::win32::UniqueWindow window_;  // message-only, made at the first look
   // The number of looks under way, shared with their threads.
   std::shared_ptr<volatile LONG> running_ = std::make_shared<volatile LONG>(0);
 };
 
-}  // namespace win32
+}  // namespace ui::win32

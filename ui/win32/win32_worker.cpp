@@ -4,13 +4,13 @@
 
 #include "ui/win32/view.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 namespace {
 constexpr UINT kRunJob = WM_APP + 7;
 }
 
-Win32Worker::Win32Worker(platform::Application& application) : application_(application) {}
+Win32Worker::Win32Worker(ui::Application& application) : application_(application) {}
 
 Win32Worker::~Win32Worker() { Wait(); }
 
@@ -57,4 +57,4 @@ LRESULT CALLBACK Win32Worker::Proc(HWND window, UINT message, WPARAM wParam, LPA
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-}  // namespace win32
+}  // namespace ui::win32

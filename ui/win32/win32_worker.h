@@ -7,11 +7,11 @@
 #include "platform/worker.h"
 #include "ui/application.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 class Win32Worker : public platform::Worker {
  public:
-  explicit Win32Worker(platform::Application& application);
+  explicit Win32Worker(ui::Application& application);
   ~Win32Worker() override;  // waits for the work
   void Start(std::function<void()> work, std::function<void()> done) override;
   void Post(std::function<void()> job) override;
@@ -21,11 +21,12 @@ class Win32Worker : public platform::Worker {
   static DWORD WINAPI ThreadMain(void* self);
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-  platform::Application& application_;
-  UniqueWindow window_;  // message-only, made at the first Start: receives the posted jobs
-  UniqueKernelHandle thread_;
+  ui::Application& application_;
+  platform::win32::UniqueWindow
+      window_;  // message-only, made at the first Start: receives the posted jobs
+  platform::win32::UniqueKernelHandle thread_;
   std::function<void()> work_;
   std::function<void()> done_;
 };
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -139,7 +139,7 @@ TEST_F(InstalledTest, RemovalWorksFromTheOwnRecordAloneAndTheUninstallerGoesLast
   // The line the install added is taken back; the game's record keeps its own.
   EXPECT_EQ(File("System\\UnrealTournament.ini"),
             "[Engine.GameEngine]\r\nServerPackages=Botpack\r\n");
-  auto record = platform::IniDocument::Parse(File("System\\Manifest.ini"));
+  auto record = base::IniDocument::Parse(File("System\\Manifest.ini"));
   EXPECT_EQ(record.Value("Setup", "Product"), "UnrealTournament");
   EXPECT_EQ(record.Values("OstvaneDemo", "File"),
             std::vector<std::string>{"Maps\\OST-Kallomere.unr"});
@@ -197,7 +197,7 @@ TEST_F(InstalledTest, AnUpgradeLeavesExactlyTheNewVersion) {
   EXPECT_EQ(File("System\\OstvaneNew.u"), "new code");
   EXPECT_FALSE(Exists("Maps\\OST-Old.unr"));                     // unchanged: gone
   EXPECT_EQ(File("Maps\\OST-Edited.unr"), "the player's edit");  // changed: kept
-  auto record = platform::IniDocument::Parse(File("System\\Manifest.ini"));
+  auto record = base::IniDocument::Parse(File("System\\Manifest.ini"));
   EXPECT_EQ(record.Value("OstvaneDemo", "Version"), "101");
   EXPECT_EQ(record.Values("OstvaneDemo", "File"),
             (std::vector<std::string>{"System\\OstvaneDemo.u", "Maps\\OST-Kallomere.unr",

@@ -130,8 +130,7 @@ TEST(CrashPoints, TheNextRunFindsTheGameExactlyAsBeforeOrAsAfter) {
     ASSERT_NE(before, after);
     ASSERT_GT(changes, 5);
     // The game's own entries outlive every run.
-    auto record =
-        platform::IniDocument::Parse(after.files.at("c:\\games\\ut\\system\\manifest.ini"));
+    auto record = base::IniDocument::Parse(after.files.at("c:\\games\\ut\\system\\manifest.ini"));
     EXPECT_EQ(record.Value("Setup", "Product"), "UnrealTournament");
     EXPECT_EQ(record.Value("RefCounts", "File:System\\UnrealTournament.exe"), "1");
     EXPECT_NE(after.files.at("c:\\games\\ut\\system\\unrealtournament.ini").find("caf\xe9\r\n"),

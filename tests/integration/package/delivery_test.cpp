@@ -71,9 +71,7 @@ class PackageTest : public WizardTest {
     EXPECT_EQ(sys.dialogs.shown[0].text,
               "OstvaneDemo.umod is damaged or incomplete. Download it again.");
   }
-  platform::IniDocument Record() {
-    return platform::IniDocument::Parse(File("System\\Manifest.ini"));
-  }
+  base::IniDocument Record() { return base::IniDocument::Parse(File("System\\Manifest.ini")); }
 };
 
 }  // namespace
@@ -131,7 +129,7 @@ TEST_F(PackageTest, InstallsTheFilesAndRecordsThemAsTheGamesInstallerDoes) {
   EXPECT_TRUE(sys.fileSystem.FolderExists(std::string(kGame) + "\\Ostvane\\Saves"));
   // The package's own manifests are not copied as files.
   EXPECT_EQ(File("System\\Manifest.int"), "");
-  auto ini = platform::IniDocument::Parse(File("System\\UnrealTournament.ini"));
+  auto ini = base::IniDocument::Parse(File("System\\UnrealTournament.ini"));
   EXPECT_EQ(ini.Values("Engine.GameEngine", "ServerPackages"),
             (std::vector<std::string>{"Botpack", "OstvaneDemo"}));
 
@@ -164,7 +162,7 @@ TEST_F(PackageTest, InstallsTheFilesAndRecordsThemAsTheGamesInstallerDoes) {
   ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
   EXPECT_EQ(Record().Values("Setup", "Group").size(), 2u);
   EXPECT_EQ(Record().Value("RefCounts", "File:System\\OstvaneDemo.u"), "1");
-  EXPECT_EQ(platform::IniDocument::Parse(File("System\\UnrealTournament.ini"))
+  EXPECT_EQ(base::IniDocument::Parse(File("System\\UnrealTournament.ini"))
                 .Values("Engine.GameEngine", "ServerPackages")
                 .size(),
             2u);
@@ -225,7 +223,7 @@ TEST_F(PackageTest, NothingIsInstalledWhileTheGameRuns) {
   sys.shell.gameRunning = true;
   integration::Delivery delivery = Deliver();
   EXPECT_EQ(delivery.outcome, DeliveryOutcome::GameRunning);
-  EXPECT_EQ(delivery.message, platform::Text(platform::TextId::GameRunning));
+  EXPECT_EQ(delivery.message, base::Text(base::TextId::GameRunning));
   EXPECT_EQ(GameFiles(), before);
 }
 

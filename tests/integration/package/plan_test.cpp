@@ -41,7 +41,7 @@ struct Case {
 
 const std::string kUtf16Record = [] {
   std::string bytes, why;
-  platform::EncodeText(kGameRecord, platform::TextEncoding::Utf16Le, bytes, why);
+  base::EncodeText(kGameRecord, base::TextEncoding::Utf16Le, bytes, why);
   return bytes;
 }();
 
@@ -101,7 +101,7 @@ TEST(PackagePlan, CraftedPackagesAndRecordsAreRefusedWholeOrInstalledRight) {
        nullptr,
        [](fakes::MemoryFileSystem& fs) {
          EXPECT_EQ(fs.Content(std::string(kGame) + "\\Maps\\Caf\xc3\xa9.unr"), "map");
-         EXPECT_EQ(platform::IniDocument::Parse(fs.Content(kRecord)).Value("OstvaneDemo", "File"),
+         EXPECT_EQ(base::IniDocument::Parse(fs.Content(kRecord)).Value("OstvaneDemo", "File"),
                    "Maps\\Caf\xe9.unr");  // the record, like the game's, in its code page
        }},
       {"the game's record in UTF-16", Package("File=(Src=System\\A.u)\r\n", {{"System\\A.u", "a"}}),
@@ -111,12 +111,12 @@ TEST(PackagePlan, CraftedPackagesAndRecordsAreRefusedWholeOrInstalledRight) {
        },
        nullptr,
        [](fakes::MemoryFileSystem& fs) {
-         platform::DecodedText text;
+         base::DecodedText text;
          std::string why;
          std::string bytes = fs.Content(kRecord);
-         ASSERT_TRUE(platform::DecodeText(bytes, text, why)) << why;
-         EXPECT_EQ(text.encoding, platform::TextEncoding::Utf16Le);
-         auto record = platform::IniDocument::Parse(text.text);
+         ASSERT_TRUE(base::DecodeText(bytes, text, why)) << why;
+         EXPECT_EQ(text.encoding, base::TextEncoding::Utf16Le);
+         auto record = base::IniDocument::Parse(text.text);
          EXPECT_EQ(record.Values("Setup", "Group"),
                    (std::vector<std::string>{"UnrealTournament", "Game", "OstvaneDemo"}));
          EXPECT_EQ(record.Value("OstvaneDemo", "File"), "System\\A.u");

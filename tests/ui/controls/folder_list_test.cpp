@@ -14,7 +14,7 @@ namespace {
 // Every folder answers at once.
 fakes::ManualFolderReader answersAtOnce;
 
-std::vector<std::string> Texts(const platform::DirectoryListBox& list) {
+std::vector<std::string> Texts(const ui::DirectoryListBox& list) {
   std::vector<std::string> texts;
   for (const auto& entry : list.Entries()) texts.push_back(entry.text);
   return texts;
@@ -28,7 +28,7 @@ TEST(FolderList, ShowsAncestorsCurrentAndSortedSubfolders) {
                         "C:\\Games\\UT\\Music10", "C:\\Games\\UT\\Music9"})
     fs.AddFolder(f);
   fs.SetWorkingFolder("C:\\Games\\UT");
-  platform::DirectoryListBox list(fs, answersAtOnce);
+  ui::DirectoryListBox list(fs, answersAtOnce);
 
   EXPECT_EQ(Texts(list), (std::vector<std::string>{"C:\\", "Games", "UT", "help", "Maps", "Music9",
                                                    "Music10", "System"}));
@@ -46,12 +46,12 @@ TEST(FolderList, AtADriveRootTheFirstSubfolderIsSelected) {
   fakes::MemoryFileSystem fs;
   fs.AddFolder("C:\\beta");
   fs.AddFolder("C:\\Alpha");
-  platform::DirectoryListBox list(fs, answersAtOnce);
+  ui::DirectoryListBox list(fs, answersAtOnce);
   EXPECT_EQ(Texts(list), (std::vector<std::string>{"C:\\", "Alpha", "beta"}));
   EXPECT_EQ(list.Selected(), 1);
 
   fakes::MemoryFileSystem empty;
-  platform::DirectoryListBox bare(empty, answersAtOnce);
+  ui::DirectoryListBox bare(empty, answersAtOnce);
   EXPECT_EQ(bare.Selected(), 0);
 }
 
@@ -59,7 +59,7 @@ TEST(FolderList, ClickSelectsOpenMovesAndReports) {
   fakes::MemoryFileSystem fs;
   fs.AddFolder("C:\\Games\\UT");
   fs.SetWorkingFolder("C:\\Games");
-  platform::DirectoryListBox list(fs, answersAtOnce);
+  ui::DirectoryListBox list(fs, answersAtOnce);
   int changes = 0;
   list.OnChange = [&] { ++changes; };
 
@@ -85,7 +85,7 @@ TEST(FolderList, ReadsALargeFolderOnce) {
   for (int i = 0; i < 2000; ++i) fs.AddFolder("C:\\Big\\f" + std::to_string(i));
   fs.SetWorkingFolder("C:\\Big");
   fs.subfolderReads = 0;
-  platform::DirectoryListBox list(fs, answersAtOnce);
+  ui::DirectoryListBox list(fs, answersAtOnce);
   EXPECT_EQ(fs.subfolderReads, 0);  // not before it is asked for
   EXPECT_EQ(list.Entries().size(), 2002u);
   EXPECT_EQ(list.Entries()[2].text, "f0");
@@ -99,7 +99,7 @@ TEST(DriveBox, ReportsItsDriveAfreshOnceThenOnlyChanges) {
   fs.AddFolder("E:\\");
   std::vector<char> reported;
   {
-    platform::DriveComboBox box(fs);
+    ui::DriveComboBox box(fs);
     box.OnChange = [&] { reported.push_back(box.Drive()); };
     box.SetDrive('D');  // first given a drive: its own C first, then D
     box.SetDrive('D');
@@ -110,7 +110,7 @@ TEST(DriveBox, ReportsItsDriveAfreshOnceThenOnlyChanges) {
     EXPECT_EQ(box.Drives(), (std::vector<char>{'C', 'D', 'E'}));
   }
   reported.clear();
-  platform::DriveComboBox shownFirst(fs);
+  ui::DriveComboBox shownFirst(fs);
   shownFirst.OnChange = [&] { reported.push_back(shownFirst.Drive()); };
   shownFirst.Hide();
   shownFirst.Show();
@@ -125,10 +125,10 @@ TEST(FolderList, AStartFolderThatCannotBeReadShowsItsErrorOnce) {
   fs.SetWorkingFolder("D:\\Gone");
   fs.SetDriveReady('D', false);
   fakes::ScriptedDialogs dialogs;
-  platform::Application application(dialogs);
+  ui::Application application(dialogs);
   fakes::ManualFolderReader reader;
   reader.application = &application;
-  platform::DirectoryListBox list(fs, reader);
+  ui::DirectoryListBox list(fs, reader);
 
   // Every redraw asks for the entries again.
   for (int redraw = 0; redraw < 3; ++redraw) EXPECT_FALSE(list.Entries().empty());
