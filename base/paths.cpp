@@ -76,12 +76,12 @@ std::string RootOf(const std::string& path, std::size_t& rest) {
 
 }  // namespace
 
-std::string AbsolutePath(const std::string& typed, const std::string& base) {
+std::string AbsolutePath(const std::string& typed, const std::string& folder) {
   std::string path = typed;
   for (char& c : path)
     if (c == '/') c = '\\';
   std::size_t rest = 0;
-  std::string baseRoot = RootOf(base, rest);
+  std::string folderRoot = RootOf(folder, rest);
   std::string full;
   if (path.empty()) return std::string();
   if (!RootOf(path, rest).empty()) {
@@ -89,15 +89,15 @@ std::string AbsolutePath(const std::string& typed, const std::string& base) {
   } else if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
     return std::string();  // a server without its share
   } else if (DriveLetter(path)) {
-    // C:UT is the drive's current folder; only the base's drive has one known here.
-    if (baseRoot.empty() || DriveLetter(path) != DriveLetter(base)) return std::string();
-    full = base + "\\" + path.substr(2);
+    // C:UT is the drive's current folder; only the folder's drive has one known here.
+    if (folderRoot.empty() || DriveLetter(path) != DriveLetter(folder)) return std::string();
+    full = folder + "\\" + path.substr(2);
   } else if (path[0] == '\\') {
-    if (baseRoot.empty()) return std::string();
-    full = baseRoot + path;
+    if (folderRoot.empty()) return std::string();
+    full = folderRoot + path;
   } else {
-    if (baseRoot.empty()) return std::string();
-    full = base + "\\" + path;
+    if (folderRoot.empty()) return std::string();
+    full = folder + "\\" + path;
   }
 
   std::string root = RootOf(full, rest);

@@ -19,13 +19,13 @@ std::string FolderPartWithBackslash(const std::string& path);
 // The folder's components from the root: C:\Games\UT -> {C:\, Games, UT}.
 std::vector<std::string> SplitFolder(const std::string& folder);
 
-// `path` as a full path, read against `base` (a full path) the way Windows
+// `path` as a full path, read against `folder` (a full path) the way Windows
 // reads a path typed in a folder: relative (UT, .\UT, ..\UT), from the
 // drive's root (\Games\UT), or a drive's current folder (C:UT, only on
-// the base's own drive). Forward slashes count as backslashes; . and ..
+// the folder's own drive). Forward slashes count as backslashes; . and ..
 // are resolved, never above the root; a trailing backslash goes but at a
 // root. Empty when it cannot be read so: empty, a drive-relative path on
 // another drive, a UNC path without its share.
-std::string AbsolutePath(const std::string& path, const std::string& base);
+std::string AbsolutePath(const std::string& path, const std::string& folder);
 
 }  // namespace base

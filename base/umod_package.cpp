@@ -60,18 +60,18 @@ class DirectoryReader {
 };
 
 bool DeviceName(const std::string& part) {
-  std::string base = part.substr(0, part.find('.'));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
+  std::string stem = part.substr(0, part.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
   static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",   "COM2",
                                          "COM3", "COM4", "COM5", "COM6", "COM7",   "COM8",
                                          "COM9", "LPT1", "LPT2", "LPT3", "LPT4",   "LPT5",
                                          "LPT6", "LPT7", "LPT8", "LPT9", "CONIN$", "CONOUT$"};
   for (const char* device : kDevices)
-    if (EqualNoCase(base, device)) return true;
+    if (EqualNoCase(stem, device)) return true;
   // Windows reserves COM and LPT with a superscript digit too.
   for (const char* port : {"COM", "LPT"})
     for (const char* digit : {"\xc2\xb9", "\xc2\xb2", "\xc2\xb3"})
-      if (EqualNoCase(base, std::string(port) + digit)) return true;
+      if (EqualNoCase(stem, std::string(port) + digit)) return true;
   return false;
 }
 

@@ -69,19 +69,19 @@ HFONT GlyphFallback::FontOf(Candidate& candidate, const LOGFONTW& like) {
   return candidate.font.get();
 }
 
-HFONT GlyphFallback::FontFor(HDC dc, HFONT base, const std::wstring& text) {
+HFONT GlyphFallback::FontFor(HDC dc, HFONT given, const std::wstring& text) {
   {
-    platform::win32::ScopedSelect selected(dc, base);
-    if (MissingLetters(dc, text) == 0) return base;
+    platform::win32::ScopedSelect selected(dc, given);
+    if (MissingLetters(dc, text) == 0) return given;
   }
   LOGFONTW like{};
-  GetObjectW(base, sizeof like, &like);
-  if (base == answersBase_)
+  GetObjectW(given, sizeof like, &like);
+  if (given == answersBase_)
     for (const Answer& answer : answers_)
       if (answer.height == like.lfHeight && answer.text == text) return answer.font;
-  if (answers_.size() >= 256 || base != answersBase_) answers_.clear();
-  answersBase_ = base;
-  HFONT best = base;
+  if (answers_.size() >= 256 || given != answersBase_) answers_.clear();
+  answersBase_ = given;
+  HFONT best = given;
   std::size_t fewest = text.size() + 1;
   for (const std::wstring& face : Faces(dc)) {
     auto known = std::find_if(fonts_.begin(), fonts_.end(), [&](const Candidate& c) {

@@ -12,12 +12,12 @@ namespace ui::win32 {
 
 class GlyphFallback {
  public:
-  // The font to draw `text` in, at `base`'s height: `base` itself when it has
+  // The font to draw `text` in, at `given`'s height: `given` itself when it has
   // every letter; else the first face that has them all, the system's
   // message face first, then the fonts installed; else the one that has the
   // most. The font stays owned here; `dc` is only measured with.
-  // Requires: `base` a font made by CreateFont; `dc` any device context.
-  HFONT FontFor(HDC dc, HFONT base, const std::wstring& text);
+  // Requires: `given` a font made by CreateFont; `dc` any device context.
+  HFONT FontFor(HDC dc, HFONT given, const std::wstring& text);
 
  private:
   struct Candidate {
