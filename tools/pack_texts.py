@@ -50,7 +50,7 @@ def read_texts(path, names):
 def packed_source():
     names = text_ids()
     out = ["// Written by tools/pack_texts.py from resources/texts/*.txt: do not edit.",
-           '#include "base/texts/tables.h"', "", "namespace platform::texts {", ""]
+           '#include "base/texts/tables.h"', "", "namespace base::texts {", ""]
     sizes = []
     for code, name in LANGUAGES:
         texts = read_texts(ROOT / "resources/texts" / f"{code}.txt", names)
@@ -65,7 +65,7 @@ def packed_source():
         out.append(f"extern const PackedTable k{name}{{k{name}Packed, sizeof k{name}Packed, "
                    f"{len(raw)}}};")
         out.append("")
-    out += ["}  // namespace platform::texts", ""]
+    out += ["}  // namespace base::texts", ""]
     return "\n".join(out), sizes
 
 
