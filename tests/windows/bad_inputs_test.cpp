@@ -41,7 +41,9 @@ class BadInputs : public OutputRun {
     outcome.label = w.Text("Label2");
     if (!open.empty()) {
       w.OpenFolderEntry(w.FolderEntry(open));
-      driver::WaitUntil([&] { return w.Text("Label2") != outcome.label; }, 3000);
+      // The folder is read away from the window's thread: on a busy machine
+      // entering it can take seconds, and Next before that checks the old one.
+      driver::WaitUntil([&] { return w.Text("Label2") != outcome.label; });
     }
     w.Next();
     auto more = Collect([&] { return w.Visible("CheckBox1"); });
