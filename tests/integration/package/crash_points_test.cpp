@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/ini_document.h"
+#include "integration/installed/installed_record.h"
 #include "integration/package/install.h"
 #include "integration/package/package_removal.h"
 #include "integration/package/recovery.h"
@@ -75,11 +76,21 @@ fakes::MemoryFileSystem Game() {
   return fs;
 }
 
-bool Install(fakes::MemoryFileSystem& fs, const std::string& package) {
+// What this program records of an install, as its uninstaller keeps it: of
+// the last install, and of the one that stood before the run that is cut.
+integration::InstalledGame recorded, recordedBefore;
+
+bool Install(fakes::MemoryFileSystem& fs, const std::string& package,
+             const integration::InstalledGame* previous = nullptr) {
   fakes::RecordingLog log;
   integration::OpenedPackage opened;
   if (!integration::OpenPackage(fs, package, opened, log, false).empty()) return false;
-  return integration::InstallPackage(fs, opened, kGame, log).ok;
+  integration::InstallResult result =
+      integration::InstallPackage(fs, opened, kGame, log, nullptr, previous);
+  recorded = {
+      "key",      kGame,        opened.plan.product, opened.plan.version, opened.plan.caption,
+      "20261215", result.files, result.iniLines};
+  return result.ok;
 }
 
 struct Scenario {
@@ -105,10 +116,32 @@ std::vector<Scenario> Scenarios() {
          fs.AddFile(std::string(kGame) + "\\System\\OstvaneDemo.u", "broken");
        },
        install},
+      // The earlier version's file the new one lacks goes in the same change.
+      {"an upgrade over an earlier version this program recorded",
+       [](fakes::MemoryFileSystem& fs) {
+         fs.AddFile("C:\\Old\\OstvaneDemo.umod", EarlierPackage());
+         ASSERT_TRUE(Install(fs, "C:\\Old\\OstvaneDemo.umod"));
+         recordedBefore = recorded;
+       },
+       [](fakes::MemoryFileSystem& fs) {
+         const integration::InstalledGame earlier = recordedBefore;
+         Install(fs, kPackage, &earlier);
+       }},
       {"a removal", [](fakes::MemoryFileSystem& fs) { ASSERT_TRUE(Install(fs, kPackage)); },
        [](fakes::MemoryFileSystem& fs) {
          fakes::RecordingLog log;
          integration::RemoveInstalledPackage(fs, kGame, log);
+       }},
+      // No package: the files by their recorded sums, the ini line taken back.
+      {"a removal by this program's own record",
+       [](fakes::MemoryFileSystem& fs) {
+         ASSERT_TRUE(Install(fs, kPackage));
+         recordedBefore = recorded;
+       },
+       [](fakes::MemoryFileSystem& fs) {
+         const integration::InstalledGame installed = recordedBefore;
+         fakes::RecordingLog log;
+         integration::RemoveRecordedPackage(fs, installed, log);
        }},
   };
 }
