@@ -114,7 +114,10 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
             base::EqualNoCase(now.section, earlier.section) &&
             base::EqualNoCase(now.key, earlier.key) && now.added == earlier.added &&
             (!now.added || now.value == earlier.value)) {
-          if (!now.added) now.hadOld = earlier.hadOld, now.old = earlier.old;
+          if (!now.added) {
+            now.hadOld = earlier.hadOld;
+            now.old = earlier.old;
+          }
           again = true;
         }
       if (!again) game.iniLines.push_back(earlier);

@@ -218,7 +218,11 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
   for (const auto& [index, text] : writes) ok = ok && transaction.WriteNew(index, text);
   if (!ok || !transaction.Commit()) {
     transaction.Abandon();
-    report.failed.push_back(transaction.failure());
+    // Said with what it left: the game as it was, or a change the next run finishes undoing.
+    report.failed.push_back(transaction.failure() +
+                            (transaction.rollbackFailed()
+                                 ? ". Run this program again: it finishes putting the game back"
+                                 : ". Nothing was removed from the game"));
     return report;
   }
   report.removed = going;
