@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/texts.h"
 #include "base/utf8.h"
 
 namespace base {
@@ -68,7 +69,7 @@ bool DecodeText(const std::string& bytes, DecodedText& decoded, std::string& why
     return true;
   }
   if (starts("\xFE\xFF", 2)) {
-    why = "it is written in big-endian UTF-16, which the game does not read";
+    why = English(TextId::BigEndian);
     return false;
   }
   if (!starts("\xFF\xFE", 2)) {
@@ -78,7 +79,7 @@ bool DecodeText(const std::string& bytes, DecodedText& decoded, std::string& why
   }
   decoded.encoding = TextEncoding::Utf16Le;
   if (bytes.size() % 2) {
-    why = "its UTF-16 text ends in half a character";
+    why = English(TextId::HalfCharacter);
     return false;
   }
   auto unit = [&](std::size_t at) {
@@ -93,7 +94,7 @@ bool DecodeText(const std::string& bytes, DecodedText& decoded, std::string& why
       c = 0x10000 + ((c - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
       at += 2;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
-      why = "its UTF-16 text holds half a character";
+      why = English(TextId::HalfCharacter);
       return false;
     }
     AppendUtf8(decoded.text, c);
@@ -110,7 +111,7 @@ bool EncodeText(const std::string& utf8, TextEncoding encoding, std::string& byt
       return true;
     case TextEncoding::Ansi:
       if (ToWindows1252(utf8, bytes)) return true;
-      why = "a character of the new lines has no place in its code page (Windows-1252)";
+      why = English(TextId::NoPlaceInCodePage);
       return false;
     case TextEncoding::Utf16Le:
       break;
@@ -124,7 +125,7 @@ bool EncodeText(const std::string& utf8, TextEncoding encoding, std::string& byt
   for (std::size_t i = 0; i < utf8.size();) {
     char32_t c;
     if (!NextUtf8(utf8, i, c)) {
-      why = "its text is not well-formed";
+      why = English(TextId::NotWellFormed);
       return false;
     }
     if (c >= 0x10000) {

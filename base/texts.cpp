@@ -1,14 +1,98 @@
 #include "base/texts.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "base/inflate.h"
 #include "base/texts/tables.h"
+#include "base/utf8.h"
 
 namespace base {
 
 namespace {
 Language current = Language::English;
+
+constexpr std::size_t kNoBlank = std::string_view::npos;
+
+std::size_t FindBlank(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') return i;
+  return kNoBlank;
+}
+
+using Blanks = std::array<std::string_view, 9>;
+
+// Whether `text` is `pattern` with each blank filled by some non-empty text,
+// the earliest fit first; what filled them in `blanks`. Recurses once a blank.
+bool Match(std::string_view pattern, std::string_view text, Blanks& blanks) {
+  std::size_t blank = FindBlank(pattern);
+  std::string_view literal = pattern.substr(0, blank);
+  if (text.substr(0, literal.size()) != literal) return false;
+  text.remove_prefix(literal.size());
+  if (blank == kNoBlank) return text.empty();
+  auto n = static_cast<std::size_t>(pattern[blank + 1] - '1');
+  std::string_view rest = pattern.substr(blank + 2);
+  std::string_view after = rest.substr(0, FindBlank(rest));
+  if (after.empty()) {  // the pattern's end (two blanks side by side fit no text for sure)
+    blanks[n] = text;
+    return rest.empty() && !text.empty();
+  }
+  for (std::size_t at = text.find(after, 1); at != std::string_view::npos;
+       at = text.find(after, at + 1)) {
+    blanks[n] = text.substr(0, at);
+    if (Match(rest, text.substr(at), blanks)) return true;
+  }
+  return false;
+}
+
+struct Reason {
+  TextId id;
+  std::string_view english;
+};
+
+// The reasons, the most particular (the most fixed words) first, so that
+// "%1: %2" is tried only when no reason of more words fits.
+const std::vector<Reason>& ReasonsToTry() {
+  static const std::vector<Reason> reasons = [] {
+    std::vector<Reason> all;
+    for (auto i = static_cast<std::size_t>(kFirstReason); i < kTextCount; ++i)
+      all.push_back({static_cast<TextId>(i), Text(static_cast<TextId>(i), Language::English)});
+    auto fixed = [](const Reason& reason) {
+      std::string_view text = reason.english;
+      std::size_t n = text.size();
+      for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') n -= 2;
+      return n;
+    };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](const Reason& a, const Reason& b) { return fixed(a) > fixed(b); });
+    return all;
+  }();
+  return reasons;
+}
+
+// Said once: a text already in the player's language is left alone, since
+// only the English reasons fit.
+std::string TranslatedIn(std::string_view english, int depth) {
+  if (current == Language::English || depth > 4) return std::string(english);
+  for (const Reason& reason : ReasonsToTry()) {
+    Blanks blanks;
+    if (!Match(reason.english, english, blanks)) continue;
+    std::array<std::string, 9> said;
+    bool changed = false;
+    for (std::size_t i = 0; i < blanks.size(); ++i) {
+      said[i] = TranslatedIn(blanks[i], depth + 1);
+      changed |= said[i] != blanks[i];
+    }
+    // "%1: %2" alone says nothing: a text in another language, or a path
+    // and the system's words, stay as they came.
+    if (!changed && reason.id == TextId::ReasonOf) return std::string(english);
+    return Format(Text(reason.id), {said[0], said[1], said[2], said[3], said[4], said[5], said[6],
+                                    said[7], said[8]});
+  }
+  return std::string(english);
+}
 }  // namespace
 
 Language CurrentLanguage() { return current; }
@@ -50,7 +134,16 @@ TextTable TableOf(Language language) {
     if (!Inflate(packed->data, packed->size, bytes, packed->unpackedSize) ||
         bytes.size() != packed->unpackedSize)
       return texts::kEnglish;  // cannot happen with the tables built in
-    table.assign(bytes.begin(), bytes.end());
+    if (!packed->upperHalf) {
+      table.assign(bytes.begin(), bytes.end());
+    } else {
+      table.reserve(bytes.size() * 2);
+      for (std::uint8_t byte : bytes)
+        if (byte < 0x80)
+          table += static_cast<char>(byte);
+        else
+          AppendUtf8(table, packed->upperHalf[byte - 0x80]);
+    }
   }
   return {table.c_str(), table.size() + 1};
 }
@@ -94,6 +187,12 @@ std::string Format(std::string_view text, std::initializer_list<std::string_view
 std::string Format(TextId id, std::initializer_list<std::string_view> args) {
   return Format(Text(id), args);
 }
+
+std::string English(TextId id, std::initializer_list<std::string_view> args) {
+  return Format(Text(id, Language::English), args);
+}
+
+std::string Translated(std::string_view english) { return TranslatedIn(english, 0); }
 
 std::vector<std::string> Lines(TextId id) {
   std::string_view text = Text(id);

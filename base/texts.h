@@ -78,12 +78,89 @@ enum class TextId : unsigned char {
   CouldNotRemoveHeading,
   InfoCaption,
   CleanupAlone,
-  OlderVersionQuestion,       // %1 the package's version, %2 the mod, %3 the game's version, %4 the folder
+  OlderVersionQuestion,       // %1 the package's version, %2 the mod, %3 the game's version, %4 the
+                              // folder
   RemovalOfRecordedQuestion,  // %1 the mod, %2 its version, %3 the game's folder
   NotListed,                  // %1 what failed and why
+  // Reasons, last: the log gives them in English, a box in the player's
+  // language (see Translated).
+  ReasonOf,             // %1 a file or a part, %2 why
+  UndoingFailed,        // %1 what failed, %2 why undoing it failed too
+  RerunToPutBack,       // %1 what failed
+  NothingRemovedFrom,   // %1 what failed
+  ChangedSinceInstall,  // %1 the file
+  NoPackageToCompare,   // %1 the game's folder, %2 the product
+  ManifestUnreadable,
+  NoUsableProduct,
+  FileOutside,       // %1 the line
+  FileNamedAsOurs,   // %1 the file
+  FileNotHeld,       // %1 the file
+  FileCompressed,    // %1 the file
+  FolderOutside,     // %1 the line
+  IniChangeRefused,  // %1 the line
+  NoFilesToInstall,
+  GameAsItself,
+  OverwritesRecord,  // %1 the file
+  EditsRecord,       // %1 the file
+  CopiedAndEdited,   // %1 the file
+  TooLargeForIni,
+  CannotBeRead,
+  CallsItselfTheGame,
+  CallsItselfSection,  // %1 the product
+  BigEndian,
+  HalfCharacter,
+  NoPlaceInCodePage,
+  NotWellFormed,
+  CannotBeRenamed,
+  CannotBeRemoved,
+  CannotBeWritten,
+  NamedTwice,
+  JournalStillThere,
+  KeptAside,  // %1 the file's place
+  JournalNotWritten,
+  FolderNotMade,
+  StoppedByPlayer,
+  PackageNoLongerRead,
+  CrcWrong,
+  NotWhole,
+  NotOurJournal,
+  LineNotUnderstood,
+  NoOperation,
+  NotInPackage,
+  TemporaryNotReplaced,
+  DamagedNotRemoved,
+  NotComeOutWhole,
+  DamagedNoPackage,
+  FileInUse,
+  CannotBeCopied,
+  NoProgramsFolder,
+  CreateFolder,  // %1 the folder
+  CopyFile,      // %1 the file
+  WriteFile,     // %1 the file
+  WriteKey,      // %1 the key below HKCU
+  EntryNotRemoved,
+  InstalledNotWritten,  // %1 why
+  DesktopShortcutPart,
+  StartMenuShortcutPart,
+  SavedGamesPart,  // %1 the registry root
+  // The errors of files, the registry and the shell link object.
+  FileNotFound,
+  InvalidFilename,
+  TooManyOpenFiles,
+  FileAccessDenied,
+  ReadBeyondEnd,
+  DiskFull,
+  IoErrorCode,      // %1 the code
+  InvalidDataType,  // %1 the value's name
+  FailedToSetData,  // %1 the value's name
+  CannotOpenKey,    // %1 the key, %2 the system's words
+  CannotReadValue,  // %1 the value's name, %2 the system's words
+  InterfaceNotSupported,
+  OleErrorCode,  // %1 the code, 8 hex digits
   Count
 };
 inline constexpr std::size_t kTextCount = static_cast<std::size_t>(TextId::Count);
+inline constexpr TextId kFirstReason = TextId::ReasonOf;
 
 // The language the texts are in; English until set, once, at start.
 void SetLanguage(Language language);
@@ -95,6 +172,13 @@ std::string_view Text(TextId id, Language language);
 // The text with %1, %2, %3 replaced by `args`.
 std::string Format(TextId id, std::initializer_list<std::string_view> args);
 std::string Format(std::string_view text, std::initializer_list<std::string_view> args);
+// A reason in English, for the log (and for Translated to find again).
+std::string English(TextId id, std::initializer_list<std::string_view> args = {});
+// A text in which reasons were given in English (whole, or within one
+// another, e.g. "<file>: it cannot be written"), with each reason said in
+// the current language; what is no reason of this program's (a path, the
+// system's own words) stays as it is.
+std::string Translated(std::string_view english);
 // A text of several lines, split at '\n'.
 std::vector<std::string> Lines(TextId id);
 

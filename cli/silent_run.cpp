@@ -201,13 +201,13 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
                 ? Text(TextId::NothingFound)
             : report.removed.empty() ? Text(TextId::NothingRemoved)
                                      : Text(TextId::RemovedHeading);
-    for (const std::string& item : report.removed) text += "\r\n" + item;
+    for (const std::string& item : report.removed) text += "\r\n" + base::Translated(item);
     if (!changed.empty()) (text += "\r\n\r\n") += Text(TextId::KeptChangedHeading);
-    for (const std::string& item : changed) text += "\r\n" + item;
+    for (const std::string& item : changed) text += "\r\n" + base::Translated(item);
     if (!report.kept.empty()) (text += "\r\n\r\n") += Text(TextId::KeptNotOursHeading);
-    for (const std::string& item : report.kept) text += "\r\n" + item;
+    for (const std::string& item : report.kept) text += "\r\n" + base::Translated(item);
     if (!report.failed.empty()) (text += "\r\n\r\n") += Text(TextId::CouldNotRemoveHeading);
-    for (const std::string& item : report.failed) text += "\r\n" + item;
+    for (const std::string& item : report.failed) text += "\r\n" + base::Translated(item);
     platform::ShowMessage(services.dialogs, text,
                           report.failed.empty() ? BoxKind::Info : BoxKind::Error);
   }

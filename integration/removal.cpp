@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/natural_order.h"
+#include "base/texts.h"
 #include "integration/shortcuts.h"
 #include "platform/errors.h"
 
@@ -30,7 +31,7 @@ void RunPart(const std::string& what, RemovalReport& report, platform::Log& log,
     part();
   } catch (const std::exception& e) {
     log.Write(what + ": " + e.what());
-    report.failed.push_back(what + ": " + e.what());
+    report.failed.push_back(base::English(base::TextId::ReasonOf, {what, e.what()}));
   }
 }
 
@@ -150,7 +151,7 @@ bool IsOurShortcut(const platform::Shortcut& link) {
 RemovalReport RemoveWhatWasWritten(platform::Shell& shell, platform::Registry& registry,
                                    platform::FileSystem& fs, platform::Log& log) {
   RemovalReport report;
-  RunPart("desktop shortcut", report, log, [&] {
+  RunPart(base::English(base::TextId::DesktopShortcutPart), report, log, [&] {
     std::string desktop = DesktopShortcutFile(shell);
     if (desktop.empty())
       log.Write("desktop folder unknown: no desktop shortcut to remove");
@@ -158,7 +159,7 @@ RemovalReport RemoveWhatWasWritten(platform::Shell& shell, platform::Registry& r
       RemoveShortcut(shell, fs, desktop, report, log);
   });
 
-  RunPart("Start Menu shortcut", report, log, [&] {
+  RunPart(base::English(base::TextId::StartMenuShortcutPart), report, log, [&] {
     std::string folder = StartMenuFolder(registry);
     if (folder.empty()) {
       log.Write("Start Menu folder not set: no Start Menu shortcut to remove");
@@ -175,11 +176,11 @@ RemovalReport RemoveWhatWasWritten(platform::Shell& shell, platform::Registry& r
 
   // The per-user classes first: HKEY_CLASSES_ROOT shows them over the
   // machine-wide ones, which come to light once they are gone.
-  RunPart("saved games (HKCU)", report, log, [&] {
+  RunPart(base::English(base::TextId::SavedGamesPart, {"HKCU"}), report, log, [&] {
     RemoveAssociation(registry, platform::RootKey::CurrentUser, "Software\\Classes\\", "HKCU\\",
                       report, log);
   });
-  RunPart("saved games (HKCR)", report, log, [&] {
+  RunPart(base::English(base::TextId::SavedGamesPart, {"HKCR"}), report, log, [&] {
     RemoveAssociation(registry, platform::RootKey::ClassesRoot, "", "HKCR\\", report, log);
   });
   if (!report.removed.empty()) shell.NotifyAssociationsChanged();

@@ -1,5 +1,7 @@
 #include "platform/errors.h"
 
+#include "base/texts.h"
+
 namespace platform {
 
 namespace {
@@ -26,53 +28,55 @@ std::string Hex8(uint32_t value) {
 std::string IoErrorText(unsigned long code) {
   switch (code) {
     case 2:
-      return "File not found";
+      return base::English(base::TextId::FileNotFound);
     case 3:
-      return "Invalid filename";
+      return base::English(base::TextId::InvalidFilename);
     case 4:
-      return "Too many open files";
+      return base::English(base::TextId::TooManyOpenFiles);
     case 5:
-      return "File access denied";
+      return base::English(base::TextId::FileAccessDenied);
     case 100:
-      return "Read beyond end of file";
+      return base::English(base::TextId::ReadBeyondEnd);
     case 101:
-      return "Disk full";
+      return base::English(base::TextId::DiskFull);
     default:
-      return "I/O error " + Decimal(code);
+      return base::English(base::TextId::IoErrorCode, {Decimal(code)});
   }
 }
 
 IoError::IoError(unsigned long code) : Error(IoErrorText(code)) {}
 
 RegistryError RegistryError::InvalidType(const std::string& valueName) {
-  RegistryError error("Invalid data type for '" + valueName + "'");
+  RegistryError error(base::English(base::TextId::InvalidDataType, {valueName}));
   error.invalidType_ = true;
   return error;
 }
 
 RegistryError RegistryError::WriteFailed(const std::string& valueName, bool accessDenied) {
-  RegistryError error("Failed to set data for '" + valueName + "'");
+  RegistryError error(base::English(base::TextId::FailedToSetData, {valueName}));
   error.accessDenied_ = accessDenied;
   return error;
 }
 
 RegistryError RegistryError::OpenFailed(const std::string& keyPath, const std::string& systemText,
                                         bool accessDenied) {
-  RegistryError error("Cannot open '" + keyPath + "': " + systemText);
+  RegistryError error(base::English(base::TextId::CannotOpenKey, {keyPath, systemText}));
   error.accessDenied_ = accessDenied;
   return error;
 }
 
 RegistryError RegistryError::ReadFailed(const std::string& valueName,
                                         const std::string& systemText) {
-  return RegistryError("Cannot read '" + valueName + "': " + systemText);
+  return RegistryError(base::English(base::TextId::CannotReadValue, {valueName, systemText}));
 }
 
-OleError OleError::InterfaceNotSupported() { return OleError("Interface not supported"); }
+OleError OleError::InterfaceNotSupported() {
+  return OleError(base::English(base::TextId::InterfaceNotSupported));
+}
 
 OleError OleError::FromCode(uint32_t hresult, const std::string& systemText) {
   if (!systemText.empty()) return OleError(systemText);
-  return OleError("OLE error " + Hex8(hresult));
+  return OleError(base::English(base::TextId::OleErrorCode, {Hex8(hresult)}));
 }
 
 std::string DefaultErrorBoxText(const std::string& text) {

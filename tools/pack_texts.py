@@ -2,6 +2,8 @@
 """Packs the translations (resources/texts/<code>.txt) into base/texts/packed.cpp:
 each language's texts in TextId order, NUL-separated, as one raw deflate
 stream, which base/inflate.cpp unpacks when the language is first used.
+Russian and Greek are packed in their Windows code page (one byte a letter,
+half of UTF-8's two), with the code page's upper half to turn them back.
 
     python3 tools/pack_texts.py          # writes base/texts/packed.cpp
     python3 tools/pack_texts.py --check  # fails when it is not up to date
@@ -16,6 +18,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 LANGUAGES = [("de", "German"), ("fr", "French"), ("it", "Italian"), ("es", "Spanish"),
              ("pt", "Portuguese"), ("ru", "Russian"), ("nl", "Dutch"), ("ca", "Catalan"),
              ("el", "Greek")]
+CODE_PAGES = {"ru": "cp1251", "el": "cp1253"}
 
 
 def text_ids():
@@ -52,18 +55,37 @@ def packed_source():
     out = ["// Written by tools/pack_texts.py from resources/texts/*.txt: do not edit.",
            '#include "base/texts/tables.h"', "", "namespace base::texts {", ""]
     sizes = []
+    for page in sorted(set(CODE_PAGES.values())):
+        upper = []
+        for byte in range(0x80, 0x100):
+            try:
+                upper.append(ord(bytes([byte]).decode(page)))
+            except UnicodeDecodeError:
+                upper.append(0xFFFD)  # never written: the packer refuses such a letter
+        out.append(f"const char16_t k{page.capitalize()}Upper[128] = {{")
+        for i in range(0, 128, 8):
+            out.append("    " + ", ".join(f"0x{u:04x}" for u in upper[i:i + 8]) + ",")
+        out.append("};")
+        out.append("")
     for code, name in LANGUAGES:
         texts = read_texts(ROOT / "resources/texts" / f"{code}.txt", names)
-        raw = "\0".join(texts).encode("utf-8")
+        text = "\0".join(texts)
+        page = CODE_PAGES.get(code)
+        try:
+            raw = text.encode(page or "utf-8")
+        except UnicodeEncodeError as error:
+            sys.exit(f"resources/texts/{code}.txt: {error.object[error.start:error.end]!r} "
+                     f"has no place in {page}")
         packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
         data = packer.compress(raw) + packer.flush()
-        sizes.append((code, len(raw), len(data)))
+        sizes.append((code, len(text.encode("utf-8")), len(data) + (256 if page else 0)))
         out.append(f"const unsigned char k{name}Packed[] = {{")
         for i in range(0, len(data), 16):
             out.append("    " + ", ".join(f"0x{b:02x}" for b in data[i:i + 16]) + ",")
         out.append("};")
+        upper = f"k{page.capitalize()}Upper" if page else "nullptr"
         out.append(f"extern const PackedTable k{name}{{k{name}Packed, sizeof k{name}Packed, "
-                   f"{len(raw)}}};")
+                   f"{len(raw)}, {upper}}};")
         out.append("")
     out += ["}  // namespace base::texts", ""]
     return "\n".join(out), sizes
@@ -78,7 +100,7 @@ def main():
         return
     target.write_text(source, encoding="utf-8")
     for code, raw, packed in sizes:
-        print(f"{code}: {raw} bytes of text, {packed} packed")
+        print(f"{code}: {raw} bytes of text, {packed} packed (with its code page)")
 
 
 if __name__ == "__main__":

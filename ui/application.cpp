@@ -31,7 +31,7 @@ void Application::ShowDefaultError(const std::string& text) noexcept {
   try {
     platform::MessageBoxRequest request;
     request.caption = title_;
-    request.text = platform::DefaultErrorBoxText(text);
+    request.text = platform::DefaultErrorBoxText(base::Translated(text));
     request.kind = platform::BoxKind::Error;
     request.buttons = platform::BoxButtons::Ok;
     dialogs_.Show(request);

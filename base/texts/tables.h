@@ -1,7 +1,7 @@
 #pragma once
 // The languages' tables: each the texts in TextId order from AppTitle on,
 // each ended by a NUL. English as written; the others packed (raw deflate),
-// at about a third of their size.
+// at about a third of their size; Russian and Greek in their code page.
 #include <cstddef>
 
 #include "base/texts.h"
@@ -14,6 +14,8 @@ struct PackedTable {
   const unsigned char* data;
   std::size_t size;
   std::size_t unpackedSize;
+  // Packed in a Windows code page: its letters 0x80-0xFF; else UTF-8.
+  const char16_t* upperHalf;
 };
 extern const PackedTable kGerman, kFrench, kItalian, kSpanish, kPortuguese, kRussian, kDutch,
     kCatalan, kGreek;

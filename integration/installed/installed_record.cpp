@@ -6,6 +6,7 @@
 #include "base/natural_order.h"
 #include "base/paths.h"
 #include "base/tab_fields.h"
+#include "base/texts.h"
 #include "base/umod_crc.h"
 #include "base/umod_package.h"
 #include "integration/package/plan.h"
@@ -124,7 +125,7 @@ bool WriteInstalled(platform::FileSystem& fs, const std::string& folder,
                     const std::vector<InstalledGame>& games, std::string& why) {
   std::string path = base::JoinPath(folder, kRecordFileName);
   if (!fs.FolderExists(folder)) {
-    why = "the folder " + folder + " cannot be made";
+    why = base::English(base::TextId::FolderNotMade);
     return false;
   }
   if (games.empty()) {

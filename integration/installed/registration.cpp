@@ -52,12 +52,12 @@ bool CopyWholeFile(platform::FileSystem& fs, const std::string& from, const std:
   out.reset();
   // The copy there before may be running: it is only replaced when it can be.
   if (ok && fs.FileExists(to) && !fs.RemoveFile(to)) {
-    why = "the file there is in use";
+    why = base::English(base::TextId::FileInUse);
     ok = false;
   }
   if (ok && fs.RenameFile(temporary, to, why)) return true;
   fs.RemoveFile(temporary);
-  if (why.empty()) why = "it cannot be copied";
+  if (why.empty()) why = base::English(base::TextId::CannotBeCopied);
   return false;
 }
 
@@ -75,18 +75,20 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
   std::string folder = UninstallerFolder(shell), why;
   if (folder.empty()) {
     log.Write("no folder for programs of this user: no entry among the installed programs");
-    return base::Format(base::TextId::NotListed, {"the user's programs folder is unknown"});
+    return base::Format(base::TextId::NotListed, {base::Text(base::TextId::NoProgramsFolder)});
   }
   std::string uninstaller = base::JoinPath(folder, kUninstallerName);
   auto failed = [&](const std::string& what) {
     log.Write(what + ": FAILED, " + why);
-    return base::Format(base::TextId::NotListed, {what + ": " + why});
+    return base::Format(base::TextId::NotListed,
+                        {base::Translated(base::English(base::TextId::ReasonOf, {what, why}))});
   };
   // Run from the copy itself (a repair from the list), there is nothing to copy.
   if (!base::EqualNoCase(fs.ProgramPath(), uninstaller)) {
-    if (!MakeFolders(fs, folder)) return failed("create folder \"" + folder + "\"");
+    if (!MakeFolders(fs, folder))
+      return failed(base::English(base::TextId::CreateFolder, {folder}));
     if (!CopyWholeFile(fs, fs.ProgramPath(), uninstaller, why))
-      return failed("copy \"" + uninstaller + "\"");
+      return failed(base::English(base::TextId::CopyFile, {uninstaller}));
     log.Write("copy \"" + uninstaller + "\": done");
   }
 
@@ -126,13 +128,14 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
   }
   games.push_back(game);
   if (!WriteInstalled(fs, folder, games, why))
-    return failed("write \"" + base::JoinPath(folder, kRecordFileName) + "\"");
+    return failed(
+        base::English(base::TextId::WriteFile, {base::JoinPath(folder, kRecordFileName)}));
   log.Write("write \"" + base::JoinPath(folder, kRecordFileName) + "\": done");
   try {
     WriteEntry(registry, game, uninstaller, log);
   } catch (const platform::RegistryError& e) {
     why = e.what();
-    return failed("write HKCU\\" + std::string(kUninstallKeys) + game.key);
+    return failed(base::English(base::TextId::WriteKey, {std::string(kUninstallKeys) + game.key}));
   }
   return std::string();
 }
@@ -151,11 +154,10 @@ std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
     } else {
       ++it;
     }
-  if (!RemoveEntry(registry, key, log))
-    return "The entry among the installed programs could not be removed";
+  if (!RemoveEntry(registry, key, log)) return base::English(base::TextId::EntryNotRemoved);
   if (known && !WriteInstalled(fs, folder, games, why)) {
     log.Write("write \"" + base::JoinPath(folder, kRecordFileName) + "\": FAILED, " + why);
-    return "The record of the installed games could not be written: " + why;
+    return base::English(base::TextId::InstalledNotWritten, {why});
   }
   if (!games.empty()) return std::string();
   std::string uninstaller = base::JoinPath(folder, kUninstallerName);

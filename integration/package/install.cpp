@@ -58,7 +58,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     transaction.Abandon();
     result.message = base::Format(transaction.rollbackFailed() ? base::TextId::InstallFailedRerun
                                                                : base::TextId::InstallFailed,
-                                  {kPackageName, gameDir, transaction.failure()});
+                                  {kPackageName, gameDir, base::Translated(transaction.failure())});
     return result;
   };
 
@@ -175,7 +175,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
 
   auto stopped = [&](const std::string& file) {
     result.stopped = true;
-    transaction.Fail(file, "stopped by the player");
+    transaction.Fail(file, base::English(base::TextId::StoppedByPlayer));
     failed();
     if (!transaction.rollbackFailed())
       result.message = std::string(base::Text(base::TextId::InstallStopped));
@@ -198,7 +198,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   for (std::uint64_t at = 0; at <= body;) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), body - at));
     if (n && !opened.file->ReadAt(at, buffer.data(), n)) {
-      transaction.Fail(opened.path, "the package can no longer be read");
+      transaction.Fail(opened.path, base::English(base::TextId::PackageNoLongerRead));
       return failed();
     }
     const std::uint64_t end = at + n;
@@ -256,7 +256,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     at = end;
   }
   if (!opened.crcChecked && ~sum != opened.package.crc) {
-    transaction.Fail(opened.path, "its CRC is wrong");
+    transaction.Fail(opened.path, base::English(base::TextId::CrcWrong));
     log.Write("package \"" + opened.path + "\": refused, CRC");
     failed();
     result.damaged = true;

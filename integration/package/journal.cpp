@@ -1,6 +1,7 @@
 #include "integration/package/journal.h"
 
 #include "base/tab_fields.h"
+#include "base/texts.h"
 #include "base/umod_crc.h"
 #include "base/umod_package.h"
 
@@ -42,7 +43,7 @@ bool ReadJournalText(const std::string& text, Journal& journal, std::string& why
   if (endAt == std::string::npos || text.empty() || text.back() != '\n' ||
       !base::ParseDecimal(text.substr(endAt + 4, text.size() - endAt - 5), sum) ||
       sum != ~ContentCrc(base::kUmodCrcStart, text.data(), endAt)) {
-    why = "it is not whole";
+    why = base::English(base::TextId::NotWhole);
     return false;
   }
   std::size_t next = 0;
@@ -55,7 +56,7 @@ bool ReadJournalText(const std::string& text, Journal& journal, std::string& why
       first = false;
       journal.committed = f.size() == 1 && f[0] == "InstallOstvane commit 1";
       if (!journal.committed && !(f.size() == 1 && f[0] == "InstallOstvane journal 1")) {
-        why = "it is not a journal of this program";
+        why = base::English(base::TextId::NotOurJournal);
         return false;
       }
       continue;
@@ -83,19 +84,19 @@ bool ReadJournalText(const std::string& text, Journal& journal, std::string& why
       if (f.size() != (sized ? 5u : 3u) ||
           (sized &&
            !(base::ParseDecimal(f[3], a) && base::ParseDecimal(f[4], b) && b <= 0xFFFFFFFFu))) {
-        why = "a line of it is not understood";
+        why = base::English(base::TextId::LineNotUnderstood);
         return false;
       }
       entry.size = a;
       entry.crc = static_cast<std::uint32_t>(b);
       journal.entries.push_back(entry);
     } else {
-      why = "a line of it is not understood";
+      why = base::English(base::TextId::LineNotUnderstood);
       return false;
     }
   }
   if (journal.operation.empty()) {
-    why = "it names no operation";
+    why = base::English(base::TextId::NoOperation);
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include "base/natural_order.h"
 #include "base/paths.h"
 #include "base/text_encoding.h"
+#include "base/texts.h"
 #include "integration/package/plan.h"
 #include "integration/package/record.h"
 #include "integration/package/recovery.h"
@@ -102,7 +103,7 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
   base::DecodedText decoded;
   if (fs.FileExists(manifest) &&
       (!ReadSmallFile(fs, manifest, bytes, why) || !base::DecodeText(bytes, decoded, why))) {
-    report.failed.push_back(manifest + ": " + why);
+    report.failed.push_back(base::English(base::TextId::ReasonOf, {manifest, why}));
     return report;
   }
   const std::string& product = source.product;
@@ -114,8 +115,8 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
     if (listed.empty()) return report;
     log.Write("keep the " + product + " files: no sound " + std::string(kPackageName) +
               " beside the program to tell them unchanged");
-    report.keptChanged.push_back(gameDir + ": the files of " + product +
-                                 " (no package to compare them with)");
+    report.keptChanged.push_back(
+        base::English(base::TextId::NoPackageToCompare, {gameDir, product}));
     return report;
   }
   Journal header;
@@ -153,7 +154,7 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
     }
     if (!source.unchanged(path, target)) {
       log.Write("keep \"" + target + "\": changed since it was installed");
-      report.keptChanged.push_back(target + " (changed since it was installed)");
+      report.keptChanged.push_back(base::English(base::TextId::ChangedSinceInstall, {target}));
       stay.push_back(path);
       continue;
     }
@@ -181,7 +182,8 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
     std::size_t index = transaction.PlanReplace(kRecordName);
     if (index == Transaction::kRefused ||
         !base::EncodeText(record.Text(), decoded.encoding, bytes, why)) {
-      report.failed.push_back(manifest + ": " + (why.empty() ? transaction.failure() : why));
+      report.failed.push_back(why.empty() ? transaction.failure()
+                                          : base::English(base::TextId::ReasonOf, {manifest, why}));
       return report;
     }
     writes.push_back({index, bytes});
@@ -197,14 +199,15 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
     base::DecodedText ini;
     if (base::EqualNoCase(file, kRecordName) || !fs.FileExists(full)) continue;
     if (!ReadSmallFile(fs, full, text, why) || !base::DecodeText(text, ini, why)) {
-      report.failed.push_back(full + ": " + why);
+      report.failed.push_back(base::English(base::TextId::ReasonOf, {full, why}));
       return report;
     }
     auto doc = base::IniDocument::Parse(ini.text);
     if (!TakeBackLines(doc, file, source.iniLines, log)) continue;
     std::size_t index = transaction.PlanReplace(file);
     if (index == Transaction::kRefused || !base::EncodeText(doc.Text(), ini.encoding, text, why)) {
-      report.failed.push_back(full + ": " + (why.empty() ? transaction.failure() : why));
+      report.failed.push_back(why.empty() ? transaction.failure()
+                                          : base::English(base::TextId::ReasonOf, {full, why}));
       return report;
     }
     writes.push_back({index, text});
@@ -219,10 +222,10 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
   if (!ok || !transaction.Commit()) {
     transaction.Abandon();
     // Said with what it left: the game as it was, or a change the next run finishes undoing.
-    report.failed.push_back(transaction.failure() +
-                            (transaction.rollbackFailed()
-                                 ? ". Run this program again: it finishes putting the game back"
-                                 : ". Nothing was removed from the game"));
+    report.failed.push_back(base::English(transaction.rollbackFailed()
+                                              ? base::TextId::RerunToPutBack
+                                              : base::TextId::NothingRemovedFrom,
+                                          {transaction.failure()}));
     return report;
   }
   report.removed = going;

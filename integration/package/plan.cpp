@@ -79,11 +79,11 @@ bool OwnName(const std::string& path) {
 std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::Log& log) {
   std::string text;
   if (!ReadEntryText(opened, "System\\Manifest.ini", text))
-    return "its Manifest.ini cannot be read";
+    return base::English(base::TextId::ManifestUnreadable);
   auto manifest = base::IniDocument::Parse(text);
   plan.product = manifest.Value("Setup", "Product");
   plan.version = manifest.Value("Setup", "Version");
-  if (!SafeProductName(plan.product)) return "it names no usable product";
+  if (!SafeProductName(plan.product)) return base::English(base::TextId::NoUsableProduct);
   plan.caption = plan.product;
   std::string localized;
   if (ReadEntryText(opened, "System\\Manifest.int", localized)) {
@@ -104,12 +104,12 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
       for (const std::string& value : doc.Values(group, kind)) {
         std::string path;
         if (!safe(ListValue(value, "Src"), path))
-          return "it names a file outside the game's folder: " + value;
-        if (OwnName(path)) return "it names a file as this program names its own: " + path;
+          return base::English(base::TextId::FileOutside, {value});
+        if (OwnName(path)) return base::English(base::TextId::FileNamedAsOurs, {path});
         const base::UmodEntry* entry = opened.package.Find(path);
-        if (!entry) return "it lists " + path + ", which it does not hold";
+        if (!entry) return base::English(base::TextId::FileNotHeld, {path});
         if (entry->flags & 2) continue;  // the package's own manifest, never copied
-        if (entry->flags & 4) return "it holds a compressed file, " + path;
+        if (entry->flags & 4) return base::English(base::TextId::FileCompressed, {path});
         // The package's own name for it: File and Copy of one file are one copy.
         if (listed.insert(base::FoldedName(entry->name)).second)
           plan.files.push_back({entry->name});
@@ -118,7 +118,7 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
     for (const std::string& value : doc.Values(group, "Folder")) {
       std::string path;
       if (!safe(value, path) || OwnName(path))
-        return "it names a folder outside the game's folder: " + value;
+        return base::English(base::TextId::FolderOutside, {value});
       plan.folders.push_back(path);
     }
     for (const char* kind : {"Ini", "AddIni"}) {
@@ -129,7 +129,7 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
         std::size_t dot = setting.substr(0, setting.find('=')).rfind('.');
         if (comma == std::string::npos || equals == std::string::npos || dot == std::string::npos ||
             !safe(value.substr(0, comma), file) || OwnName(file))
-          return "it asks for an ini change it cannot make: " + value;
+          return base::English(base::TextId::IniChangeRefused, {value});
         PackagePlan::IniEdit edit;
         edit.file = file;
         edit.section = setting.substr(0, dot);
@@ -138,7 +138,7 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
         edit.add = std::string(kind) == "AddIni";
         if (edit.section.empty() || edit.key.empty() ||
             edit.section.find_first_of("[]") != std::string::npos)
-          return "it asks for an ini change it cannot make: " + value;
+          return base::English(base::TextId::IniChangeRefused, {value});
         plan.iniEdits.push_back(edit);
       }
     }
@@ -147,10 +147,11 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
       for (const std::string& value : doc.Values(group, kind))
         plan.notCarriedOut.push_back(std::string(kind) + "=" + value);
   }
-  if (plan.files.empty()) return "it holds no files to install";
+  if (plan.files.empty()) return base::English(base::TextId::NoFilesToInstall);
   // Its record would take the place of the game's own.
   for (const std::string& required : plan.requires)
-    if (base::IniNameEqual(required, plan.product)) return "it names the game as itself";
+    if (base::IniNameEqual(required, plan.product))
+      return base::English(base::TextId::GameAsItself);
   // Each file of the game is changed once, and the game's record only as a
   // record: a file copied twice, or copied and edited, would be replaced by
   // one change and its first version lost.
@@ -158,13 +159,14 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
   const std::string record = base::FoldedName(kRecordName);
   for (const auto& file : plan.files) {
     if (base::FoldedName(file.path) == record)
-      return "it would overwrite the game's record of its packages, " + file.path;
+      return base::English(base::TextId::OverwritesRecord, {file.path});
     copied.insert(base::FoldedName(file.path));
   }
   for (const auto& edit : plan.iniEdits) {
     if (base::FoldedName(edit.file) == record)
-      return "it would edit the game's record of its packages, " + edit.file;
-    if (copied.count(base::FoldedName(edit.file))) return "it both copies and edits " + edit.file;
+      return base::English(base::TextId::EditsRecord, {edit.file});
+    if (copied.count(base::FoldedName(edit.file)))
+      return base::English(base::TextId::CopiedAndEdited, {edit.file});
   }
   for (const std::string& line : plan.notCarriedOut)
     log.Write("package line not carried out (outside the game's folder): " + line);
@@ -178,12 +180,12 @@ bool ReadSmallFile(platform::FileSystem& fs, const std::string& path, std::strin
   auto file = fs.OpenForReading(path, why);
   if (!file) return false;
   if (file->Size() > kMaxIniSize) {
-    why = "it is larger than an ini file can be";
+    why = base::English(base::TextId::TooLargeForIni);
     return false;
   }
   bytes.assign(static_cast<std::size_t>(file->Size()), '\0');
   if (!file->ReadAt(0, bytes.data(), bytes.size())) {
-    why = "it cannot be read";
+    why = base::English(base::TextId::CannotBeRead);
     return false;
   }
   return true;
@@ -208,7 +210,7 @@ std::string OpenPackage(platform::FileSystem& fs, const std::string& path, Opene
   std::string unusable = MakePlan(opened, opened.plan, log);
   if (!unusable.empty()) {
     log.Write("package \"" + path + "\": refused, " + unusable);
-    return base::Format(base::TextId::PackageUnusable, {name, unusable});
+    return base::Format(base::TextId::PackageUnusable, {name, base::Translated(unusable)});
   }
   log.Write("package \"" + path + "\": " + std::to_string(opened.package.entries.size()) +
             " files, checked; product " + opened.plan.product);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/natural_order.h"
+#include "base/texts.h"
 
 namespace integration {
 
@@ -18,17 +19,17 @@ std::string RecordRefusal(const base::IniDocument& record, const PackagePlan& pl
   const std::string& product = plan.product;
   if (base::IniNameEqual(record.Value("Setup", "Product"), product) ||
       base::IniNameEqual(product, "UnrealTournament"))
-    return "the package calls itself the game, whose record it would replace";
+    return base::English(base::TextId::CallsItselfTheGame);
   for (const std::string& section : record.Values("Setup", "Requires"))
     if (base::IniNameEqual(section, product))
-      return "the package calls itself " + product + ", a section of the game's own record";
+      return base::English(base::TextId::CallsItselfSection, {product});
   // An install record, the game installer's or ours, always has a caption;
   // the game's own groups list files without one. (An empty section is what
   // the game's installer leaves of a package it removed.)
   bool listsFiles =
       !record.Values(product, "File").empty() || !record.Values(product, "Copy").empty();
   if (listsFiles && record.Values(product, "Caption").empty())
-    return "the package calls itself " + product + ", a section of the game's own record";
+    return base::English(base::TextId::CallsItselfSection, {product});
   return std::string();
 }
 

@@ -20,12 +20,12 @@ bool Rewrite(platform::FileSystem& fs, const std::string& gameDir, OpenedPackage
              const JournalEntry& entry, platform::Log& log, std::string& why) {
   const base::UmodEntry* source = package.package.Find(entry.path);
   if (!source || source->size != entry.size) {
-    why = "the package does not hold it";
+    why = base::English(base::TextId::NotInPackage);
     return false;
   }
   std::string full = base::JoinPath(gameDir, entry.path), fresh = full + kNewSuffix;
   if (fs.FileExists(fresh) && !fs.RemoveFile(fresh)) {
-    why = "its temporary file cannot be replaced";
+    why = base::English(base::TextId::TemporaryNotReplaced);
     return false;
   }
   auto out = fs.CreateNewFile(fresh, why);
@@ -35,7 +35,7 @@ bool Rewrite(platform::FileSystem& fs, const std::string& gameDir, OpenedPackage
   for (std::uint64_t done = 0; done < source->size;) {
     auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), source->size - done));
     if (!package.file->ReadAt(source->offset + done, chunk.data(), n)) {
-      why = "the package can no longer be read";
+      why = base::English(base::TextId::PackageNoLongerRead);
       return false;
     }
     if (!out->Write(chunk.data(), n, why)) return false;
@@ -45,11 +45,11 @@ bool Rewrite(platform::FileSystem& fs, const std::string& gameDir, OpenedPackage
   out.reset();
   // What stands in place, damaged, is ours: it was made by the interrupted run.
   if (!entry.existed && fs.FileExists(full) && !fs.RemoveFile(full)) {
-    why = "the damaged file cannot be removed";
+    why = base::English(base::TextId::DamagedNotRemoved);
     return false;
   }
   if (!NewContentWhole(fs, gameDir, entry)) {
-    why = "it does not come out whole";
+    why = base::English(base::TextId::NotComeOutWhole);
     return false;
   }
   log.Write("write \"" + full + "\" again from \"" + package.path + "\": done");
@@ -78,11 +78,12 @@ bool Repair(platform::FileSystem& fs, const std::string& gameDir, const Journal&
     if (entry.kind != JournalEntry::Kind::Replace || NewContentWhole(fs, gameDir, entry)) continue;
     std::string full = base::JoinPath(gameDir, entry.path), why;
     if (!found) {
-      failure = full + ": it is damaged, and the package it came from is not beside this program";
+      failure = base::English(base::TextId::ReasonOf,
+                              {full, base::English(base::TextId::DamagedNoPackage)});
       return false;
     }
     if (!Rewrite(fs, gameDir, package, entry, log, why)) {
-      failure = full + ": " + why;
+      failure = base::English(base::TextId::ReasonOf, {full, why});
       return false;
     }
   }
@@ -124,7 +125,8 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
   log.Write("journal in \"" + gameDir + "\": an earlier run was cut off");
   if (journal.operation.empty()) {
     recovery.outcome = Outcome::Failed;
-    recovery.message = base::Format(base::TextId::JournalUnreadable, {gameDir, journalPath, why});
+    recovery.message = base::Format(base::TextId::JournalUnreadable,
+                                    {gameDir, journalPath, base::Translated(why)});
     return recovery;
   }
   std::string failure;
@@ -144,7 +146,7 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
   if (!done) {
     log.Write("putting it right: FAILED, " + failure);
     recovery.outcome = Outcome::Failed;
-    recovery.message = base::Format(base::TextId::NotPutRight, {what, failure});
+    recovery.message = base::Format(base::TextId::NotPutRight, {what, base::Translated(failure)});
     return recovery;
   }
   recovery.outcome = forward ? Outcome::Completed : Outcome::RolledBack;

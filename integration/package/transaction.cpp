@@ -5,6 +5,7 @@
 
 #include "base/natural_order.h"
 #include "base/paths.h"
+#include "base/texts.h"
 #include "base/umod_crc.h"
 
 namespace integration {
@@ -21,7 +22,9 @@ bool Rename(platform::FileSystem& fs, const std::string& from, const std::string
   std::string why;
   if (fs.RenameFile(from, to, why)) return true;
   log.Write("rename \"" + from + "\" to \"" + to + "\": FAILED, " + why);
-  if (failure.empty()) failure = to + ": " + (why.empty() ? "it cannot be renamed" : why);
+  if (failure.empty())
+    failure = base::English(base::TextId::ReasonOf,
+                            {to, why.empty() ? base::English(base::TextId::CannotBeRenamed) : why});
   return false;
 }
 
@@ -29,7 +32,9 @@ bool Remove(platform::FileSystem& fs, const std::string& path, platform::Log& lo
             std::string& failure) {
   if (fs.RemoveFile(path)) return true;
   log.Write("remove \"" + path + "\": FAILED");
-  if (failure.empty()) failure = path + ": it cannot be removed";
+  if (failure.empty())
+    failure =
+        base::English(base::TextId::ReasonOf, {path, base::English(base::TextId::CannotBeRemoved)});
   return false;
 }
 
@@ -50,7 +55,10 @@ bool Mark(platform::FileSystem& fs, const std::string& gameDir, const char* name
           std::string& failure) {
   std::string path = base::JoinPath(gameDir, name), why;
   if (fs.FileExists(path) || WriteWholeFile(fs, path, "InstallOstvane\n", why)) return true;
-  if (failure.empty()) failure = path + ": " + (why.empty() ? "it cannot be written" : why);
+  if (failure.empty())
+    failure =
+        base::English(base::TextId::ReasonOf,
+                      {path, why.empty() ? base::English(base::TextId::CannotBeWritten) : why});
   return false;
 }
 
@@ -203,7 +211,7 @@ std::string Transaction::Full(const std::string& path) const {
 std::size_t Transaction::Plan(Kind kind, const std::string& path) {
   std::string key = base::FoldedName(path);
   if (!keys_.insert(key).second) {
-    Fail(Full(path), "it is named twice in one change");
+    Fail(Full(path), base::English(base::TextId::NamedTwice));
     return kRefused;
   }
   JournalEntry entry;
@@ -228,13 +236,12 @@ void Transaction::PlanFolder(const std::string& path) {
 bool Transaction::Begin() {
   std::string journalPath = Full(kJournalName);
   if (fs_.FileExists(journalPath))
-    return Fail(journalPath, "an earlier run's journal is still there");
+    return Fail(journalPath, base::English(base::TextId::JournalStillThere));
   for (JournalEntry& entry : journal_.entries) {
     std::string full = Full(entry.path);
     // Kept aside by an earlier run that had no journal: maybe the only copy.
     if (fs_.FileExists(Old(full)))
-      return Fail(Old(full), "an earlier run kept it aside; move it back in place of \"" + full +
-                                 "\" or delete it, then run this program again");
+      return Fail(Old(full), base::English(base::TextId::KeptAside, {full}));
     entry.existed = fs_.FileExists(full);
   }
   for (const std::string& folder : plannedFolders_)
@@ -242,11 +249,12 @@ bool Transaction::Begin() {
   std::string why;
   if (!fs_.FolderExists(base::TextBeforeLastBackslash(journalPath)) ||
       !WriteWholeFile(fs_, journalPath, JournalText(journal_, false), why))
-    return Fail(journalPath, why.empty() ? "the journal cannot be written" : why);
+    return Fail(journalPath, why.empty() ? base::English(base::TextId::JournalNotWritten) : why);
   begun_ = true;
   log_.Write("journal \"" + journalPath + "\": written");
   for (const std::string& folder : journal_.newFolders) {
-    if (!fs_.CreateFolder(Full(folder))) return Fail(Full(folder), "the folder cannot be made");
+    if (!fs_.CreateFolder(Full(folder)))
+      return Fail(Full(folder), base::English(base::TextId::FolderNotMade));
     log_.Write("create folder \"" + Full(folder) + "\": done");
   }
   return true;
@@ -280,7 +288,8 @@ bool Transaction::WriteNew(std::size_t index, const std::string& bytes) {
 bool Transaction::Commit() {
   std::string why;
   if (!WriteWholeFile(fs_, Full(kCommitName), JournalText(journal_, true), why))
-    return Fail(Full(kCommitName), why.empty() ? "the journal cannot be written" : why);
+    return Fail(Full(kCommitName),
+                why.empty() ? base::English(base::TextId::JournalNotWritten) : why);
   journal_.committed = true;
   std::string failure;
   if (!RollForward(fs_, gameDir_, journal_, log_, failure)) {
@@ -302,11 +311,14 @@ void Transaction::RollBackNow() {
   // The journal stays: the next run puts it right.
   rollbackFailed_ = true;
   log_.Write(journal_.operation + " rolled back: FAILED, " + failure);
-  failure_ += "; undoing it failed: " + failure;
+  failure_ = base::English(base::TextId::UndoingFailed, {failure_, failure});
 }
 
 bool Transaction::Fail(const std::string& file, const std::string& why) {
-  if (failure_.empty()) failure_ = file + ": " + (why.empty() ? "it cannot be written" : why);
+  if (failure_.empty())
+    failure_ =
+        base::English(base::TextId::ReasonOf,
+                      {file, why.empty() ? base::English(base::TextId::CannotBeWritten) : why});
   log_.Write(journal_.operation + " \"" + file + "\": FAILED, " + why);
   return false;
 }

@@ -11,6 +11,7 @@
 
 #include "base/language.h"
 #include "base/texts/tables.h"
+#include "tests/base/spoken_in.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ using base::TextId;
 constexpr Language kAll[] = {
     Language::English,    Language::German,  Language::French, Language::Italian, Language::Spanish,
     Language::Portuguese, Language::Russian, Language::Dutch,  Language::Catalan, Language::Greek};
-
-// Restores English for the tests that follow.
-struct SpokenIn {
-  explicit SpokenIn(Language language) { base::SetLanguage(language); }
-  ~SpokenIn() { base::SetLanguage(Language::English); }
-};
 
 TEST(Language, ChosenFromTheUserInterfaceLanguageAsInstallersChoose) {
   struct Case {
@@ -90,12 +85,19 @@ constexpr const char* kNames[] = {"Quellfront:Ostvane",
                                   "/tasks=desktop,startmenu,savegames,package",
                                   "/tasks",
                                   "/dir",
-                                  "en, de, fr, it, es, pt, ru, nl, ca, el"};
+                                  "en, de, fr, it, es, pt, ru, nl, ca, el",
+                                  "Manifest.ini",
+                                  "UTF-16",
+                                  "Windows-1252",
+                                  "CRC",
+                                  "HKCU\\"};
 
+// The blanks of a text, in any order: a language puts them where it needs.
 std::string Blanks(std::string_view text) {
   std::string found;
   for (std::size_t i = 0; i + 1 < text.size(); ++i)
-    if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') found += text.substr(i, 2);
+    if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') found += text[i + 1];
+  std::sort(found.begin(), found.end());
   return found;
 }
 
@@ -117,7 +119,7 @@ TEST(Texts, EveryLanguageHasEveryTextWithItsBlanksAndNames) {
       // Nothing left in English by accident: only what every language
       // writes alike may stand as it is ("Information" is German and French too).
       if (language != Language::English && id != TextId::OkButton && id != TextId::ErrorCaption &&
-          id != TextId::NoButton && id != TextId::InfoCaption) {
+          id != TextId::NoButton && id != TextId::InfoCaption && id != TextId::ReasonOf) {
         EXPECT_NE(text, english);
       }
       if (id == TextId::YesButton || id == TextId::NoButton) {
@@ -170,6 +172,59 @@ TEST(Texts, FilledInAndSplitInTheCurrentLanguage) {
   EXPECT_EQ(base::Lines(TextId::Intro).front(), "Einrichtungsprogramm für Quellfront:Ostvane");
 }
 
+// Reasons are given in English for the log; a box says them in the
+// player's language, also within one another, and leaves all else as it is.
+TEST(Texts, ReasonsGivenInEnglishAreSaidInThePlayersLanguage) {
+  using base::English;
+  const std::string file = "C:\\Games\\UT\\System\\Ostvane.u";
+  const std::string renamed = English(TextId::ReasonOf, {file, English(TextId::CannotBeRenamed)});
+  const std::string denied = English(TextId::ReasonOf, {file, "Zugriff verweigert."});
+  EXPECT_EQ(base::Translated(renamed), renamed) << "English stays English";
+  SpokenIn german(Language::German);
+  auto de = [](TextId id, std::initializer_list<std::string_view> args = {}) {
+    return base::Format(base::Text(id, Language::German), args);
+  };
+  struct Case {
+    std::string english, expected;
+    const char* what;
+  } cases[] = {
+      {renamed, de(TextId::ReasonOf, {file, de(TextId::CannotBeRenamed)}), "a file and why"},
+      {denied, de(TextId::ReasonOf, {file, "Zugriff verweigert."}), "the system's words kept"},
+      {English(TextId::NothingRemovedFrom, {English(TextId::UndoingFailed, {renamed, denied})}),
+       de(TextId::NothingRemovedFrom,
+          {de(TextId::UndoingFailed, {de(TextId::ReasonOf, {file, de(TextId::CannotBeRenamed)}),
+                                      de(TextId::ReasonOf, {file, "Zugriff verweigert."})})}),
+       "reasons within reasons"},
+      {English(TextId::FileNotHeld, {"Maps\\it lists.unr"}),
+       de(TextId::FileNotHeld, {"Maps\\it lists.unr"}), "a name that looks like words"},
+      {English(TextId::CannotOpenKey, {"Software\\A: B", "Access is denied."}),
+       de(TextId::CannotOpenKey, {"Software\\A: B", "Access is denied."}),
+       "the longer reason before \"%1: %2\""},
+      {file, file, "no reason: as it is"},
+      {file + ": " + de(TextId::CannotBeRenamed, {}), file + ": " + de(TextId::CannotBeRenamed, {}),
+       "said already"},
+      {"", "", "empty"},
+      {"it cannot be read, nor written", "it cannot be read, nor written", "not a reason whole"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(base::Translated(c.english), c.expected) << c.what;
+}
+
+// Each reason, filled in, is found again as itself in every language: no
+// reason is taken for another.
+TEST(Texts, EveryReasonIsFoundAgainAsItself) {
+  for (Language language : kAll) {
+    SpokenIn spoken(language);
+    for (auto i = static_cast<std::size_t>(base::kFirstReason); i < base::kTextCount; ++i) {
+      auto id = static_cast<TextId>(i);
+      std::string english =
+          base::English(id, {"C:\\UT\\One.u", base::English(TextId::CannotBeRead)});
+      EXPECT_EQ(base::Translated(english),
+                base::Format(id, {"C:\\UT\\One.u", base::Text(TextId::CannotBeRead)}))
+          << base::Info(language).code << ": " << english;
+    }
+  }
+}
+
 // What each language costs the exe: its packed table.
 TEST(Texts, BytesPerLanguage) {
   for (Language language : kAll) {
@@ -187,8 +242,10 @@ TEST(Texts, BytesPerLanguage) {
                                                 &base::texts::kCatalan,
                                                 &base::texts::kGreek};
     if (const auto* p = packed[static_cast<std::size_t>(language)]) {
-      std::printf(", %zu packed in the exe", p->size);
-      EXPECT_LE(p->size, 3072u);
+      // A code page's upper half turns a table packed in it back into UTF-8.
+      std::size_t bytes = p->size + (p->upperHalf ? 128 * sizeof(char16_t) : 0);
+      std::printf(", %zu in the exe", bytes);
+      EXPECT_LE(bytes, 3072u);
     }
     std::printf("\n");
   }

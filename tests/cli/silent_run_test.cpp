@@ -1,6 +1,7 @@
 // The unattended run and the removal, on the in-memory platform.
 #include "cli/silent_run.h"
 #include "cli/exit_codes.h"
+#include "tests/base/spoken_in.h"
 #include "tests/wizard/wizard_test_fixture.h"
 
 namespace {
@@ -277,6 +278,31 @@ TEST_F(SilentRunTest, RemovalRunsEachPartWhateverAnotherMeets) {
   EXPECT_NE(text.find(kDesktopLink), std::string::npos);
   EXPECT_NE(text.find("Start Menu shortcut: Invalid data type for 'Programs'"), std::string::npos)
       << text;
+}
+
+TEST_F(SilentRunTest, RemovalReportsInThePlayersLanguageAndLogsInEnglish) {
+  using base::Language;
+  using base::TextId;
+  InstallGame("C:\\Games\\UT");
+  ASSERT_EQ(Run("/silent /dir=C:\\Games\\UT /tasks=desktop,savegames"), cli::kDone);
+  SetPrograms({fakes::ValueType::Dword, "1"});
+  sys.dialogs.answers = {platform::BoxAnswer::Yes};
+  {
+    SpokenIn russian(Language::Russian);
+    EXPECT_EQ(Run("/remove /lang=ru"), cli::kTaskFailed);
+  }
+  ASSERT_EQ(sys.dialogs.shown.size(), 2u);
+  const std::string& text = sys.dialogs.shown[1].text;
+  auto ru = [](TextId id, std::initializer_list<std::string_view> args = {}) {
+    return base::Format(base::Text(id, Language::Russian), args);
+  };
+  EXPECT_EQ(text.rfind(ru(TextId::RemovedHeading), 0), 0u) << text;
+  EXPECT_NE(text.find(ru(TextId::CouldNotRemoveHeading) + "\r\n" +
+                      ru(TextId::ReasonOf, {ru(TextId::StartMenuShortcutPart),
+                                            ru(TextId::InvalidDataType, {"Programs"})})),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(sys.log.Contains("Start Menu shortcut: Invalid data type for 'Programs'"));
 }
 
 TEST_F(SilentRunTest, RemovalInTheWizardAsksFirstAndTells) {

@@ -8,6 +8,7 @@
 #include "base/ini_document.h"
 #include "cli/exit_codes.h"
 #include "cli/silent_run.h"
+#include "tests/base/spoken_in.h"
 #include "tests/wizard/wizard_test_fixture.h"
 
 namespace {
@@ -204,6 +205,29 @@ TEST_F(PackageTest, AFailureAtAnyFileLeavesTheGameFolderAsItWas) {
     EXPECT_EQ(GameFiles(), before);
     EXPECT_FALSE(sys.fileSystem.FolderExists(std::string(kGame) + "\\Ostvane"));
   }
+}
+
+// The player reads why in their language; whoever reads the log, in English.
+TEST_F(PackageTest, AFailureSaysWhyInThePlayersLanguageAndLogsItInEnglish) {
+  using base::Language;
+  using base::TextId;
+  const std::string record = std::string(kGame) + "\\System\\Manifest.ini";
+  sys.fileSystem.AddFile(record + ".ostvane-old", "the only copy");
+  auto de = [](TextId id, std::initializer_list<std::string_view> args) {
+    return base::Format(base::Text(id, Language::German), args);
+  };
+  integration::Delivery delivery;
+  {
+    SpokenIn german(Language::German);
+    delivery = Deliver();
+  }
+  EXPECT_EQ(delivery.outcome, DeliveryOutcome::Failed);
+  EXPECT_EQ(delivery.message,
+            de(TextId::InstallFailed,
+               {"OstvaneDemo.umod", kGame,
+                de(TextId::ReasonOf, {record + ".ostvane-old", de(TextId::KeptAside, {record})})}));
+  EXPECT_TRUE(sys.log.Contains("an earlier run kept it aside; move it back in place of \"" +
+                               record + "\" or delete it"));
 }
 
 TEST_F(PackageTest, StoppingTheCopyRollsBack) {
