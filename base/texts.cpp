@@ -23,7 +23,7 @@ std::size_t FindBlank(std::string_view text) {
 
 using Blanks = std::array<std::string_view, 9>;
 
-// Whether `text` is `pattern` with each blank filled by some non-empty text,
+// Whether `text` is `pattern` with each blank filled by some text (maybe none),
 // the earliest fit first; what filled them in `blanks`. Recurses once a blank.
 bool Match(std::string_view pattern, std::string_view text, Blanks& blanks) {
   std::size_t blank = FindBlank(pattern);
@@ -36,9 +36,9 @@ bool Match(std::string_view pattern, std::string_view text, Blanks& blanks) {
   std::string_view after = rest.substr(0, FindBlank(rest));
   if (after.empty()) {  // the pattern's end (two blanks side by side fit no text for sure)
     blanks[n] = text;
-    return rest.empty() && !text.empty();
+    return rest.empty();
   }
-  for (std::size_t at = text.find(after, 1); at != std::string_view::npos;
+  for (std::size_t at = text.find(after); at != std::string_view::npos;
        at = text.find(after, at + 1)) {
     blanks[n] = text.substr(0, at);
     if (Match(rest, text.substr(at), blanks)) return true;

@@ -200,6 +200,8 @@ TEST(Texts, ReasonsGivenInEnglishAreSaidInThePlayersLanguage) {
       {English(TextId::CannotOpenKey, {"Software\\A: B", "Access is denied."}),
        de(TextId::CannotOpenKey, {"Software\\A: B", "Access is denied."}),
        "the longer reason before \"%1: %2\""},
+      {English(TextId::FailedToSetData, {""}), de(TextId::FailedToSetData, {""}),
+       "a blank left empty"},
       {file, file, "no reason: as it is"},
       {file + ": " + de(TextId::CannotBeRenamed, {}), file + ": " + de(TextId::CannotBeRenamed, {}),
        "said already"},

@@ -4,6 +4,7 @@
 
 #include "base/language.h"
 #include "base/texts.h"
+#include "platform/errors.h"
 #include "platform/win32/unicode.h"
 #include "tests/windows/journey_fixture.h"
 
@@ -76,6 +77,26 @@ TEST_F(InTheUsersLanguage, TheQuitQuestionSpeaksIt) {
                          "user-language-" + std::string(base::Info(language).code) + "-quit");
   w.PressBoxButton(*box, IDNO);
   EXPECT_TRUE(w.WaitVisible("Memo1"));
+}
+
+// A refusal of the system's, given in English to the log, in the user's
+// language in the box.
+TEST_F(InTheUsersLanguage, AnErrorSaysItsReasonInIt) {
+  driver::RegisterGame(InstallGame());
+  BlockTheAssociation();
+  auto& w = Start();
+  NextTo("DirectoryListBox1");
+  NextTo("CheckBox1");
+  w.Next();
+  auto box = w.WaitForBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->caption, base::Text(TextId::AppTitle, language));
+  EXPECT_EQ(box->text, platform::DefaultErrorBoxText(
+                           base::Format(base::Text(TextId::FailedToSetData, language), {""})));
+  driver::SaveScreenshot(box->hwnd,
+                         "user-language-" + std::string(base::Info(language).code) + "-error");
+  w.PressBoxButton(*box, IDOK);
+  EXPECT_TRUE(w.WaitVisible("CheckBox1"));
 }
 
 }  // namespace
