@@ -143,6 +143,7 @@ enum class TextId : unsigned char {
   DesktopShortcutPart,
   StartMenuShortcutPart,
   SavedGamesPart,  // %1 the registry root
+  DefaultValue,    // %1 the key: its unnamed value, as the Registry Editor names it
   // The errors of files, the registry and the shell link object.
   FileNotFound,
   InvalidFilename,

@@ -110,7 +110,7 @@ void RemoveAssociation(platform::Registry& registry, platform::RootKey root,
       if (value.empty()) continue;
       if (!IsOurAssociationValue(k.path, value)) {
         log.Write("keep " + where + " (default) = \"" + value + "\": not ours");
-        report.kept.push_back(where + " (default)");
+        report.kept.push_back(base::English(base::TextId::DefaultValue, {where}));
         continue;
       }
       bool removed = false;
@@ -119,11 +119,13 @@ void RemoveAssociation(platform::Registry& registry, platform::RootKey root,
         auto key = registry.Open(root, path, platform::KeyAccess::ReadWrite);
         removed = key && key->DeleteValue("");
       } catch (const platform::RegistryError& e) {
-        why = std::string(": ") + e.what();
+        why = e.what();
       }
       log.Write("remove " + where + " (default) = \"" + value +
-                "\": " + (removed ? "done" : "failed" + why));
-      (removed ? report.removed : report.failed).push_back(where + " (default)" + why);
+                "\": " + (removed ? "done" : "failed" + (why.empty() ? "" : ": " + why)));
+      std::string item = base::English(base::TextId::DefaultValue, {where});
+      (removed ? report.removed : report.failed)
+          .push_back(why.empty() ? item : base::English(base::TextId::ReasonOf, {item, why}));
     }
     if (registry.DeleteKeyIfEmpty(root, path)) log.Write("remove empty key " + where + ": done");
   }

@@ -158,6 +158,7 @@ const char kTexts[] =
     "desktop shortcut\0"
     "Start Menu shortcut\0"
     "saved games (%1)\0"
+    "%1 (default)\0"
     "File not found\0"
     "Invalid filename\0"
     "Too many open files\0"
