@@ -50,13 +50,18 @@ class Journey : public OutputRun {
                     nullptr, key.put(), nullptr);
   }
   // Page 3's Next with the association blocked: the default error box, answered.
-  driver::WizardProcess& ToAPlatformErrorOnPageThree() {
+  // Page 3's Next with the association refused: its error box comes next.
+  driver::WizardProcess& ToTheAssociationRefusedOnPageThree() {
     driver::RegisterGame(InstallGame());
     BlockTheAssociation();
     auto& w = Start();
     NextTo("DirectoryListBox1");
     NextTo("CheckBox1");
     w.Next();
+    return w;
+  }
+  driver::WizardProcess& ToAPlatformErrorOnPageThree() {
+    auto& w = ToTheAssociationRefusedOnPageThree();
     ExpectBox("Failed to set data for ''", "Ostvane Configuration", {"OK"}, IDOK);
     return w;
   }

@@ -82,12 +82,7 @@ TEST_F(InTheUsersLanguage, TheQuitQuestionSpeaksIt) {
 // A refusal of the system's, given in English to the log, in the user's
 // language in the box.
 TEST_F(InTheUsersLanguage, AnErrorSaysItsReasonInIt) {
-  driver::RegisterGame(InstallGame());
-  BlockTheAssociation();
-  auto& w = Start();
-  NextTo("DirectoryListBox1");
-  NextTo("CheckBox1");
-  w.Next();
+  auto& w = ToTheAssociationRefusedOnPageThree();
   auto box = w.WaitForBox();
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->caption, base::Text(TextId::AppTitle, language));
