@@ -192,7 +192,13 @@ std::string English(TextId id, std::initializer_list<std::string_view> args) {
   return Format(Text(id, Language::English), args);
 }
 
-std::string Translated(std::string_view english) { return TranslatedIn(english, 0); }
+std::string Translated(std::string_view english) {
+  // Longer than any box shows: a name from outside (a package's line) made
+  // it so, and the search for reasons in it would only cost time.
+  constexpr std::size_t kLongest = 8192;
+  if (english.size() > kLongest) return std::string(english);
+  return TranslatedIn(english, 0);
+}
 
 std::vector<std::string> Lines(TextId id) {
   std::string_view text = Text(id);
