@@ -15,9 +15,14 @@ Language current = Language::English;
 
 constexpr std::size_t kNoBlank = std::string_view::npos;
 
+// A blank to fill in, %1 to %9, at `i`.
+bool IsBlank(std::string_view text, std::size_t i) {
+  return i + 1 < text.size() && text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9';
+}
+
 std::size_t FindBlank(std::string_view text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i)
-    if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') return i;
+    if (IsBlank(text, i)) return i;
   return kNoBlank;
 }
 
@@ -49,6 +54,7 @@ bool Match(std::string_view pattern, std::string_view text, Blanks& blanks) {
 struct Reason {
   TextId id;
   std::string_view english;
+  std::size_t fixed;  // its characters that are no blank
 };
 
 // The reasons, the most particular (the most fixed words) first, so that
@@ -56,24 +62,22 @@ struct Reason {
 const std::vector<Reason>& ReasonsToTry() {
   static const std::vector<Reason> reasons = [] {
     std::vector<Reason> all;
-    for (auto i = static_cast<std::size_t>(kFirstReason); i < kTextCount; ++i)
-      all.push_back({static_cast<TextId>(i), Text(static_cast<TextId>(i), Language::English)});
-    auto fixed = [](const Reason& reason) {
-      std::string_view text = reason.english;
-      std::size_t n = text.size();
-      for (std::size_t i = 0; i + 1 < text.size(); ++i)
-        if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') n -= 2;
-      return n;
-    };
+    for (auto i = static_cast<std::size_t>(kFirstReason); i < kTextCount; ++i) {
+      std::string_view english = Text(static_cast<TextId>(i), Language::English);
+      std::size_t fixed = english.size();
+      for (std::size_t at = 0; at < english.size(); ++at)
+        if (IsBlank(english, at)) fixed -= 2;
+      all.push_back({static_cast<TextId>(i), english, fixed});
+    }
     std::stable_sort(all.begin(), all.end(),
-                     [&](const Reason& a, const Reason& b) { return fixed(a) > fixed(b); });
+                     [](const Reason& a, const Reason& b) { return a.fixed > b.fixed; });
     return all;
   }();
   return reasons;
 }
 
-// Said once: a text already in the player's language is left alone, since
-// only the English reasons fit.
+// Only English reasons fit, so a text already in the player's language is
+// left alone; `depth` bounds reasons within reasons.
 std::string TranslatedIn(std::string_view english, int depth) {
   if (current == Language::English || depth > 4) return std::string(english);
   for (const Reason& reason : ReasonsToTry()) {
@@ -97,7 +101,7 @@ std::string TranslatedIn(std::string_view english, int depth) {
 
 Language CurrentLanguage() { return current; }
 
-const texts::PackedTable* PackedOf(Language language) {
+const texts::PackedTable* texts::PackedOf(Language language) {
   switch (language) {
     case Language::German:
       return &texts::kGerman;
@@ -124,7 +128,7 @@ const texts::PackedTable* PackedOf(Language language) {
 }
 
 TextTable TableOf(Language language) {
-  const texts::PackedTable* packed = PackedOf(language);
+  const texts::PackedTable* packed = texts::PackedOf(language);
   if (!packed) return texts::kEnglish;
   // Unpacked when first asked for, and kept: a language is one of a few KB.
   static std::string unpacked[kLanguageCount];
@@ -173,7 +177,7 @@ std::string Format(std::string_view text, std::initializer_list<std::string_view
   std::string out;
   out.reserve(text.size() + 64);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+    if (IsBlank(text, i)) {
       std::size_t n = static_cast<std::size_t>(text[i + 1] - '1');
       if (n < args.size()) out += *(args.begin() + n);
       ++i;

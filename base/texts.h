@@ -135,7 +135,7 @@ enum class TextId : unsigned char {
   CannotBeCopied,
   NoProgramsFolder,
   CreateFolder,  // %1 the folder
-  CopyFile,      // %1 the file
+  CopyTo,        // %1 the file
   WriteFile,     // %1 the file
   WriteKey,      // %1 the key below HKCU
   EntryNotRemoved,

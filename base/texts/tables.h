@@ -19,5 +19,7 @@ struct PackedTable {
 };
 extern const PackedTable kGerman, kFrench, kItalian, kSpanish, kPortuguese, kRussian, kDutch,
     kCatalan, kGreek;
+// A language's packed table; null for English, which is kept as written.
+const PackedTable* PackedOf(Language language);
 
 }  // namespace base::texts

@@ -88,7 +88,7 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
     if (!MakeFolders(fs, folder))
       return failed(base::English(base::TextId::CreateFolder, {folder}));
     if (!CopyWholeFile(fs, fs.ProgramPath(), uninstaller, why))
-      return failed(base::English(base::TextId::CopyFile, {uninstaller}));
+      return failed(base::English(base::TextId::CopyTo, {uninstaller}));
     log.Write("copy \"" + uninstaller + "\": done");
   }
 

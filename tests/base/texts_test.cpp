@@ -233,17 +233,7 @@ TEST(Texts, BytesPerLanguage) {
     base::TextTable table = base::TableOf(language);
     std::printf("texts %s: %zu bytes of text", std::string(base::Info(language).code).c_str(),
                 table.bytes);
-    const base::texts::PackedTable* packed[] = {nullptr,
-                                                &base::texts::kGerman,
-                                                &base::texts::kFrench,
-                                                &base::texts::kItalian,
-                                                &base::texts::kSpanish,
-                                                &base::texts::kPortuguese,
-                                                &base::texts::kRussian,
-                                                &base::texts::kDutch,
-                                                &base::texts::kCatalan,
-                                                &base::texts::kGreek};
-    if (const auto* p = packed[static_cast<std::size_t>(language)]) {
+    if (const auto* p = base::texts::PackedOf(language)) {
       // A code page's upper half turns a table packed in it back into UTF-8.
       std::size_t bytes = p->size + (p->upperHalf ? 128 * sizeof(char16_t) : 0);
       std::printf(", %zu in the exe", bytes);
