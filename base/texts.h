@@ -82,6 +82,10 @@ enum class TextId : unsigned char {
                               // folder
   RemovalOfRecordedQuestion,  // %1 the mod, %2 its version, %3 the game's folder
   NotListed,                  // %1 what failed and why
+  LeftOver,                   // %1 the file and why
+  WaitingForOther,            // lines separated by '\n'
+  OtherCopyBusy,              // %1 the game's folder
+  PutBackSetAside,            // %1 the file
   // Reasons, last: the log gives them in English, a box in the player's
   // language (see Translated).
   ReasonOf,             // %1 a file or a part, %2 why

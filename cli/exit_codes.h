@@ -13,6 +13,7 @@ enum ExitCode : int {
   kGameRunning = 7,     // the package was not installed: the game runs
   kInterrupted = 8,     // an earlier run was cut off and could not be put right; nothing written
   kOlderVersion = 9,    // the package is older than the version in the game; nothing written
+  kGameBusy = 10,       // another program was changing the game all the while; nothing written
 };
 
 }  // namespace cli

@@ -74,7 +74,8 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
   if (line.tasks & kPackage) {
     try {
       package = integration::ChooseRoad(services.fileSystem, services.registry, services.shell,
-                                        *game, log);
+                                        *game, log, nullptr,
+                                        [&log] { log.Write(base::English(base::TextId::WaitingForOther)); });
       // Every byte checked now, not during the copy: nothing is written yet.
       if (package.installHere) {
         std::string refusal = integration::CheckPackageCrc(package.opened, log);
@@ -87,6 +88,10 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
       package.result = {integration::DeliveryOutcome::Failed, e.what()};
     }
     if (!package.recovery.message.empty()) log.Write(package.recovery.message);
+    if (package.result.outcome == integration::DeliveryOutcome::Busy) {
+      log.Write(package.result.message);
+      return kGameBusy;
+    }
     if (package.recovery.outcome == integration::Recovery::Outcome::Failed) {
       log.Write("nothing written");
       return kInterrupted;
@@ -136,10 +141,9 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
         delivery = integration::InstallPrepared(services.fileSystem, services.shell,
                                                 services.registry, package, log);
       if (!delivery.message.empty()) log.Write(delivery.message);
-      if (!delivery.notListed.empty()) {
-        log.Write(delivery.notListed);
-        return false;
-      }
+      for (const std::string* more : {&delivery.notListed, &delivery.leftOver})
+        if (!more->empty()) log.Write(*more);
+      if (!delivery.notListed.empty() || !delivery.leftOver.empty()) return false;
       if (delivery.outcome == DeliveryOutcome::GameRunning) packageCode = kGameRunning;
       if (delivery.outcome == DeliveryOutcome::Damaged) packageCode = kDamagedPackage;
       return delivery.outcome == DeliveryOutcome::Opened ||

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@ class OutputFile {
   // deferred and could not make. Without Flush, a power cut may still lose
   // what was written.
   virtual bool Finish(std::string& why) = 0;
+};
+
+// A file's attributes as the system keeps them (the values are Windows').
+inline constexpr std::uint32_t kReadOnlyAttribute = 0x1;
+
+// Held while one program changes a game's folder; released when it goes,
+// and by the system when its holder is killed.
+class ChangeLock {
+ public:
+  virtual ~ChangeLock() = default;
 };
 
 class FileSystem {
@@ -52,6 +63,17 @@ class FileSystem {
   // Renames a file within its volume; false when `to` exists, the file is
   // in use, or the rename is refused.
   virtual bool RenameFile(const std::string& from, const std::string& to, std::string& why) = 0;
+  // An existing file's attributes; empty when it is not there.
+  virtual std::optional<std::uint32_t> Attributes(const std::string& path) const = 0;
+  // False, with the system's words, when they could not be set.
+  virtual bool SetAttributes(const std::string& path, std::uint32_t attributes,
+                             std::string& why) = 0;
+  // Takes the lock on one change of a game's folder: `lockFile` opened for
+  // this program alone (a kill closes it, a second name of the same folder
+  // reaches the same file) and gone once released. Waits at most `waitMs`
+  // for it; empty while another program holds it; throws IoError when it
+  // cannot be had at all (a folder that may not be written).
+  virtual std::unique_ptr<ChangeLock> LockChanges(const std::string& lockFile, int waitMs) = 0;
   // The folder of the program's own executable, ending in a backslash.
   virtual std::string ProgramFolder() const = 0;
   // The program's own executable, its full path.

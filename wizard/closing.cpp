@@ -43,11 +43,19 @@ void TForm1::StartDelivery() {
   Memo1.SetLines({std::string(base::Text(base::TextId::Checking))});
   ui::Services& s = services_;
   gamefolder::GameLocation game = Game;
+  // Another copy of the program changing the game: the player sees why
+  // nothing happens yet.
+  auto waiting = [this, install, &s] {
+    s.worker.Post([this, install] {
+      if (install_ == install) Memo1.SetLines(base::Lines(base::TextId::WaitingForOther));
+    });
+  };
   // Reading a large package takes a while: off the window's thread too.
   s.worker.Start(
-      [install, &s, game] {
-        install->prepared = integration::ChooseRoad(s.fileSystem, s.registry, s.shell, game, s.log,
-                                                    [install] { return !install->stop.load(); });
+      [install, &s, game, waiting] {
+        install->prepared = integration::ChooseRoad(
+            s.fileSystem, s.registry, s.shell, game, s.log,
+            [install] { return !install->stop.load(); }, waiting);
       },
       [this, install] { RoadChosen(); });
 }
@@ -95,12 +103,16 @@ void TForm1::ShowDelivery(const integration::Delivery& delivery) {
     case DeliveryOutcome::Missing:
       platform::ShowMessage(services_.dialogs, delivery.message, BoxKind::Confirm);
       break;
-    case DeliveryOutcome::Installed:
-      platform::ShowMessage(services_.dialogs,
-                            base::Format(base::TextId::Installed, {GameDir}) +
-                                (delivery.notListed.empty() ? "" : "\r\n\r\n" + delivery.notListed),
-                            delivery.notListed.empty() ? BoxKind::Info : BoxKind::Error);
+    case DeliveryOutcome::Installed: {
+      std::string text = base::Format(base::TextId::Installed, {GameDir});
+      for (const std::string* more : {&delivery.notListed, &delivery.leftOver})
+        if (!more->empty()) text += "\r\n\r\n" + *more;
+      platform::ShowMessage(services_.dialogs, text,
+                            delivery.notListed.empty() && delivery.leftOver.empty()
+                                ? BoxKind::Info
+                                : BoxKind::Error);
       break;
+    }
     default:
       platform::ShowMessage(services_.dialogs, delivery.message, BoxKind::Error);
       break;

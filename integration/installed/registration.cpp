@@ -102,8 +102,10 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
   game.date = TodayAsNumber();
   game.files = installed.files;
   game.iniLines = installed.iniLines;
-  // Installed again: the ini lines an earlier install changed stay ours,
-  // with what stood there before the first of them.
+  // Installed again: the ini lines an earlier install changed keep what
+  // stood there before the first of them. Of the same product, the install
+  // itself says which earlier lines are still ours (the others it took
+  // back, or the player changed since); another product's stay ours.
   for (auto it = games.begin(); it != games.end();) {
     if (!base::EqualNoCase(it->key, game.key)) {
       ++it;
@@ -122,7 +124,7 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
           }
           again = true;
         }
-      if (!again) game.iniLines.push_back(earlier);
+      if (!again && !base::EqualNoCase(it->product, game.product)) game.iniLines.push_back(earlier);
     }
     it = games.erase(it);
   }

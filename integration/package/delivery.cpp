@@ -59,13 +59,19 @@ std::string InstallerGameFolder(platform::Registry& registry, platform::FileSyst
 
 PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& registry,
                             platform::Shell& shell, const gamefolder::GameLocation& game,
-                            platform::Log& log, const KeepGoing& keepGoing) {
+                            platform::Log& log, const KeepGoing& keepGoing,
+                            const std::function<void()>& waiting) {
   PreparedDelivery prepared;
   prepared.game = game;
   auto done = [&](DeliveryOutcome outcome, std::string message) {
     prepared.result = {outcome, std::move(message)};
     return std::move(prepared);
   };
+  prepared.lock = LockGame(fs, game.gameDir, log, waiting, keepGoing);
+  if (keepGoing && !keepGoing()) return done(DeliveryOutcome::Stopped, "");
+  if (!prepared.lock.refusal.empty())
+    return done(prepared.lock.busy ? DeliveryOutcome::Busy : DeliveryOutcome::Failed,
+                prepared.lock.refusal);
   // Before anything else, and before the game's own installer works there.
   prepared.recovery = RecoverInterruptedWork(fs, game.gameDir, log);
   if (prepared.recovery.outcome == Recovery::Outcome::Failed)
@@ -137,9 +143,14 @@ Delivery InstallPrepared(platform::FileSystem& fs, platform::Shell& shell,
   std::optional<InstalledGame> previous = RecordedGame(fs, shell, gameDir);
   InstallResult installed =
       InstallPackage(fs, prepared.opened, gameDir, log, progress, previous ? &*previous : nullptr);
-  if (installed.ok)
-    return {DeliveryOutcome::Installed, "",
-            RegisterInstall(fs, shell, registry, gameDir, prepared.opened.plan, installed, log)};
+  if (installed.ok) {
+    Delivery delivery{
+        DeliveryOutcome::Installed, "",
+        RegisterInstall(fs, shell, registry, gameDir, prepared.opened.plan, installed, log)};
+    if (!installed.leftOver.empty())
+      delivery.leftOver = base::Format(base::TextId::LeftOver, {base::Translated(installed.leftOver)});
+    return delivery;
+  }
   if (installed.damaged) return {DeliveryOutcome::Damaged, installed.message};
   return {installed.stopped ? DeliveryOutcome::Stopped : DeliveryOutcome::Failed,
           installed.message};

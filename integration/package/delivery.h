@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gamefolder/game_location.h"
+#include "integration/package/game_lock.h"
 #include "integration/package/install.h"
 #include "integration/package/plan.h"
 #include "integration/package/recovery.h"
@@ -39,12 +40,15 @@ enum class DeliveryOutcome {
   GameRunning,
   Failed,   // opening or installing failed
   Stopped,  // the player stopped the copy
+  Busy,     // another program was changing the game, and still was after a while
 };
 struct Delivery {
   DeliveryOutcome outcome;
   std::string message;  // what the player is told; empty for Opened and SetupStarted
   // Installed, but it could not be listed among the installed programs: why.
   std::string notListed = std::string();
+  // Installed, but a file kept aside is left over (the next run deletes it).
+  std::string leftOver = std::string();
 };
 // The package checked and the road chosen. `handOn`: the shell's road is
 // still to take; `installHere`: the install is still to run; neither: `result`
@@ -55,19 +59,24 @@ struct PreparedDelivery {
   Delivery result{DeliveryOutcome::Failed, ""};
   OpenedPackage opened;
   gamefolder::GameLocation game;
+  // Held from before the recovery until this goes: one change at a time.
+  GameLock lock;
   // What an interrupted earlier run left in the game, put right first.
   Recovery recovery;
   // The version the game's record has of the product, when the package's
   // is older: going back is the player's choice.
   std::string newerInstalled;
 };
-// Puts right what an interrupted earlier run left in the game (a recovery
-// that fails ends it there), then reads and checks the package and chooses
-// the road; writes nothing else, shows nothing: it may run off the window's
-// thread (reading a large package takes a while). `keepGoing` stops it.
+// Takes the game's lock (while another program holds it, calls `waiting`
+// and waits a while; still held then, the outcome is Busy), puts right what
+// an interrupted earlier run left in the game (a recovery that fails ends it
+// there), then reads and checks the package and chooses the road; writes
+// nothing else, shows nothing: it may run off the window's thread (reading a
+// large package takes a while). `keepGoing` stops it.
 PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& registry,
                             platform::Shell& shell, const gamefolder::GameLocation& game,
-                            platform::Log& log, const KeepGoing& keepGoing = nullptr);
+                            platform::Log& log, const KeepGoing& keepGoing = nullptr,
+                            const std::function<void()>& waiting = nullptr);
 // The shell's road: the package handed on (from the window's thread).
 Delivery HandOn(platform::FileSystem& fs, platform::Shell& shell,
                 const gamefolder::GameLocation& game, platform::Log& log);

@@ -10,6 +10,8 @@
 #include "base/natural_order.h"
 #include "base/paths.h"
 #include "base/text_encoding.h"
+#include "base/umod_crc.h"
+#include "integration/package/ini_lines.h"
 #include "integration/package/record.h"
 #include "integration/package/transaction.h"
 
@@ -27,17 +29,35 @@ struct EditedText {
   std::size_t index = Transaction::kRefused;
 };
 
-bool Edit(platform::FileSystem& fs, const std::string& full, bool mayBeMissing,
-          const std::function<void(base::IniDocument&)>& change, std::string& bytes,
-          std::string& why) {
-  std::string old;
+bool Edit(const std::string& old, const std::function<void(base::IniDocument&)>& change,
+          std::string& bytes, std::string& why) {
   base::DecodedText decoded;
-  if (!(mayBeMissing && !fs.FileExists(full)) &&
-      (!ReadSmallFile(fs, full, old, why) || !base::DecodeText(old, decoded, why)))
-    return false;
+  if (!base::DecodeText(old, decoded, why)) return false;
   auto doc = base::IniDocument::Parse(decoded.text);
   change(doc);
   return base::EncodeText(doc.Text(), decoded.encoding, bytes, why);
+}
+
+// The bytes of a file the package ships, which its ini lines then edit.
+bool ShippedBytes(const OpenedPackage& opened, const std::string& path, std::string& bytes,
+                  std::string& why) {
+  const base::UmodEntry* entry = opened.package.Find(path);
+  if (!entry || entry->size > kMaxIniSize) {
+    why = base::English(entry ? base::TextId::TooLargeForIni : base::TextId::NotInPackage);
+    return false;
+  }
+  bytes.assign(static_cast<std::size_t>(entry->size), '\0');
+  if (!opened.file->ReadAt(entry->offset, bytes.data(), bytes.size())) {
+    why = base::English(base::TextId::PackageNoLongerRead);
+    return false;
+  }
+  return true;
+}
+
+bool SameLine(const PackagePlan::IniEdit& edit, const InstalledIniLine& line) {
+  return base::IniNameEqual(edit.file, line.file) && base::IniNameEqual(edit.section, line.section) &&
+         base::IniNameEqual(edit.key, line.key) && edit.add == line.added &&
+         (!edit.add || edit.value == line.value);
 }
 
 }  // namespace
@@ -62,75 +82,107 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     return result;
   };
 
+  // An earlier version of the same product: its ini lines the new one no
+  // longer asks for are taken back in the same change, while still as it
+  // left them; those it still asks for stay ours.
+  const bool upgrade = previous && base::EqualNoCase(previous->product, plan.product);
+  std::vector<InstalledIniLine> released, carried;
+  if (upgrade)
+    for (const InstalledIniLine& line : previous->iniLines) {
+      bool asked = std::any_of(plan.iniEdits.begin(), plan.iniEdits.end(),
+                               [&](const PackagePlan::IniEdit& edit) { return SameLine(edit, line); });
+      (asked ? carried : released).push_back(line);
+    }
+  auto shipped = [&](const std::string& name) {
+    return std::any_of(plan.files.begin(), plan.files.end(), [&](const PackagePlan::FileCopy& f) {
+      return base::IniNameEqual(f.path, name);
+    });
+  };
+
   // The ini files and the record are read and edited first: whatever cannot
   // be kept faithfully refuses the install before anything is written.
   std::vector<EditedText> texts;
   std::vector<InstalledIniLine> changedLines;
   std::vector<std::string> iniFiles;
-  for (const auto& edit : plan.iniEdits)
+  auto note = [&](const std::string& file) {
     if (std::none_of(iniFiles.begin(), iniFiles.end(),
-                     [&](const std::string& f) { return base::IniNameEqual(f, edit.file); }))
-      iniFiles.push_back(edit.file);
+                     [&](const std::string& f) { return base::IniNameEqual(f, file); }))
+      iniFiles.push_back(file);
+  };
+  for (const auto& edit : plan.iniEdits) note(edit.file);
+  for (const auto& line : released) note(line.file);
+  std::set<std::string> edited;  // package files that are edited too
   for (const std::string& name : iniFiles) {
-    std::string path = below(name), why;
+    std::string path = below(name), why, old;
+    // A file the package ships is copied, then edited, as the game's
+    // installer does it: its edits are part of the file, which comes whole.
+    const bool ours = shipped(name);
     // A game makes its ini files from its defaults at first start; a file
     // holding only the package's lines would stand in for all of them.
-    if (!fs.FileExists(path)) {
+    if (!ours && !fs.FileExists(path)) {
       log.Write("\"" + path + "\" is not there: its lines are not added");
       continue;
     }
     EditedText text{name, "", Transaction::kRefused};
     auto change = [&](base::IniDocument& doc) {
+      if (!ours && TakeBackLines(doc, name, released, log))
+        log.Write("take back the earlier version's lines in \"" + path + "\"");
       for (const auto& edit : plan.iniEdits) {
         if (!base::IniNameEqual(edit.file, name)) continue;
         InstalledIniLine line{name, edit.section, edit.key, edit.value, edit.add, false, ""};
         if (edit.add) {
           // A line that was there already is not ours to take back.
-          if (doc.Add(edit.section, edit.key, edit.value)) changedLines.push_back(line);
+          if (doc.Add(edit.section, edit.key, edit.value) && !ours) changedLines.push_back(line);
         } else {
           std::vector<std::string> old = doc.Values(edit.section, edit.key);
           line.hadOld = !old.empty();
           line.old = line.hadOld ? old.front() : "";
           doc.Set(edit.section, edit.key, edit.value);
-          if (!line.hadOld || line.old != edit.value) changedLines.push_back(line);
+          if ((!line.hadOld || line.old != edit.value) && !ours) changedLines.push_back(line);
         }
         log.Write(std::string(edit.add ? "add" : "set") + " \"" + path + "\" [" + edit.section +
                   "] " + edit.key + "=" + edit.value);
       }
     };
-    if (!Edit(fs, path, false, change, text.bytes, why)) {
+    if (!(ours ? ShippedBytes(opened, name, old, why) : ReadSmallFile(fs, path, old, why)) ||
+        !Edit(old, change, text.bytes, why)) {
       transaction.Fail(path, why);
       return failed();
     }
-    texts.push_back(std::move(text));
+    if (ours) edited.insert(base::FoldedName(name));
+    if (ours || text.bytes != old) texts.push_back(std::move(text));
   }
   // The record, last: the game's installer can take the package back out.
   std::vector<std::string> olderOnly;
+  std::set<std::string> stillCounted;  // of those, files another product counts too
   {
-    std::string manifest = below(kRecordName), why, refusal;
+    std::string manifest = below(kRecordName), why, refusal, old;
     auto change = [&](base::IniDocument& record) {
       refusal = RecordRefusal(record, plan);
       if (!refusal.empty()) return;
-      std::set<std::string> shipped;
-      for (const auto& file : plan.files) shipped.insert(base::FoldedName(file.path));
+      std::set<std::string> shippedNow;
+      for (const auto& file : plan.files) shippedNow.insert(base::FoldedName(file.path));
       for (const std::string& file : record.Values(plan.product, "File"))
-        if (!shipped.count(base::FoldedName(file))) olderOnly.push_back(file);
+        if (!shippedNow.count(base::FoldedName(file))) olderOnly.push_back(file);
       RecordInstall(record, plan);
       // The earlier version's files the new one lacks: the product no
-      // longer counts them.
+      // longer counts them; one another product counts stays theirs.
       for (const std::string& file : olderOnly) {
         std::string key = "File:" + file;
         int count = RefCount(record.Value("RefCounts", key));
-        if (count > 1)
+        if (count > 1) {
           record.Set("RefCounts", key, std::to_string(count - 1));
-        else
+          stillCounted.insert(base::FoldedName(file));
+        } else {
           record.RemoveLines("RefCounts", [&](const std::string& k, const std::string&) {
             return base::IniNameEqual(k, key);
           });
+        }
       }
     };
     EditedText text{kRecordName, "", Transaction::kRefused};
-    if (!Edit(fs, manifest, true, change, text.bytes, why) || !refusal.empty()) {
+    if ((fs.FileExists(manifest) && !ReadSmallFile(fs, manifest, old, why)) ||
+        !Edit(old, change, text.bytes, why) || !refusal.empty()) {
       transaction.Fail(manifest, refusal.empty() ? why : refusal);
       return failed();
     }
@@ -146,6 +198,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   };
   std::vector<Writing> pending;
   for (const auto& file : plan.files) {
+    if (edited.count(base::FoldedName(file.path))) continue;  // one of the texts
     std::size_t index = transaction.PlanReplace(file.path);
     if (index == Transaction::kRefused) return failed();
     pending.push_back({&file, opened.package.Find(file.path), index, nullptr});
@@ -163,6 +216,11 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     if (previous && base::EqualNoCase(previous->product, plan.product))
       for (const InstalledFile& f : previous->files)
         if (base::EqualNoCase(f.path, file)) known = &f;
+    if (stillCounted.count(base::FoldedName(file))) {
+      log.Write("keep \"" + below(file) + "\": of the earlier version, and counted by another "
+                "product");
+      continue;
+    }
     if (!base::SafeRelativeName(file, path) || !known ||
         !FileHolds(fs, below(path), known->size, known->crc)) {
       log.Write("keep \"" + below(file) +
@@ -240,11 +298,14 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
       }
       current = w.file->path;
       if (End(w) <= end) {
-        if (!w.out->Finish(why)) {
+        // On the disk before the commit, and so before any file it replaces
+        // goes: a power cut after the install must not find it empty.
+        if (!w.out->Flush(why) || !w.out->Finish(why)) {
           transaction.Fail(below(w.file->path), why);
           return failed();
         }
-        transaction.NoteNew(w.index, w.entry->size, ~w.sum);
+        w.out.reset();
+        if (!transaction.Written(w.index, w.entry->size, ~w.sum)) return failed();
         result.files.push_back({w.file->path, w.entry->size, ~w.sum});
         it = active.erase(it);
       } else {
@@ -264,14 +325,28 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
       result.message = base::UmodFaultText(kPackageName, base::UmodFault::WrongCrc);
     return result;
   }
-  for (const EditedText& text : texts)
+  for (const EditedText& text : texts) {
     if (!transaction.WriteNew(text.index, text.bytes)) return failed();
+    if (edited.count(base::FoldedName(text.path)))
+      result.files.push_back({text.path, text.bytes.size(),
+                              ~ContentCrc(base::kUmodCrcStart, text.bytes.data(), text.bytes.size())});
+  }
   // The last moment a stop can undo it all.
   if (progress && !progress(body, body, std::string())) return stopped(opened.path);
   if (!transaction.Commit()) return failed();
   log.Write("package installed into \"" + gameDir + "\" and recorded in \"" + below(kRecordName) +
             "\"");
   result.ok = true;
+  result.leftOver = transaction.leftOver();
+  // The earlier version's lines this one asks for again stay ours.
+  for (const InstalledIniLine& line : carried)
+    if (std::none_of(changedLines.begin(), changedLines.end(), [&](const InstalledIniLine& now) {
+          return base::IniNameEqual(now.file, line.file) &&
+                 base::IniNameEqual(now.section, line.section) &&
+                 base::IniNameEqual(now.key, line.key) && now.added == line.added &&
+                 (!now.added || now.value == line.value);
+        }))
+      changedLines.push_back(line);
   result.iniLines = std::move(changedLines);
   return result;
 }

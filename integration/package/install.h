@@ -24,6 +24,9 @@ struct InstallResult {
   // Installed: each new file as it went in, and the ini lines changed.
   std::vector<InstalledFile> files;
   std::vector<InstalledIniLine> iniLines;
+  // Installed, but a file kept aside could not be deleted: which and why
+  // (the next run deletes it).
+  std::string leftOver;
 };
 
 // Installs into `gameDir` as one journaled change (transaction.h): killed at
@@ -35,8 +38,9 @@ struct InstallResult {
 //
 // `previous`: what this program recorded of an earlier version of the same
 // product in that game. Its files the new version no longer ships go in the
-// same change, where they are still as installed; the game's record then
-// describes the new version only.
+// same change, where they are still as installed and no other product counts
+// them; its ini lines the new version no longer asks for are taken back;
+// the game's record then describes the new version only.
 InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& opened,
                              const std::string& gameDir, platform::Log& log,
                              const InstallProgress& progress = nullptr,

@@ -1,4 +1,5 @@
 #include "integration/package/package_removal.h"
+#include "integration/package/ini_lines.h"
 
 #include <algorithm>
 #include <functional>
@@ -53,42 +54,6 @@ struct RemovalSource {
   std::string packagePath;
   std::uint32_t packageCrc = 0;
 };
-
-// An ini file with the install's lines taken back: an added line goes, a
-// value set goes back to what stood there, each only while it is still ours.
-bool TakeBackLines(base::IniDocument& doc, const std::string& file,
-                   const std::vector<InstalledIniLine>& lines, platform::Log& log) {
-  bool changed = false;
-  for (const InstalledIniLine& line : lines) {
-    if (!base::EqualNoCase(line.file, file)) continue;
-    std::vector<std::string> now = doc.Values(line.section, line.key);
-    if (line.added) {
-      bool ours = false;
-      doc.RemoveLines(line.section, [&](const std::string& k, const std::string& v) {
-        bool match = !ours && base::IniNameEqual(k, line.key) && v == line.value;
-        ours |= match;
-        return match;
-      });
-      changed |= ours;
-    } else if (!now.empty() && now.front() == line.value) {
-      if (line.hadOld) {
-        doc.Set(line.section, line.key, line.old);
-      } else {
-        bool first = true;
-        doc.RemoveLines(line.section, [&](const std::string& k, const std::string&) {
-          bool match = first && base::IniNameEqual(k, line.key);
-          if (match) first = false;
-          return match;
-        });
-      }
-      changed = true;
-    } else {
-      log.Write("keep [" + line.section + "] " + line.key + " in \"" + file +
-                "\": changed since it was installed");
-    }
-  }
-  return changed;
-}
 
 PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDir,
                              const RemovalSource& source, platform::Log& log) {

@@ -13,7 +13,6 @@ namespace integration {
 
 namespace {
 
-constexpr std::uint64_t kMaxIniSize = 4u << 20;
 
 std::string RemoveBlanks(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
@@ -152,9 +151,8 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
   for (const std::string& required : plan.requires)
     if (base::IniNameEqual(required, plan.product))
       return base::English(base::TextId::GameAsItself);
-  // Each file of the game is changed once, and the game's record only as a
-  // record: a file copied twice, or copied and edited, would be replaced by
-  // one change and its first version lost.
+  // The game's record is changed only as a record. (A file both copied and
+  // edited is copied, then edited, as the game's installer does.)
   std::set<std::string> copied;
   const std::string record = base::FoldedName(kRecordName);
   for (const auto& file : plan.files) {
@@ -165,8 +163,6 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
   for (const auto& edit : plan.iniEdits) {
     if (base::FoldedName(edit.file) == record)
       return base::English(base::TextId::EditsRecord, {edit.file});
-    if (copied.count(base::FoldedName(edit.file)))
-      return base::English(base::TextId::CopiedAndEdited, {edit.file});
   }
   for (const std::string& line : plan.notCarriedOut)
     log.Write("package line not carried out (outside the game's folder): " + line);

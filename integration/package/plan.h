@@ -1,6 +1,7 @@
 #pragma once
 // "OstvaneDemo.umod" opened and checked, and what its Manifest.ini asks for:
 // the plan of an install, made relative to the game's root.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,8 @@ std::string CheckPackageCrc(OpenedPackage& opened, platform::Log& log,
                             const KeepGoing& keepGoing = nullptr);
 inline constexpr const char* kCheckStopped = "stopped";
 
+// The largest ini file (or record) this program reads.
+inline constexpr std::uint64_t kMaxIniSize = 4u << 20;
 // A small file (an ini file, the record) read whole; false, with the
 // reason, when it is missing, larger than an ini file can be, or unreadable.
 bool ReadSmallFile(platform::FileSystem& fs, const std::string& path, std::string& bytes,

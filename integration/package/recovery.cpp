@@ -24,7 +24,10 @@ bool Rewrite(platform::FileSystem& fs, const std::string& gameDir, OpenedPackage
     return false;
   }
   std::string full = base::JoinPath(gameDir, entry.path), fresh = full + kNewSuffix;
-  if (fs.FileExists(fresh) && !fs.RemoveFile(fresh)) {
+  // The damaged file carries the attributes the change gave it.
+  std::uint32_t attributes =
+      fs.Attributes(fs.FileExists(fresh) ? fresh : full).value_or(0);
+  if (fs.FileExists(fresh) && !RemoveOurs(fs, fresh)) {
     why = base::English(base::TextId::TemporaryNotReplaced);
     return false;
   }
@@ -43,8 +46,9 @@ bool Rewrite(platform::FileSystem& fs, const std::string& gameDir, OpenedPackage
   }
   if (!out->Flush(why) || !out->Finish(why)) return false;
   out.reset();
+  if (attributes && !fs.SetAttributes(fresh, attributes, why)) return false;
   // What stands in place, damaged, is ours: it was made by the interrupted run.
-  if (!entry.existed && fs.FileExists(full) && !fs.RemoveFile(full)) {
+  if (!entry.existed && fs.FileExists(full) && !RemoveOurs(fs, full)) {
     why = base::English(base::TextId::DamagedNotRemoved);
     return false;
   }
@@ -120,6 +124,17 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
   if (!found) {
     // Killed while its journal was being written: nothing else was.
     ForgetJournal(fs, gameDir, log);
+    // An earlier version of this program, killed with no journal, can have
+    // left the game's record set aside with nothing in its place: without
+    // it the game's installer knows of no package, and an install would
+    // start a new one. Its name is free, so it goes back.
+    std::string record = base::JoinPath(gameDir, kRecordName), why;
+    if (fs.FileExists(record + kOldSuffix) && !fs.FileExists(record) &&
+        fs.RenameFile(record + kOldSuffix, record, why)) {
+      log.Write("put back \"" + record + "\" from \"" + record + kOldSuffix + "\": done");
+      recovery.outcome = Outcome::RolledBack;
+      recovery.message = base::Format(base::TextId::PutBackSetAside, {record});
+    }
     return recovery;
   }
   log.Write("journal in \"" + gameDir + "\": an earlier run was cut off");

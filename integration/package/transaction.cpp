@@ -30,7 +30,7 @@ bool Rename(platform::FileSystem& fs, const std::string& from, const std::string
 
 bool Remove(platform::FileSystem& fs, const std::string& path, platform::Log& log,
             std::string& failure) {
-  if (fs.RemoveFile(path)) return true;
+  if (RemoveOurs(fs, path)) return true;
   log.Write("remove \"" + path + "\": FAILED");
   if (failure.empty())
     failure =
@@ -51,6 +51,16 @@ void RemoveEmptyFoldersAbove(platform::FileSystem& fs, const std::string& gameDi
 
 }  // namespace
 
+bool RemoveOurs(platform::FileSystem& fs, const std::string& path) {
+  // A read-only file (the player's protected settings, a file copied from a
+  // CD) is taken as any other: the system deletes none of those.
+  std::optional<std::uint32_t> attributes = fs.Attributes(path);
+  std::string why;
+  if (attributes && (*attributes & platform::kReadOnlyAttribute))
+    fs.SetAttributes(path, *attributes & ~platform::kReadOnlyAttribute, why);
+  return fs.RemoveFile(path);
+}
+
 bool Mark(platform::FileSystem& fs, const std::string& gameDir, const char* name,
           std::string& failure) {
   std::string path = base::JoinPath(gameDir, name), why;
@@ -65,13 +75,13 @@ bool Mark(platform::FileSystem& fs, const std::string& gameDir, const char* name
 bool WriteWholeFile(platform::FileSystem& fs, const std::string& path, const std::string& bytes,
                     std::string& why) {
   std::string temporary = Fresh(path);
-  if (fs.FileExists(temporary)) fs.RemoveFile(temporary);
+  if (fs.FileExists(temporary)) RemoveOurs(fs, temporary);
   auto out = fs.CreateNewFile(temporary, why);
   if (!out) return false;
   bool ok = out->Write(bytes.data(), bytes.size(), why) && out->Flush(why) && out->Finish(why);
   out.reset();
   if (ok && fs.RenameFile(temporary, path, why)) return true;
-  fs.RemoveFile(temporary);
+  RemoveOurs(fs, temporary);
   return false;
 }
 
@@ -161,7 +171,7 @@ bool RollBack(platform::FileSystem& fs, const std::string& gameDir, const Journa
 }
 
 bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
-                 platform::Log& log, std::string& failure) {
+                 platform::Log& log, std::string& failure, std::string* leftOver) {
   for (const JournalEntry& entry : journal.entries) {
     std::string full = base::JoinPath(gameDir, entry.path);
     bool there = fs.FileExists(full), aside = fs.FileExists(Old(full));
@@ -185,14 +195,26 @@ bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Jou
   }
   // The point where the change is whole: what was kept aside goes.
   if (!Mark(fs, gameDir, kDoneName, failure)) return false;
+  std::string stuck;
   for (const JournalEntry& entry : journal.entries) {
     std::string full = base::JoinPath(gameDir, entry.path);
-    if (fs.FileExists(Old(full)) && !fs.RemoveFile(Old(full)))
+    if (fs.FileExists(Old(full)) && !RemoveOurs(fs, Old(full))) {
       log.Write("remove \"" + Old(full) + "\": FAILED, left behind");
+      if (stuck.empty())
+        stuck = base::English(base::TextId::ReasonOf,
+                              {Old(full), base::English(base::TextId::CannotBeRemoved)});
+      continue;
+    }
     if (entry.kind == Kind::Remove) {
       log.Write("remove \"" + full + "\": done");
       RemoveEmptyFoldersAbove(fs, gameDir, full, log);
     }
+  }
+  if (!stuck.empty()) {
+    // The commit and its mark stay: the next run removes what is left.
+    if (leftOver) *leftOver = stuck;
+    if (failure.empty()) failure = stuck;
+    return leftOver != nullptr;
   }
   ForgetJournal(fs, gameDir, log);
   return true;
@@ -243,6 +265,7 @@ bool Transaction::Begin() {
     if (fs_.FileExists(Old(full)))
       return Fail(Old(full), base::English(base::TextId::KeptAside, {full}));
     entry.existed = fs_.FileExists(full);
+    attributes_.push_back(entry.existed ? fs_.Attributes(full).value_or(0) : 0);
   }
   for (const std::string& folder : plannedFolders_)
     if (!fs_.FolderExists(Full(folder))) journal_.newFolders.push_back(folder);
@@ -263,16 +286,22 @@ bool Transaction::Begin() {
 std::unique_ptr<platform::OutputFile> Transaction::CreateNew(std::size_t index) {
   std::string fresh = Fresh(Full(journal_.entries[index].path));
   // A temporary file of ours that a run before the journal left behind.
-  if (fs_.FileExists(fresh)) fs_.RemoveFile(fresh);
+  if (fs_.FileExists(fresh)) RemoveOurs(fs_, fresh);
   std::string why;
   auto out = fs_.CreateNewFile(fresh, why);
   if (!out) Fail(Full(journal_.entries[index].path), why);
   return out;
 }
 
-void Transaction::NoteNew(std::size_t index, std::uint64_t size, std::uint32_t crc) {
+bool Transaction::Written(std::size_t index, std::uint64_t size, std::uint32_t crc) {
   journal_.entries[index].size = size;
   journal_.entries[index].crc = crc;
+  // The new file keeps what the player set on the one it replaces: a
+  // protected settings file stays protected.
+  std::uint32_t attributes = attributes_[index];
+  std::string why, full = Full(journal_.entries[index].path);
+  if (attributes && !fs_.SetAttributes(Fresh(full), attributes, why)) return Fail(full, why);
+  return true;
 }
 
 bool Transaction::WriteNew(std::size_t index, const std::string& bytes) {
@@ -281,8 +310,8 @@ bool Transaction::WriteNew(std::size_t index, const std::string& bytes) {
   std::string why;
   if (!out->Write(bytes.data(), bytes.size(), why) || !out->Flush(why) || !out->Finish(why))
     return Fail(Full(journal_.entries[index].path), why);
-  NoteNew(index, bytes.size(), ~ContentCrc(base::kUmodCrcStart, bytes.data(), bytes.size()));
-  return true;
+  return Written(index, bytes.size(),
+                 ~ContentCrc(base::kUmodCrcStart, bytes.data(), bytes.size()));
 }
 
 bool Transaction::Commit() {
@@ -292,7 +321,7 @@ bool Transaction::Commit() {
                 why.empty() ? base::English(base::TextId::JournalNotWritten) : why);
   journal_.committed = true;
   std::string failure;
-  if (!RollForward(fs_, gameDir_, journal_, log_, failure)) {
+  if (!RollForward(fs_, gameDir_, journal_, log_, failure, &leftOver_)) {
     if (failure_.empty()) failure_ = failure;
     RollBackNow();
     return false;

@@ -39,13 +39,17 @@ class Transaction {
   bool Begin();
   // The new content of a planned file, under its temporary name.
   std::unique_ptr<platform::OutputFile> CreateNew(std::size_t index);
-  // The new content's size and CRC, for the commit (CreateNew's writer).
-  void NoteNew(std::size_t index, std::uint64_t size, std::uint32_t crc);
+  // CreateNew's file is written, flushed and closed: its size and CRC for
+  // the commit; it takes the attributes of the file it replaces.
+  bool Written(std::size_t index, std::uint64_t size, std::uint32_t crc);
   // The whole new content at once, flushed: the player's and the game's data.
   bool WriteNew(std::size_t index, const std::string& bytes);
   // Everything into place. False when it could not be: then everything is
   // back as it was, or (rollbackFailed) the journal stays for the next run.
+  // True with leftOver() when the change is whole but a file kept aside
+  // could not be deleted: the journal stays, and the next run deletes it.
   bool Commit();
+  const std::string& leftOver() const { return leftOver_; }
 
   // Rolls back now what Begin started (the destructor would, later).
   void Abandon() {
@@ -67,6 +71,8 @@ class Transaction {
   Journal journal_;
   std::vector<std::string> plannedFolders_;
   std::set<std::string> keys_;  // the folded targets
+  std::vector<std::uint32_t> attributes_;  // of each entry's file before, by index
+  std::string leftOver_;
   bool begun_ = false;
   bool done_ = false;
   bool rollbackFailed_ = false;
@@ -77,8 +83,11 @@ class Transaction {
 // Each is false, with the file and the reason in `failure`, when it cannot be.
 bool RollBack(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
               platform::Log& log, std::string& failure);
+// With `leftOver`, a file kept aside that cannot be deleted is named there
+// and the change counts as whole (the journal stays for the next run to
+// delete it); without, that is a failure.
 bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
-                 platform::Log& log, std::string& failure);
+                 platform::Log& log, std::string& failure, std::string* leftOver = nullptr);
 // Whether every file the rollback needs is still there.
 bool CanRollBack(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal);
 // The new content of a Replace entry, at its temporary name or in place:
@@ -98,6 +107,8 @@ void ForgetJournal(platform::FileSystem& fs, const std::string& gameDir, platfor
 // unless it is there; false, with the reason, when it cannot be.
 bool Mark(platform::FileSystem& fs, const std::string& gameDir, const char* name,
           std::string& failure);
+// Deletes a file of this change, read-only or not.
+bool RemoveOurs(platform::FileSystem& fs, const std::string& path);
 // Writes `bytes` to `path` whole: under its temporary name, flushed, renamed.
 bool WriteWholeFile(platform::FileSystem& fs, const std::string& path, const std::string& bytes,
                     std::string& why);

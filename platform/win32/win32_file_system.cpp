@@ -203,3 +203,63 @@ bool Win32FileSystem::RenameFile(const std::string& from, const std::string& to,
 }
 
 }  // namespace platform::win32
+
+namespace platform::win32 {
+
+std::optional<std::uint32_t> Win32FileSystem::Attributes(const std::string& path) const {
+  DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return attributes;
+}
+
+bool Win32FileSystem::SetAttributes(const std::string& path, std::uint32_t attributes,
+                                    std::string& why) {
+  // Only those a program may set; "normal" stands for none.
+  const DWORD settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                         FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                         FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
+  DWORD wanted = attributes & settable;
+  if (SetFileAttributesW(Widen(path).c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL)) return true;
+  why = SystemErrorText(GetLastError());
+  return false;
+}
+
+namespace {
+
+class FileChangeLock : public platform::ChangeLock {
+ public:
+  explicit FileChangeLock(UniqueFile file) : file_(std::move(file)) {}
+
+ private:
+  UniqueFile file_;  // closing it deletes it
+};
+
+}  // namespace
+
+std::unique_ptr<platform::ChangeLock> Win32FileSystem::LockChanges(const std::string& lockFile,
+                                                                   int waitMs) {
+  const std::wstring path = Widen(lockFile);
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(waitMs < 0 ? 0 : waitMs);
+  for (;;) {
+    // No sharing: a second opener is refused while this handle lives. A link
+    // planted at the name is not followed: the link itself is what goes.
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE |
+                                    FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr));
+    if (file) return std::make_unique<FileChangeLock>(std::move(file));
+    DWORD error = GetLastError();
+    // In use: another holder. Access denied: its file is on its way out
+    // (deleted on close), unless it lasts: then the folder refuses us.
+    bool held = error == ERROR_SHARING_VIOLATION, leaving = error == ERROR_ACCESS_DENIED;
+    if ((!held && !leaving) || GetTickCount64() >= deadline) {
+      if (held) return nullptr;
+      throw platform::IoError(error);
+    }
+    Sleep(50);
+  }
+}
+
+}  // namespace platform::win32

@@ -113,10 +113,71 @@ void MemoryFileSystem::SetWorkingFolder(const std::string& path) {
 }
 
 bool MemoryFileSystem::RemoveFile(const std::string& path) {
+  std::string key = Key(Resolve(path));
+  // As Windows: a read-only file is not deleted.
+  if (files_.count(key) && (AttributesOf(path) & platform::kReadOnlyAttribute)) return false;
   if (!Change()) return false;
-  contents_.erase(Key(Resolve(path)));
-  durable_.erase(Key(Resolve(path)));
-  return files_.erase(Key(Resolve(path))) > 0;
+  contents_.erase(key);
+  durable_.erase(key);
+  attributes_.erase(key);
+  return files_.erase(key) > 0;
+}
+
+std::optional<std::uint32_t> MemoryFileSystem::Attributes(const std::string& path) const {
+  if (!FileExists(path)) return std::nullopt;
+  return AttributesOf(path);
+}
+
+bool MemoryFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes,
+                                     std::string& why) {
+  std::string key = Key(Resolve(path));
+  if (!files_.count(key)) {
+    why = "The system cannot find the file specified";
+    return false;
+  }
+  if (!Change()) {
+    why = "the program was cut off";
+    return false;
+  }
+  if (attributes)
+    attributes_[key] = attributes;
+  else
+    attributes_.erase(key);
+  return true;
+}
+
+std::map<std::string, std::uint32_t> MemoryFileSystem::AttributesBelow(
+    const std::string& folder) const {
+  std::map<std::string, std::uint32_t> below;
+  std::string prefix = Key(folder) + "\\";
+  for (const auto& [file, attributes] : attributes_)
+    if (file.rfind(prefix, 0) == 0 && files_.count(file)) below[file] = attributes;
+  return below;
+}
+
+namespace {
+
+class MemoryChangeLock : public platform::ChangeLock {
+ public:
+  MemoryChangeLock(std::set<std::string>& held, std::string key)
+      : held_(held), key_(std::move(key)) {
+    held_.insert(key_);
+  }
+  ~MemoryChangeLock() override { held_.erase(key_); }
+
+ private:
+  std::set<std::string>& held_;
+  std::string key_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::ChangeLock> MemoryFileSystem::LockChanges(const std::string& lockFile,
+                                                                    int waitMs) {
+  std::string key = Key(Resolve(lockFile));
+  if (locks_.count(key) && waitMs > 0 && onLockWait) onLockWait();
+  if (locks_.count(key)) return nullptr;
+  return std::make_unique<MemoryChangeLock>(locks_, key);
 }
 
 void MemoryFileSystem::AddFile(const std::string& path, std::string content) {
@@ -236,6 +297,7 @@ std::unique_ptr<platform::OutputFile> MemoryFileSystem::CreateNewFile(const std:
   files_.insert(key);
   contents_[key].clear();
   durable_[key].clear();
+  attributes_.erase(key);
   return std::make_unique<MemoryOutputFile>(*this, key, fault);
 }
 
@@ -263,6 +325,11 @@ bool MemoryFileSystem::RenameFile(const std::string& from, const std::string& to
   contents_.erase(source);
   durable_[target] = std::move(durable_[source]);
   durable_.erase(source);
+  auto attributes = attributes_.find(source);
+  if (attributes != attributes_.end()) {
+    attributes_[target] = attributes->second;
+    attributes_.erase(source);
+  }
   return true;
 }
 

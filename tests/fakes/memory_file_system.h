@@ -3,6 +3,7 @@
 // entered. Like a Windows process, it keeps one current folder, not one per drive.
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,20 @@ class MemoryFileSystem : public platform::FileSystem {
   void AddFolder(const std::string& path);
   void AddFile(const std::string& path);
   void AddFile(const std::string& path, std::string content);
+  // A file's attributes, as a player or a CD leaves them (read-only...).
+  void SetAttributesOf(const std::string& path, std::uint32_t attributes) {
+    attributes_[Key(Resolve(path))] = attributes;
+  }
+  std::uint32_t AttributesOf(const std::string& path) const {
+    auto found = attributes_.find(Key(Resolve(path)));
+    return found == attributes_.end() ? 0 : found->second;
+  }
+  // Every file below `folder` that has attributes, by full path in lower case.
+  std::map<std::string, std::uint32_t> AttributesBelow(const std::string& folder) const;
+  // Runs while a caller waits for a change lock another holds (the holder
+  // may let go in it).
+  std::function<void()> onLockWait;
+  bool Locked(const std::string& lockFile) const { return locks_.count(Key(lockFile)) > 0; }
   // A file's content; empty for a file added without one.
   std::string Content(const std::string& path) const;
   // Every file below `folder`, with its content, by full path in lower case.
@@ -84,6 +99,10 @@ class MemoryFileSystem : public platform::FileSystem {
   std::unique_ptr<platform::OutputFile> CreateNewFile(const std::string& path,
                                                       std::string& why) override;
   bool RenameFile(const std::string& from, const std::string& to, std::string& why) override;
+  std::optional<std::uint32_t> Attributes(const std::string& path) const override;
+  bool SetAttributes(const std::string& path, std::uint32_t attributes, std::string& why) override;
+  std::unique_ptr<platform::ChangeLock> LockChanges(const std::string& lockFile,
+                                                    int waitMs) override;
 
   int subfolderReads = 0;
   int driveReads = 0;
@@ -97,6 +116,8 @@ class MemoryFileSystem : public platform::FileSystem {
   std::set<std::string> files_;
   std::map<std::string, std::string> contents_;  // key -> bytes
   std::map<std::string, std::string> durable_;   // key -> bytes that survive a power cut
+  std::map<std::string, std::uint32_t> attributes_;  // key -> attributes other than none
+  std::set<std::string> locks_;  // keys of the lock files held
   bool Change();                                 // counts a change; false once the run is cut
   std::set<std::string> refused_;
   std::set<std::string> denied_;

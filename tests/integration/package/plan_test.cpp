@@ -61,14 +61,6 @@ TEST(PackagePlan, CraftedPackagesAndRecordsAreRefusedWholeOrInstalledRight) {
        Package("File=(Src=System\\A.u)\r\nAddIni=System\\manifest.INI,Setup.Group=Evil\r\n",
                {{"System\\A.u", "a"}}),
        nullptr, "edit the game's record", nullptr},
-      {"a file it ships and edits",
-       Package("File=(Src=System\\Mod.ini)\r\nAddIni=System\\MOD.ini,A.B=C\r\n",
-               {{"System\\Mod.ini", "[A]\r\n"}}),
-       file("System\\Mod.ini", "[A]\r\nB=D\r\n"), "both copies and edits", nullptr},
-      {"one file under two cases of a non-ASCII letter",
-       Package("File=(Src=Maps\\Caf\xe9.ini)\r\nAddIni=Maps\\CAF\xc9.ini,A.B=C\r\n",
-               {{"Maps\\Caf\xe9.ini", "[A]\r\n"}}),
-       file("Maps\\Caf\xc3\xa9.ini", "[A]\r\n"), "both copies and edits", nullptr},
       {"an ini file named by its short name",
        Package("File=(Src=System\\A.u)\r\nAddIni=SYSTEM~1\\UnrealTournament.ini,A.B=C\r\n",
                {{"System\\A.u", "a"}}),
@@ -96,6 +88,23 @@ TEST(PackagePlan, CraftedPackagesAndRecordsAreRefusedWholeOrInstalledRight) {
        Package("File=(Src=System\\A.u)\r\n", {{"System\\A.u", "a"}}),
        file("System\\Manifest.ini.ostvane-old", "the only copy"), "kept it aside", nullptr},
 
+      // As the game's installer: the package's file copied, then edited.
+      {"a file it ships and edits, over the game's older one",
+       Package("File=(Src=System\\Mod.ini)\r\nAddIni=System\\MOD.ini,A.B=C\r\n",
+               {{"System\\Mod.ini", "[A]\r\nX=1\r\n"}}),
+       file("System\\Mod.ini", "[A]\r\nB=D\r\n"), nullptr,
+       [](fakes::MemoryFileSystem& fs) {
+         EXPECT_EQ(fs.Content(std::string(kGame) + "\\System\\Mod.ini"), "[A]\r\nX=1\r\nB=C\r\n");
+         EXPECT_EQ(base::IniDocument::Parse(fs.Content(kRecord)).Value("OstvaneDemo", "File"),
+                   "System\\Mod.ini");
+       }},
+      {"a file it ships and edits under two cases of a non-ASCII letter",
+       Package("File=(Src=Maps\\Caf\xe9.ini)\r\nAddIni=Maps\\CAF\xc9.ini,A.B=C\r\n",
+               {{"Maps\\Caf\xe9.ini", "[A]\r\n"}}),
+       nullptr, nullptr,
+       [](fakes::MemoryFileSystem& fs) {
+         EXPECT_EQ(fs.Content(std::string(kGame) + "\\Maps\\Caf\xc3\xa9.ini"), "[A]\r\nB=C\r\n");
+       }},
       {"an accented name, Windows-1252 in the manifest and the directory",
        Package("File=(Src=Maps\\Caf\xe9.unr)\r\n", {{"Maps\\Caf\xe9.unr", "map"}}), nullptr,
        nullptr,
