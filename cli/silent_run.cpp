@@ -73,9 +73,9 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
   integration::PreparedDelivery package;
   if (line.tasks & kPackage) {
     try {
-      package = integration::ChooseRoad(services.fileSystem, services.registry, services.shell,
-                                        *game, log, nullptr,
-                                        [&log] { log.Write(base::English(base::TextId::WaitingForOther)); });
+      package = integration::ChooseRoad(
+          services.fileSystem, services.registry, services.shell, *game, log, nullptr,
+          [&log] { log.Write(base::English(base::TextId::WaitingForOther)); });
       // Every byte checked now, not during the copy: nothing is written yet.
       if (package.installHere) {
         std::string refusal = integration::CheckPackageCrc(package.opened, log);

@@ -107,10 +107,9 @@ void TForm1::ShowDelivery(const integration::Delivery& delivery) {
       std::string text = base::Format(base::TextId::Installed, {GameDir});
       for (const std::string* more : {&delivery.notListed, &delivery.leftOver})
         if (!more->empty()) text += "\r\n\r\n" + *more;
-      platform::ShowMessage(services_.dialogs, text,
-                            delivery.notListed.empty() && delivery.leftOver.empty()
-                                ? BoxKind::Info
-                                : BoxKind::Error);
+      platform::ShowMessage(
+          services_.dialogs, text,
+          delivery.notListed.empty() && delivery.leftOver.empty() ? BoxKind::Info : BoxKind::Error);
       break;
     }
     default:

@@ -148,7 +148,8 @@ Delivery InstallPrepared(platform::FileSystem& fs, platform::Shell& shell,
         DeliveryOutcome::Installed, "",
         RegisterInstall(fs, shell, registry, gameDir, prepared.opened.plan, installed, log)};
     if (!installed.leftOver.empty())
-      delivery.leftOver = base::Format(base::TextId::LeftOver, {base::Translated(installed.leftOver)});
+      delivery.leftOver =
+          base::Format(base::TextId::LeftOver, {base::Translated(installed.leftOver)});
     return delivery;
   }
   if (installed.damaged) return {DeliveryOutcome::Damaged, installed.message};

@@ -55,9 +55,9 @@ bool ShippedBytes(const OpenedPackage& opened, const std::string& path, std::str
 }
 
 bool SameLine(const PackagePlan::IniEdit& edit, const InstalledIniLine& line) {
-  return base::IniNameEqual(edit.file, line.file) && base::IniNameEqual(edit.section, line.section) &&
-         base::IniNameEqual(edit.key, line.key) && edit.add == line.added &&
-         (!edit.add || edit.value == line.value);
+  return base::IniNameEqual(edit.file, line.file) &&
+         base::IniNameEqual(edit.section, line.section) && base::IniNameEqual(edit.key, line.key) &&
+         edit.add == line.added && (!edit.add || edit.value == line.value);
 }
 
 }  // namespace
@@ -89,8 +89,9 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   std::vector<InstalledIniLine> released, carried;
   if (upgrade)
     for (const InstalledIniLine& line : previous->iniLines) {
-      bool asked = std::any_of(plan.iniEdits.begin(), plan.iniEdits.end(),
-                               [&](const PackagePlan::IniEdit& edit) { return SameLine(edit, line); });
+      bool asked =
+          std::any_of(plan.iniEdits.begin(), plan.iniEdits.end(),
+                      [&](const PackagePlan::IniEdit& edit) { return SameLine(edit, line); });
       (asked ? carried : released).push_back(line);
     }
   auto shipped = [&](const std::string& name) {
@@ -217,7 +218,8 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
       for (const InstalledFile& f : previous->files)
         if (base::EqualNoCase(f.path, file)) known = &f;
     if (stillCounted.count(base::FoldedName(file))) {
-      log.Write("keep \"" + below(file) + "\": of the earlier version, and counted by another "
+      log.Write("keep \"" + below(file) +
+                "\": of the earlier version, and counted by another "
                 "product");
       continue;
     }
@@ -328,8 +330,9 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   for (const EditedText& text : texts) {
     if (!transaction.WriteNew(text.index, text.bytes)) return failed();
     if (edited.count(base::FoldedName(text.path)))
-      result.files.push_back({text.path, text.bytes.size(),
-                              ~ContentCrc(base::kUmodCrcStart, text.bytes.data(), text.bytes.size())});
+      result.files.push_back(
+          {text.path, text.bytes.size(),
+           ~ContentCrc(base::kUmodCrcStart, text.bytes.data(), text.bytes.size())});
   }
   // The last moment a stop can undo it all.
   if (progress && !progress(body, body, std::string())) return stopped(opened.path);

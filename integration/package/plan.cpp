@@ -13,7 +13,6 @@ namespace integration {
 
 namespace {
 
-
 std::string RemoveBlanks(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
   return text;

@@ -25,8 +25,7 @@ bool Rewrite(platform::FileSystem& fs, const std::string& gameDir, OpenedPackage
   }
   std::string full = base::JoinPath(gameDir, entry.path), fresh = full + kNewSuffix;
   // The damaged file carries the attributes the change gave it.
-  std::uint32_t attributes =
-      fs.Attributes(fs.FileExists(fresh) ? fresh : full).value_or(0);
+  std::uint32_t attributes = fs.Attributes(fs.FileExists(fresh) ? fresh : full).value_or(0);
   if (fs.FileExists(fresh) && !RemoveOurs(fs, fresh)) {
     why = base::English(base::TextId::TemporaryNotReplaced);
     return false;

@@ -310,8 +310,7 @@ bool Transaction::WriteNew(std::size_t index, const std::string& bytes) {
   std::string why;
   if (!out->Write(bytes.data(), bytes.size(), why) || !out->Flush(why) || !out->Finish(why))
     return Fail(Full(journal_.entries[index].path), why);
-  return Written(index, bytes.size(),
-                 ~ContentCrc(base::kUmodCrcStart, bytes.data(), bytes.size()));
+  return Written(index, bytes.size(), ~ContentCrc(base::kUmodCrcStart, bytes.data(), bytes.size()));
 }
 
 bool Transaction::Commit() {

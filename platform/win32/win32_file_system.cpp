@@ -244,11 +244,9 @@ std::unique_ptr<platform::ChangeLock> Win32FileSystem::LockChanges(const std::st
   for (;;) {
     // No sharing: a second opener is refused while this handle lives. A link
     // planted at the name is not followed: the link itself is what goes.
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                                OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE |
-                                    FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr));
+    UniqueFile file(CreateFileW(
+        path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (file) return std::make_unique<FileChangeLock>(std::move(file));
     DWORD error = GetLastError();
     // In use: another holder. Access denied: its file is on its way out

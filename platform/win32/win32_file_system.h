@@ -19,7 +19,8 @@ class Win32FileSystem : public platform::FileSystem {
   bool RenameFile(const std::string& from, const std::string& to, std::string& why) override;
   std::optional<std::uint32_t> Attributes(const std::string& path) const override;
   bool SetAttributes(const std::string& path, std::uint32_t attributes, std::string& why) override;
-  std::unique_ptr<platform::ChangeLock> LockChanges(const std::string& lockFile, int waitMs) override;
+  std::unique_ptr<platform::ChangeLock> LockChanges(const std::string& lockFile,
+                                                    int waitMs) override;
   std::string ProgramFolder() const override;
   std::string ProgramPath() const override;
   std::string TempFolder() const override;

@@ -114,11 +114,11 @@ class MemoryFileSystem : public platform::FileSystem {
   std::map<std::string, std::string> folders_;  // key -> name as created
   friend class MemoryOutputFile;
   std::set<std::string> files_;
-  std::map<std::string, std::string> contents_;  // key -> bytes
-  std::map<std::string, std::string> durable_;   // key -> bytes that survive a power cut
+  std::map<std::string, std::string> contents_;      // key -> bytes
+  std::map<std::string, std::string> durable_;       // key -> bytes that survive a power cut
   std::map<std::string, std::uint32_t> attributes_;  // key -> attributes other than none
-  std::set<std::string> locks_;  // keys of the lock files held
-  bool Change();                                 // counts a change; false once the run is cut
+  std::set<std::string> locks_;                      // keys of the lock files held
+  bool Change();                                     // counts a change; false once the run is cut
   std::set<std::string> refused_;
   std::set<std::string> denied_;
   void NoteIfLate(const std::string& full) const;
