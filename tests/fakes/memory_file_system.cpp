@@ -14,6 +14,11 @@ constexpr unsigned long kFileNotFound = 2;
 constexpr unsigned long kAccessDenied = 5;
 constexpr unsigned long kNotReady = 21;
 
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 std::string Normalize(std::string path) {
   while (path.size() > 3 && path.back() == '\\') path.pop_back();
   return path;
@@ -116,6 +121,8 @@ bool MemoryFileSystem::RemoveFile(const std::string& path) {
   std::string key = Key(Resolve(path));
   // As Windows: a read-only file is not deleted.
   if (files_.count(key) && (AttributesOf(path) & platform::kReadOnlyAttribute)) return false;
+  for (const std::string& tail : removalsRefused)
+    if (EndsWith(key, Key(tail))) return false;
   if (!Change()) return false;
   contents_.erase(key);
   durable_.erase(key);
@@ -211,11 +218,6 @@ std::set<std::string> MemoryFileSystem::FoldersBelow(const std::string& folder) 
 }
 
 namespace {
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 class MemoryInputFile : public base::InputFile {
  public:

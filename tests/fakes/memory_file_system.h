@@ -44,6 +44,8 @@ class MemoryFileSystem : public platform::FileSystem {
   // refusal); renaming a file whose name ends so fails as a file in use does.
   std::map<std::string, std::string> writeFaults;
   std::set<std::string> filesInUse;
+  // Files whose name ends so cannot be deleted (held open by another program).
+  std::set<std::string> removalsRefused;
   // Renames refused one by one: the system's words, or empty to let it be.
   std::function<std::string(const std::string& from, const std::string& to)> refuseRename;
 

@@ -1,7 +1,8 @@
-// The install, an upgrade over an earlier version, a reinstall and a removal,
+// The install, upgrades over an earlier version, a reinstall and a removal,
 // each cut off at every moment it changes the disk (and, in a second pass,
-// losing what was not flushed, as a power cut does); the next run must find
-// the game exactly as before or exactly as after, byte for byte.
+// losing what was not flushed, as a power cut does, also once the run has
+// ended); the next run must find the game exactly as before or exactly as
+// after, byte for byte and attribute for attribute.
 #include <functional>
 #include <map>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/ini_document.h"
+#include "platform/file_system.h"
 #include "integration/installed/installed_record.h"
 #include "integration/package/install.h"
 #include "integration/package/package_removal.h"
@@ -28,8 +30,9 @@ constexpr const char* kPackage = "C:\\Setup\\OstvaneDemo.umod";
 struct Snapshot {
   std::map<std::string, std::string> files;
   std::set<std::string> folders;
+  std::map<std::string, std::uint32_t> attributes;
   bool operator==(const Snapshot& other) const {
-    return files == other.files && folders == other.folders;
+    return files == other.files && folders == other.folders && attributes == other.attributes;
   }
   bool operator!=(const Snapshot& other) const { return !(*this == other); }
 };
@@ -39,11 +42,13 @@ std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
   for (const auto& [path, content] : s.files)
     out << "\n  " << path << " (" << content.size() << " bytes)";
   for (const auto& folder : s.folders) out << "\n  " << folder << "\\";
+  for (const auto& [path, attributes] : s.attributes)
+    out << "\n  " << path << " (attributes " << attributes << ")";
   return out;
 }
 
 Snapshot Take(const fakes::MemoryFileSystem& fs) {
-  return {fs.FilesBelow(kGame), fs.FoldersBelow(kGame)};
+  return {fs.FilesBelow(kGame), fs.FoldersBelow(kGame), fs.AttributesBelow(kGame)};
 }
 
 // An earlier version: other bytes in the same files, and one file the
@@ -56,7 +61,8 @@ std::string EarlierPackage() {
       std::string& text = file.content;
       text.replace(text.find("Version=100"), 11, "Version=99");
       text.replace(text.find("File=(Src=System\\Kallomere.ini)"), 31,
-                   "File=(Src=System\\Kallomere.ini)\r\nFile=(Src=Maps\\OST-Old.unr)");
+                   "File=(Src=System\\Kallomere.ini)\r\nFile=(Src=Maps\\OST-Old.unr)\r\n"
+                   "AddIni=System\\UnrealTournament.ini,Engine.GameEngine.ServerPackages=OstOld");
     }
   files.push_back({"Maps\\OST-Old.unr", std::string(2000, 'o')});
   return testsupport::WriteUmod(files);
@@ -97,7 +103,26 @@ struct Scenario {
   const char* name;
   std::function<void(fakes::MemoryFileSystem&)> before;  // what stands there already
   std::function<void(fakes::MemoryFileSystem&)> run;     // the run that is cut off
+  std::function<void(const Snapshot&)> after = nullptr;  // what the whole run must leave
 };
+
+constexpr std::uint32_t kReadOnly = platform::kReadOnlyAttribute;
+const std::string kIni = "c:\\games\\ut\\system\\unrealtournament.ini";
+
+// The player protects the game's settings: read-only (and hidden, as some do).
+void ProtectIni(fakes::MemoryFileSystem& fs) {
+  fs.SetAttributesOf(std::string(kGame) + "\\System\\UnrealTournament.ini", kReadOnly | 0x2);
+}
+
+// A package that ships an ini file of its own and edits it too.
+std::string ShipsAndEditsPackage() {
+  auto files = testsupport::DemoPackageFiles();
+  for (auto& file : files)
+    if (file.name == "System\\Manifest.ini")
+      file.content.replace(file.content.find("Folder=Ostvane"), 0,
+                           "AddIni=System\\Kallomere.ini,URL.Name=Player\r\n");
+  return testsupport::WriteUmod(files);
+}
 
 std::vector<Scenario> Scenarios() {
   auto install = [](fakes::MemoryFileSystem& fs) { Install(fs, kPackage); };
@@ -127,6 +152,44 @@ std::vector<Scenario> Scenarios() {
          const integration::InstalledGame earlier = recordedBefore;
          Install(fs, kPackage, &earlier);
        }},
+      // The earlier version's map is another product's too: it stays, counted
+      // once less; its ini line goes, the player's protected ini stays so.
+      {"an upgrade over a counted file and a read-only ini",
+       [](fakes::MemoryFileSystem& fs) {
+         ProtectIni(fs);
+         fs.AddFile("C:\\Old\\OstvaneDemo.umod", EarlierPackage());
+         ASSERT_TRUE(Install(fs, "C:\\Old\\OstvaneDemo.umod"));
+         recordedBefore = recorded;
+         std::string record = fs.Content(std::string(kGame) + "\\System\\Manifest.ini");
+         record.replace(record.find("File:Maps\\OST-Old.unr=1"), 24, "File:Maps\\OST-Old.unr=2");
+         fs.RemoveFile(std::string(kGame) + "\\System\\Manifest.ini");
+         fs.AddFile(std::string(kGame) + "\\System\\Manifest.ini",
+                    record + "\r\n[OtherMod]\r\nCaption=Other\r\nFile=Maps\\OST-Old.unr\r\n");
+       },
+       [](fakes::MemoryFileSystem& fs) {
+         const integration::InstalledGame earlier = recordedBefore;
+         Install(fs, kPackage, &earlier);
+       },
+       [](const Snapshot& after) {
+         EXPECT_EQ(after.files.count("c:\\games\\ut\\maps\\ost-old.unr"), 1u);
+         auto record =
+             base::IniDocument::Parse(after.files.at("c:\\games\\ut\\system\\manifest.ini"));
+         EXPECT_EQ(record.Value("RefCounts", "File:Maps\\OST-Old.unr"), "1");
+         const std::string& ini = after.files.at(kIni);
+         EXPECT_EQ(ini.find("OstOld"), std::string::npos) << ini;
+         EXPECT_NE(ini.find("ServerPackages=OstvaneDemo"), std::string::npos) << ini;
+         EXPECT_EQ(after.attributes.at(kIni), kReadOnly | 0x2);
+       }},
+      {"a package that ships and edits one ini",
+       [](fakes::MemoryFileSystem& fs) {
+         fs.AddFile(std::string(kGame) + "\\System\\Kallomere.ini", "[URL]\r\nMap=Old.unr\r\n");
+         fs.AddFile("C:\\Other\\OstvaneDemo.umod", ShipsAndEditsPackage());
+       },
+       [](fakes::MemoryFileSystem& fs) { Install(fs, "C:\\Other\\OstvaneDemo.umod"); },
+       [](const Snapshot& after) {
+         EXPECT_EQ(after.files.at("c:\\games\\ut\\system\\kallomere.ini"),
+                   "[URL]\r\nMap=OST-Kallomere.unr\r\nName=Player\r\n");
+       }},
       {"a removal", [](fakes::MemoryFileSystem& fs) { ASSERT_TRUE(Install(fs, kPackage)); },
        [](fakes::MemoryFileSystem& fs) {
          fakes::RecordingLog log;
@@ -142,6 +205,27 @@ std::vector<Scenario> Scenarios() {
          const integration::InstalledGame installed = recordedBefore;
          fakes::RecordingLog log;
          integration::RemoveRecordedPackage(fs, installed, log);
+       }},
+      // Read-only: the player's protected ini, and the mod's files as a CD
+      // leaves them; the removal takes them as any other.
+      {"a removal of read-only files from a read-only ini",
+       [](fakes::MemoryFileSystem& fs) {
+         ProtectIni(fs);
+         ASSERT_TRUE(Install(fs, kPackage));
+         for (const char* file : {"\\System\\OstvaneDemo.u", "\\Maps\\OST-Kallomere.unr"})
+           fs.SetAttributesOf(std::string(kGame) + file, kReadOnly);
+         recordedBefore = recorded;
+       },
+       [](fakes::MemoryFileSystem& fs) {
+         const integration::InstalledGame installed = recordedBefore;
+         fakes::RecordingLog log;
+         integration::RemoveRecordedPackage(fs, installed, log);
+       },
+       [](const Snapshot& after) {
+         EXPECT_EQ(after.files.count("c:\\games\\ut\\system\\ostvanedemo.u"), 0u);
+         EXPECT_EQ(after.files.count("c:\\games\\ut\\maps\\ost-kallomere.unr"), 0u);
+         EXPECT_EQ(after.files.at(kIni).find("OstvaneDemo"), std::string::npos);
+         EXPECT_EQ(after.attributes.at(kIni), kReadOnly | 0x2);
        }},
   };
 }
@@ -168,16 +252,21 @@ TEST(CrashPoints, TheNextRunFindsTheGameExactlyAsBeforeOrAsAfter) {
     EXPECT_EQ(record.Value("RefCounts", "File:System\\UnrealTournament.exe"), "1");
     EXPECT_NE(after.files.at("c:\\games\\ut\\system\\unrealtournament.ini").find("caf\xe9\r\n"),
               std::string::npos);
+    for (const auto& [path, content] : after.files)
+      EXPECT_EQ(path.find(".ostvane-"), std::string::npos) << path << " is left over";
+    if (scenario.after) scenario.after(after);
 
     for (bool powerCut : {false, true}) {
-      for (int cut = 0; cut < changes; ++cut) {
+      // A power cut also just after the run has ended: what it wrote must be
+      // on the disk by then.
+      for (int cut = 0; cut < changes + (powerCut ? 1 : 0); ++cut) {
         SCOPED_TRACE((powerCut ? "power cut at change " : "killed at change ") +
                      std::to_string(cut));
         fakes::MemoryFileSystem fs = start;
         fs.changes = 0;
         fs.cutAt = cut;
         scenario.run(fs);
-        ASSERT_TRUE(fs.WasCut());
+        ASSERT_EQ(fs.WasCut(), cut < changes);
         if (powerCut) fs.LoseUnflushedWrites();
         fs.Resume();
 

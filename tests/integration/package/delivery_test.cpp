@@ -582,3 +582,99 @@ TEST_F(PackageTest, TheCheckForTheGamesInstallerStopsWhenAsked) {
   EXPECT_EQ(prepared.result.outcome, DeliveryOutcome::Stopped);
   EXPECT_TRUE(sys.shell.opened.empty());
 }
+
+TEST_F(PackageTest, OneChangeAtATimeInAGame) {
+  const auto before = GameFiles();
+  const std::string lock = std::string(kGame) + "\\System\\InstallOstvane.lock";
+  auto other = sys.fileSystem.LockChanges(lock, 0);  // another copy, at work
+  ASSERT_TRUE(other);
+  // It goes on all the while: this one waits, says why, then refuses.
+  int waited = 0;
+  integration::PreparedDelivery refused = integration::ChooseRoad(
+      sys.fileSystem, sys.registry, sys.shell, Game(), sys.log, nullptr, [&] { ++waited; });
+  EXPECT_EQ(refused.result.outcome, DeliveryOutcome::Busy);
+  EXPECT_EQ(waited, 1);
+  EXPECT_NE(refused.result.message.find("Another copy of this program is changing C:\\Games\\UT"),
+            std::string::npos)
+      << refused.result.message;
+  EXPECT_FALSE(refused.installHere);
+  EXPECT_EQ(GameFiles(), before);
+  cli::CommandLine line =
+      cli::ParseCommandLine(cli::SplitArguments("/silent /dir=C:\\Games\\UT"), "C:\\");
+  sys.shell.links.clear();
+  EXPECT_EQ(cli::RunSilent(line, sys.services), cli::kGameBusy);
+  EXPECT_TRUE(sys.shell.links.empty());  // no shortcut either
+  EXPECT_EQ(GameFiles(), before);
+
+  // It ends while this one waits: this one goes on, and holds the lock
+  // until its install is done.
+  sys.fileSystem.onLockWait = [&] { other.reset(); };
+  integration::PreparedDelivery prepared =
+      integration::ChooseRoad(sys.fileSystem, sys.registry, sys.shell, Game(), sys.log);
+  ASSERT_TRUE(prepared.installHere);
+  EXPECT_TRUE(sys.fileSystem.Locked(lock));
+  EXPECT_FALSE(sys.fileSystem.LockChanges(lock, 0));
+  EXPECT_EQ(integration::InstallPrepared(sys.fileSystem, sys.shell, sys.registry, prepared, sys.log)
+                .outcome,
+            DeliveryOutcome::Installed);
+  prepared = integration::PreparedDelivery();
+  EXPECT_FALSE(sys.fileSystem.Locked(lock));
+}
+
+TEST_F(PackageTest, AFileKeptAsideThatCannotBeDeletedIsNeverReportedDone) {
+  // The player's settings file is open in another program, which lets it be
+  // renamed but not deleted.
+  sys.fileSystem.removalsRefused = {"UnrealTournament.ini.ostvane-old"};
+  const fakes::MemoryFileSystem start = sys.fileSystem;
+  integration::Delivery delivery = Deliver();
+  ASSERT_EQ(delivery.outcome, DeliveryOutcome::Installed);
+  EXPECT_NE(delivery.leftOver.find("UnrealTournament.ini.ostvane-old"), std::string::npos)
+      << delivery.leftOver;
+  EXPECT_NE(delivery.leftOver.find("Run this program again"), std::string::npos);
+  EXPECT_NE(File("System\\UnrealTournament.ini").find("ServerPackages=OstvaneDemo"),
+            std::string::npos);
+  // Unattended, the same install is no success either.
+  const fakes::MemoryFileSystem installed = sys.fileSystem;
+  sys.fileSystem = start;
+  cli::CommandLine line =
+      cli::ParseCommandLine(cli::SplitArguments("/silent /dir=C:\\Games\\UT"), "C:\\");
+  EXPECT_EQ(cli::RunSilent(line, sys.services), cli::kTaskFailed);
+  EXPECT_TRUE(sys.log.Contains("UnrealTournament.ini.ostvane-old: it cannot be removed"));
+  // And while it still cannot be deleted, nothing more is written there.
+  EXPECT_EQ(cli::RunSilent(line, sys.services), cli::kInterrupted);
+  sys.fileSystem = installed;
+
+  // Once it can be, the next run deletes it before anything else.
+  sys.fileSystem.removalsRefused.clear();
+  integration::PreparedDelivery next =
+      integration::ChooseRoad(sys.fileSystem, sys.registry, sys.shell, Game(), sys.log);
+  EXPECT_EQ(next.recovery.outcome, integration::Recovery::Outcome::Completed);
+  for (const auto& [path, content] : GameFiles())
+    EXPECT_EQ(path.find(".ostvane-"), std::string::npos) << path;
+  EXPECT_FALSE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\InstallOstvane.commit"));
+}
+
+TEST_F(PackageTest, ARecordSetAsideAloneIsPutBackFirst) {
+  const std::string record = std::string(kGame) + "\\System\\Manifest.ini";
+  const std::string gameRecord = File("System\\Manifest.ini");
+  std::string why;
+  ASSERT_TRUE(sys.fileSystem.RenameFile(record, record + ".ostvane-old", why));
+  integration::PreparedDelivery prepared =
+      integration::ChooseRoad(sys.fileSystem, sys.registry, sys.shell, Game(), sys.log);
+  EXPECT_EQ(prepared.recovery.outcome, integration::Recovery::Outcome::RolledBack);
+  EXPECT_NE(prepared.recovery.message.find("it has been put back"), std::string::npos)
+      << prepared.recovery.message;
+  EXPECT_EQ(File("System\\Manifest.ini"), gameRecord);
+  ASSERT_EQ(integration::InstallPrepared(sys.fileSystem, sys.shell, sys.registry, prepared, sys.log)
+                .outcome,
+            DeliveryOutcome::Installed);
+  EXPECT_EQ(Record().Value("Setup", "Product"), "UnrealTournament");
+  prepared = integration::PreparedDelivery();  // its lock goes with it
+
+  // Both there: which is the game's is the player's call; refused, both named.
+  sys.fileSystem.AddFile(record + ".ostvane-old", "an earlier record");
+  integration::Delivery again = Deliver();
+  EXPECT_EQ(again.outcome, DeliveryOutcome::Failed);
+  EXPECT_NE(again.message.find("Manifest.ini.ostvane-old"), std::string::npos) << again.message;
+  EXPECT_EQ(sys.fileSystem.Content(record + ".ostvane-old"), "an earlier record");
+}
