@@ -215,6 +215,7 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
     platform::ShowMessage(services.dialogs, text,
                           report.failed.empty() ? BoxKind::Info : BoxKind::Error);
   }
+  if (package.busy) return kGameBusy;
   // Files of ours left in the game are not a finished removal.
   return report.failed.empty() && changed.empty() ? kDone : kTaskFailed;
 }

@@ -1,4 +1,5 @@
 #include "integration/package/package_removal.h"
+#include "integration/package/game_lock.h"
 #include "integration/package/ini_lines.h"
 
 #include <algorithm>
@@ -58,6 +59,13 @@ struct RemovalSource {
 PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDir,
                              const RemovalSource& source, platform::Log& log) {
   PackageRemoval report;
+  // One change at a time in the game, the recovery included.
+  GameLock lock = LockGame(fs, gameDir, log);
+  if (!lock.refusal.empty()) {
+    report.failed.push_back(lock.refusal);
+    report.busy = lock.busy;
+    return report;
+  }
   Recovery recovery = RecoverInterruptedWork(fs, gameDir, log);
   if (recovery.outcome == Recovery::Outcome::Failed) {
     report.failed.push_back(recovery.message);

@@ -17,9 +17,11 @@ struct PackageRemoval {
   std::vector<std::string> keptChanged;
   std::vector<std::string> failed;
   std::string recovered;  // what putting right an interrupted earlier run did
+  bool busy = false;      // another program was changing the game: nothing was done
 };
 
-// First puts right what an interrupted earlier run left. Then each file the
+// Holds the game's lock throughout (game_lock.h). First puts right what an
+// interrupted earlier run left. Then each file the
 // record lists for the product is counted down in [RefCounts] (a file
 // another product counts too stays); at zero it is removed when its content
 // is still what the package beside the program holds (a file changed since

@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "base/ini_document.h"
-#include "platform/file_system.h"
 #include "integration/installed/installed_record.h"
 #include "integration/package/install.h"
 #include "integration/package/package_removal.h"
 #include "integration/package/recovery.h"
+#include "platform/file_system.h"
 #include "testing/support/umod_writer.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/recording_log.h"
