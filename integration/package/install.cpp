@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/ini_document.h"
-#include "base/natural_order.h"
+#include "base/case_fold.h"
 #include "base/paths.h"
 #include "base/text_encoding.h"
 #include "integration/package/record.h"

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "base/ini_document.h"
-#include "base/natural_order.h"
+#include "base/case_fold.h"
 #include "base/text_encoding.h"
 #include "integration/package/journal.h"
 
