@@ -99,7 +99,16 @@ char16_t UpcaseUnit(char16_t unit) {
 char32_t FoldCase(char32_t c) {
   if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + 32 : c;
   if (c >= 0x10000) return c;
-  return UpcaseUnit(static_cast<char16_t>(c));
+  auto unit = static_cast<char16_t>(c);
+  if (UpcaseUnit(unit) != unit) return c;  // a small letter already
+  // A capital: the one small letter the table gives it, if any (the table
+  // holds a pair only where the capital's small letter leads back to it).
+  for (const Range& range : kRanges) {
+    unsigned offset = static_cast<std::uint16_t>(unit - range.first - range.delta);
+    if (offset % range.step == 0 && offset / range.step < range.count)
+      return static_cast<char16_t>(range.first + offset);
+  }
+  return c;
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {

@@ -12,9 +12,9 @@ namespace base {
 char16_t UpcaseUnit(char16_t unit);
 
 // One character as names are compared: two are equal but for case exactly
-// when their folds are equal. A letter of ASCII folds to its small letter,
-// every other character to its capital, so that folded names sort as they
-// always have (an underscore before the letters) and keys made of them stay.
+// when their folds are equal. A capital folds to the small letter that the
+// table pairs with it, so that folded names sort as they always have (an
+// underscore before the letters) and keys made of them stay as they were.
 char32_t FoldCase(char32_t c);
 
 // Equal but for case, character for character as FoldCase sees them (names, keys).

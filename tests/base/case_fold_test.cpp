@@ -62,12 +62,22 @@ TEST(CaseFold, ABrokenByteFoldsAsTheLetterItIsReadAs) {
   EXPECT_EQ(base::FoldedName("Caf\xE9"), base::FoldedName("CAF\xC3\x89"));
 }
 
-// Every capital is its own capital, and half a surrogate pair has none: a
-// fold is a fold, whatever unit a name holds.
+// A name folds to its small letters, as it always has: the keys made of
+// folded names (the installed programs' entries) stay as they were.
+TEST(CaseFold, ANameFoldsToItsSmallLetters) {
+  EXPECT_EQ(
+      base::FoldedName("C:\\Spiele\\\xC3\x80\xC3\x89 \xCE\xA3\xCE\xA9 \xD0\x96\xD0\x81 \xC5\xB8"),
+      "c:\\spiele\\\xC3\xA0\xC3\xA9 \xCF\x83\xCF\x89 \xD0\xB6\xD1\x91 \xC3\xBF");  // ÀÉ ΣΩ ЖЁ Ÿ
+}
+
+// Every capital is its own capital, half a surrogate pair has none, and two
+// units fold alike exactly when they have one capital.
 TEST(CaseFold, EveryUnitsCapitalIsItsOwn) {
   for (unsigned u = 0; u < 0x10000; ++u) {
     char16_t capital = base::UpcaseUnit(static_cast<char16_t>(u));
     ASSERT_EQ(base::UpcaseUnit(capital), capital) << std::hex << u;
+    ASSERT_EQ(base::FoldCase(u), base::FoldCase(capital)) << std::hex << u;
+    ASSERT_EQ(base::UpcaseUnit(static_cast<char16_t>(base::FoldCase(u))), capital) << std::hex << u;
     if (u >= 0xD800 && u <= 0xDFFF) {
       ASSERT_EQ(capital, u) << std::hex << u;
     }
