@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "base/ini_document.h"
 #include "base/case_fold.h"
+#include "base/ini_document.h"
 #include "base/paths.h"
 #include "base/text_encoding.h"
 #include "integration/package/record.h"
