@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "base/natural_order.h"
+#include "base/case_fold.h"
 
 namespace base {
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/case_fold.h"
+
 namespace base {
 
 namespace {
@@ -23,16 +25,6 @@ constexpr std::array<LanguageInfo, kLanguageCount> kLanguages{{
 
 constexpr std::uint16_t PrimaryLanguage(std::uint16_t langId) { return langId & 0x3FF; }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const LanguageInfo& Info(Language language) {
@@ -48,8 +40,11 @@ Language LanguageForLangId(std::uint16_t langId) {
 }
 
 std::optional<Language> LanguageFromCode(std::string_view code) {
+  const std::string given(code);
   for (const LanguageInfo& info : kLanguages)
-    if (EqualNoCase(code, info.code) || EqualNoCase(code, info.gameCode)) return info.language;
+    if (EqualNoCase(given, std::string(info.code)) ||
+        EqualNoCase(given, std::string(info.gameCode)))
+      return info.language;
   return std::nullopt;
 }
 

@@ -4,54 +4,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/case_fold.h"
 #include "base/utf8.h"
 
 namespace base {
 
 namespace {
 
-// Decodes one UTF-8 sequence; a broken byte stands for itself.
-char32_t NextCodePoint(const std::string& s, std::size_t& i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b = byte(i);
-  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  if (extra == 0 || i + extra >= s.size()) {
-    ++i;
-    return b;
-  }
-  char32_t c = b & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return b;
-    }
-    c = (c << 6) | (byte(i + k) & 0x3F);
-  }
-  i += extra + 1;
-  return c;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-char32_t FoldCase(char32_t c) {
-  if (c >= U'A' && c <= U'Z') return c + 32;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
-      c != 0x17F) {
-    // Latin Extended-A pairs capitals with the next code point, switching
-    // from even to odd capitals at U+0139 and back at U+014A.
-    bool oddCapitals = c >= 0x139 && c <= 0x148;
-    if (c >= 0x179) oddCapitals = true;
-    if (oddCapitals == (c % 2 == 1)) return c + 1;
-    return c;
-  }
-  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
-  if (c >= 0x410 && c <= 0x42F) return c + 32;
-  if (c >= 0x400 && c <= 0x40F) return c + 80;
-  return c;
-}
 
 int NaturalCompare(const std::string& a, const std::string& b) {
   std::size_t i = 0, j = 0;
@@ -163,28 +125,6 @@ void SortNatural(std::vector<std::string>& names) {
   sorted.reserve(names.size());
   for (const Entry& entry : order) sorted.push_back(std::move(names[entry.index]));
   names.swap(sorted);
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  std::size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size())
-    if (FoldCase(NextCodePoint(a, i)) != FoldCase(NextCodePoint(b, j))) return false;
-  return i == a.size() && j == b.size();
-}
-
-std::string FoldedName(const std::string& name) {
-  std::string folded;
-  folded.reserve(name.size());
-  for (std::size_t i = 0; i < name.size();) {
-    std::size_t start = i;
-    char32_t c = NextCodePoint(name, i);
-    char32_t f = FoldCase(c);
-    if (f == c)
-      folded.append(name, start, i - start);  // a broken byte stays as it was
-    else
-      AppendUtf8(folded, f);
-  }
-  return folded;
 }
 
 }  // namespace base

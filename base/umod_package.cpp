@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/natural_order.h"
+#include "base/case_fold.h"
 #include "base/text_encoding.h"
 
 namespace base {

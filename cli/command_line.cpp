@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/natural_order.h"
 #include "base/paths.h"
 
 namespace cli {

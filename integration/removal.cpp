@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "base/natural_order.h"
+#include "base/case_fold.h"
 #include "base/texts.h"
 #include "integration/shortcuts.h"
 #include "platform/errors.h"

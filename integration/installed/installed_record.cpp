@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/case_fold.h"
 #include "base/ini_document.h"
-#include "base/natural_order.h"
 #include "base/paths.h"
 #include "base/tab_fields.h"
 #include "base/texts.h"

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <vector>
 
-#include "base/natural_order.h"
+#include "base/case_fold.h"
 #include "base/paths.h"
 #include "base/texts.h"
 #include "integration/installed/uninstall_entry.h"

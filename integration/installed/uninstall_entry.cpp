@@ -1,5 +1,6 @@
 #include "integration/installed/uninstall_entry.h"
 
+#include "base/utf8.h"
 #include "platform/errors.h"
 
 namespace integration {
@@ -15,10 +16,12 @@ constexpr const char* kValueNames[] = {"DisplayName",     "DisplayVersion",  "Pu
 
 std::vector<EntryValue> EntryValues(const InstalledGame& game, const std::string& uninstaller) {
   // Two games, two entries: the folder tells them apart. Windows lists no
-  // name longer than 259 characters.
+  // name longer than 259 characters (UTF-16 units): a longer one is cut
+  // between whole characters, never inside a letter or a surrogate pair.
   std::string name =
       (game.caption.empty() ? game.product : game.caption) + " (" + game.gameDir + ")";
-  if (name.size() > 259) name = name.substr(0, 256) + "...";
+  if (base::Utf8Prefix(name, 259) < name.size())
+    name = name.substr(0, base::Utf8Prefix(name, 256)) + "...";
   std::string quoted = "\"" + uninstaller + "\"";
   std::string removal = quoted + " /remove /dir=\"" + game.gameDir + "\"";
   return {

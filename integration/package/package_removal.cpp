@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "base/case_fold.h"
 #include "base/ini_document.h"
-#include "base/natural_order.h"
 #include "base/paths.h"
 #include "base/text_encoding.h"
 #include "base/texts.h"

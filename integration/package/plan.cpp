@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <set>
 
+#include "base/case_fold.h"
 #include "base/ini_document.h"
-#include "base/natural_order.h"
 #include "base/text_encoding.h"
 #include "integration/package/journal.h"
 

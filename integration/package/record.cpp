@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "base/natural_order.h"
+#include "base/case_fold.h"
 #include "base/texts.h"
 
 namespace integration {

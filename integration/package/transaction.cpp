@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/natural_order.h"
+#include "base/case_fold.h"
 #include "base/paths.h"
 #include "base/texts.h"
 #include "base/umod_crc.h"

@@ -210,11 +210,24 @@ TEST(UmodPackage, RefusesNamesThatLeaveTheGamesFolder) {
     std::string path;
     EXPECT_FALSE(base::SafeRelativeName(name, path)) << name;
   }
-  // Names Windows takes for one file, whatever case their letters are in.
-  EXPECT_EQ(FaultOf(testsupport::WriteUmod({{"System\\Manifest.ini", "[Setup]", 3},
-                                            {"Maps\\Caf\xc9.unr", "a"},
-                                            {"MAPS\\caf\xe9.unr", "b"}})),
-            UmodFault::DuplicateName);
+  // Names Windows takes for one file, whatever case their letters are in
+  // (Windows-1252, as in a package), and names it keeps apart.
+  struct Names {
+    const char* first;
+    const char* second;
+    UmodFault fault;
+  };
+  const Names pairs[] = {
+      {"Maps\\Caf\xc9.unr", "MAPS\\caf\xe9.unr", UmodFault::DuplicateName},
+      {"Maps\\\x9f.unr", "Maps\\\xff.unr", UmodFault::DuplicateName},          // Ÿ / ÿ
+      {"Maps\\\x8a\x8c.unr", "Maps\\\x9a\x9c.unr", UmodFault::DuplicateName},  // ŠŒ / šœ
+      {"Maps\\\xdf.unr", "Maps\\ss.unr", UmodFault::None},                     // ß / ss
+  };
+  for (const Names& n : pairs)
+    EXPECT_EQ(FaultOf(testsupport::WriteUmod(
+                  {{"System\\Manifest.ini", "[Setup]", 3}, {n.first, "a"}, {n.second, "b"}})),
+              n.fault)
+        << n.first << " / " << n.second;
   std::string path;
   EXPECT_TRUE(base::SafeRelativeName("Maps/Sub\\OST-Kallomere.unr", path));
   EXPECT_EQ(path, "Maps\\Sub\\OST-Kallomere.unr");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/case_fold.h"
 #include "base/natural_order.h"
 #include "base/paths.h"
 #include "platform/errors.h"

@@ -1,7 +1,6 @@
 #include "tests/fakes/memory_registry.h"
 
-#include <cctype>
-
+#include "base/case_fold.h"
 #include "platform/errors.h"
 
 namespace fakes {
@@ -10,10 +9,8 @@ using platform::RegistryView;
 using platform::RootKey;
 
 namespace {
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+// The registry folds the case of key and value names as file names are folded.
+std::string Lower(const std::string& s) { return base::FoldedName(s); }
 }  // namespace
 
 class MemoryKey : public platform::RegistryKey {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "base/natural_order.h"
+#include "base/case_fold.h"
 #include "base/paths.h"
 
 namespace ui {

@@ -116,6 +116,41 @@ TEST_F(InstalledTest, TheEntryCarriesWhatTheListOfInstalledProgramsShows) {
             nullptr);
 }
 
+// Windows lists no name longer than 259 characters, counted as UTF-16
+// counts them: a longer one is cut to 256 and "...", between whole letters.
+TEST(UninstallEntry, ALongNameIsCutBetweenWholeCharacters) {
+  auto times = [](const std::string& letter, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += letter;
+    return s;
+  };
+  const std::string cyrillic = "\xD0\x96";         // Ж, two bytes
+  const std::string cjk = "\xE6\xBC\xA2";          // 漢, three bytes
+  const std::string deseret = "\xF0\x90\x90\x80";  // 𐐀, two UTF-16 units
+  // "Demo (C:\" and ")" take ten characters around the folder's letters.
+  struct Case {
+    std::string folderLetters;
+    std::string shown;
+  } cases[] = {
+      {times("a", 249), "Demo (C:\\" + times("a", 249) + ")"},
+      {times("a", 250), "Demo (C:\\" + times("a", 247) + "..."},
+      {times(cyrillic, 249), "Demo (C:\\" + times(cyrillic, 249) + ")"},
+      {times(cyrillic, 250), "Demo (C:\\" + times(cyrillic, 247) + "..."},
+      {times(cjk, 300), "Demo (C:\\" + times(cjk, 247) + "..."},
+      {times(deseret, 124) + "a", "Demo (C:\\" + times(deseret, 124) + "a)"},
+      {times(deseret, 200), "Demo (C:\\" + times(deseret, 123) + "..."},
+  };
+  for (const Case& c : cases) {
+    integration::InstalledGame game;
+    game.caption = "Demo";
+    game.gameDir = "C:\\" + c.folderLetters;
+    std::string shown;
+    for (const auto& value : integration::EntryValues(game, "C:\\u.exe"))
+      if (value.name == "DisplayName") shown = value.text;
+    EXPECT_EQ(shown, c.shown) << c.folderLetters;
+  }
+}
+
 TEST_F(InstalledTest, RemovalWorksFromTheOwnRecordAloneAndTheUninstallerGoesLast) {
   ASSERT_EQ(Install(Version("100")), cli::kDone);
   // The download folder is gone; the player changed one file since.
