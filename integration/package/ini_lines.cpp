@@ -1,6 +1,6 @@
 #include "integration/package/ini_lines.h"
 
-#include "base/natural_order.h"
+#include "base/case_fold.h"
 
 namespace integration {
 
