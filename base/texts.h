@@ -137,6 +137,8 @@ enum class TextId : unsigned char {
   DamagedNoPackage,
   FileInUse,
   CannotBeCopied,
+  OutsideTheGame,
+  ThroughALink,  // %1 the link
   NoProgramsFolder,
   CreateFolder,  // %1 the folder
   CopyTo,        // %1 the file

@@ -63,6 +63,10 @@ class FileSystem {
   // Renames a file within its volume; false when `to` exists, the file is
   // in use, or the rename is refused.
   virtual bool RenameFile(const std::string& from, const std::string& to, std::string& why) = 0;
+  // Whether `path` itself (a file or a folder) is a link of any kind: a
+  // junction, a symbolic link, a mount point (a reparse point); false when
+  // it is not there.
+  virtual bool IsLink(const std::string& path) const = 0;
   // An existing file's attributes; empty when it is not there.
   virtual std::optional<std::uint32_t> Attributes(const std::string& path) const = 0;
   // False, with the system's words, when they could not be set.

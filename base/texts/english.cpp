@@ -154,6 +154,8 @@ const char kTexts[] =
     "it is damaged, and the package it came from is not beside this program\0"
     "the file there is in use\0"
     "it cannot be copied\0"
+    "it is outside the game's folder\0"
+    "it is reached through a link, %1, which this run does not follow\0"
     "the user's programs folder is unknown\0"
     "create folder \"%1\"\0"
     "copy \"%1\"\0"

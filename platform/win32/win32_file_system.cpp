@@ -206,6 +206,12 @@ bool Win32FileSystem::RenameFile(const std::string& from, const std::string& to,
 
 namespace platform::win32 {
 
+bool Win32FileSystem::IsLink(const std::string& path) const {
+  // The path's own attributes: a link is not followed for them.
+  DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 std::optional<std::uint32_t> Win32FileSystem::Attributes(const std::string& path) const {
   DWORD attributes = GetFileAttributesW(Widen(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))

@@ -17,6 +17,7 @@ class Win32FileSystem : public platform::FileSystem {
   std::unique_ptr<platform::OutputFile> CreateNewFile(const std::string& path,
                                                       std::string& why) override;
   bool RenameFile(const std::string& from, const std::string& to, std::string& why) override;
+  bool IsLink(const std::string& path) const override;
   std::optional<std::uint32_t> Attributes(const std::string& path) const override;
   bool SetAttributes(const std::string& path, std::uint32_t attributes, std::string& why) override;
   std::unique_ptr<platform::ChangeLock> LockChanges(const std::string& lockFile,

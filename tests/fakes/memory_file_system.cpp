@@ -43,7 +43,34 @@ void MemoryFileSystem::LoseUnflushedWrites() {
   for (const std::string& file : files_) contents_[file] = durable_[file];
 }
 
+void MemoryFileSystem::AddLink(const std::string& path, const std::string& target) {
+  AddFolder(base::TextBeforeLastBackslash(path));
+  links_[Key(path)] = Normalize(target);
+}
+
+bool MemoryFileSystem::IsLink(const std::string& path) const {
+  std::string full = Resolve(base::TextBeforeLastBackslash(path));
+  return links_.count(Key(base::JoinPath(full, path.substr(path.rfind('\\') + 1)))) > 0;
+}
+
 std::string MemoryFileSystem::Resolve(const std::string& path) const {
+  std::string full = ResolveNames(path);
+  // Through a link, as the system goes: the rest is below its target.
+  for (int depth = 0; depth < 8 && !links_.empty(); ++depth) {
+    std::string key = Key(full);
+    bool followed = false;
+    for (const auto& [link, target] : links_)
+      if (key == link || key.rfind(link + "\\", 0) == 0) {
+        full = target + full.substr(link.size());
+        followed = true;
+        break;
+      }
+    if (!followed) break;
+  }
+  return full;
+}
+
+std::string MemoryFileSystem::ResolveNames(const std::string& path) const {
   // A bare drive is its root unless it is the working folder's drive: a
   // Windows process keeps no current folder per drive.
   if (path.size() == 2 && base::DriveLetter(path)) {

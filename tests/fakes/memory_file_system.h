@@ -28,6 +28,9 @@ class MemoryFileSystem : public platform::FileSystem {
     auto found = attributes_.find(Key(Resolve(path)));
     return found == attributes_.end() ? 0 : found->second;
   }
+  // A link (a junction) at `path` to the folder `target`: what is reached
+  // through it is the target's.
+  void AddLink(const std::string& path, const std::string& target);
   // Every file below `folder` that has attributes, by full path in lower case.
   std::map<std::string, std::uint32_t> AttributesBelow(const std::string& folder) const;
   // Runs while a caller waits for a change lock another holds (the holder
@@ -101,6 +104,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::unique_ptr<platform::OutputFile> CreateNewFile(const std::string& path,
                                                       std::string& why) override;
   bool RenameFile(const std::string& from, const std::string& to, std::string& why) override;
+  bool IsLink(const std::string& path) const override;
   std::optional<std::uint32_t> Attributes(const std::string& path) const override;
   bool SetAttributes(const std::string& path, std::uint32_t attributes, std::string& why) override;
   std::unique_ptr<platform::ChangeLock> LockChanges(const std::string& lockFile,
@@ -111,6 +115,7 @@ class MemoryFileSystem : public platform::FileSystem {
 
  private:
   std::string Resolve(const std::string& path) const;
+  std::string ResolveNames(const std::string& path) const;
   static std::string Key(const std::string& path);
 
   std::map<std::string, std::string> folders_;  // key -> name as created
@@ -120,7 +125,8 @@ class MemoryFileSystem : public platform::FileSystem {
   std::map<std::string, std::string> durable_;       // key -> bytes that survive a power cut
   std::map<std::string, std::uint32_t> attributes_;  // key -> attributes other than none
   std::set<std::string> locks_;                      // keys of the lock files held
-  bool Change();                                     // counts a change; false once the run is cut
+  std::map<std::string, std::string> links_;  // key of the link -> the full path of its target
+  bool Change();                              // counts a change; false once the run is cut
   std::set<std::string> refused_;
   std::set<std::string> denied_;
   void NoteIfLate(const std::string& full) const;
