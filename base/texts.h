@@ -82,6 +82,9 @@ enum class TextId : unsigned char {
                               // folder
   RemovalOfRecordedQuestion,  // %1 the mod, %2 its version, %3 the game's folder
   NotListed,                  // %1 what failed and why
+  KeptOtherGameHeading,
+  FolderGone,  // %1 the game's folder
+  EntryKept,
   // Reasons, last: the log gives them in English, a box in the player's
   // language (see Translated).
   ReasonOf,             // %1 a file or a part, %2 why
@@ -140,6 +143,7 @@ enum class TextId : unsigned char {
   WriteKey,      // %1 the key below HKCU
   EntryNotRemoved,
   InstalledNotWritten,  // %1 why
+  NotReachable,
   DesktopShortcutPart,
   StartMenuShortcutPart,
   SavedGamesPart,  // %1 the registry root
