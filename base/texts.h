@@ -86,6 +86,9 @@ enum class TextId : unsigned char {
   WaitingForOther,            // lines separated by '\n'
   OtherCopyBusy,              // %1 the game's folder
   PutBackSetAside,            // %1 the file
+  KeptOtherGameHeading,
+  FolderGone,  // %1 the game's folder
+  EntryKept,
   // Reasons, last: the log gives them in English, a box in the player's
   // language (see Translated).
   ReasonOf,             // %1 a file or a part, %2 why
@@ -146,6 +149,7 @@ enum class TextId : unsigned char {
   WriteKey,      // %1 the key below HKCU
   EntryNotRemoved,
   InstalledNotWritten,  // %1 why
+  NotReachable,
   DesktopShortcutPart,
   StartMenuShortcutPart,
   SavedGamesPart,  // %1 the registry root

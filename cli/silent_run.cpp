@@ -1,8 +1,11 @@
 #include "cli/silent_run.h"
+#include "base/case_fold.h"
 #include "base/texts.h"
 
 #include <exception>
 
+#include "base/natural_order.h"
+#include "base/paths.h"
 #include "cli/exit_codes.h"
 #include "gamefolder/game_directory_check.h"
 #include "gamefolder/installed_game.h"
@@ -161,12 +164,33 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
   using platform::BoxKind;
   const bool silent = line.silent;
   platform::Log& log = services.log;
-  // The game and what this program recorded of it, read before anything is asked.
+  platform::FileSystem& fs = services.fileSystem;
+  // The game and what this program recorded of it, read before anything is
+  // asked. The record is looked up by the folder named, whether or not the
+  // game's programs are still there: a half-deleted or moved game keeps the
+  // mod's files, and only the record tells which.
   auto game = FindGame(line, services);
-  std::string gameDir = game ? game->gameDir : line.hasDir ? line.dir : std::string();
   std::optional<integration::InstalledGame> recorded;
-  if (!gameDir.empty())
-    recorded = integration::RecordedGame(services.fileSystem, services.shell, gameDir);
+  if (game) {
+    recorded = integration::RecordedGame(fs, services.shell, game->gameDir);
+  } else if (line.hasDir) {
+    // The game's root, or a folder in it (its System folder, as page 2 accepts).
+    recorded = integration::RecordedGame(fs, services.shell, line.dir);
+    std::string parent = base::TextBeforeLastBackslash(line.dir);
+    if (!recorded && !parent.empty() && !base::IsDriveRoot(parent + "\\"))
+      recorded = integration::RecordedGame(fs, services.shell, parent);
+  }
+  if (!game && recorded)
+    log.Write("no game's programs in \"" + recorded->gameDir +
+              "\": removal by this program's record of it");
+  // The game whose shortcuts and association go; empty when none is known.
+  std::string gameDir = game ? game->gameDir : recorded ? recorded->gameDir : std::string();
+  if (gameDir.empty() && line.hasDir) {
+    gameDir = line.dir;
+    std::size_t last = gameDir.find_last_of('\\');
+    if (last != std::string::npos && base::EqualNoCase(gameDir.substr(last + 1), "System"))
+      gameDir = gameDir.substr(0, last);
+  }
   std::string question(Text(TextId::RemovalQuestion));
   if (recorded)
     question = base::Format(TextId::RemovalOfRecordedQuestion,
@@ -179,28 +203,50 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
   }
   log.Write("removal");
   // Each part catches its own failures.
-  integration::RemovalReport report = integration::RemoveWhatWasWritten(
-      services.shell, services.registry, services.fileSystem, log);
+  integration::RemovalReport report =
+      integration::RemoveWhatWasWritten(services.shell, services.registry, fs, gameDir, log);
   // The package, from the game named or registered: by this program's own
   // record where it has one, else by the package beside the program.
   integration::PackageRemoval package;
-  if (game && recorded)
-    package = integration::RemoveRecordedPackage(services.fileSystem, *recorded, log);
-  else if (game)
-    package = integration::RemoveInstalledPackage(services.fileSystem, game->gameDir, log);
-  else
+  std::string note;  // said first: what became of the game's folder
+  if (recorded && !fs.FolderExists(recorded->gameDir)) {
+    // Gone with all it held, the folder leaves nothing to remove; a folder
+    // out of reach (a drive unplugged, a share away) may still hold it all.
+    std::string parent = base::TextBeforeLastBackslash(recorded->gameDir);
+    if (!parent.empty() &&
+        fs.FolderExists(base::IsDriveRoot(parent + "\\") ? parent + "\\" : parent)) {
+      log.Write("\"" + recorded->gameDir + "\" is no longer there: nothing left to remove");
+      note = base::Format(TextId::FolderGone, {recorded->gameDir});
+    } else {
+      log.Write("\"" + recorded->gameDir + "\" cannot be reached: its files stay listed");
+      package.failed.push_back(base::English(
+          TextId::ReasonOf, {recorded->gameDir, base::English(TextId::NotReachable)}));
+    }
+  } else if (recorded) {
+    package = integration::RemoveRecordedPackage(fs, *recorded, log);
+  } else if (game) {
+    package = integration::RemoveInstalledPackage(fs, game->gameDir, log);
+  } else {
     log.Write("no game found: no package to remove");
+  }
   report.removed.insert(report.removed.end(), package.removed.begin(), package.removed.end());
   report.failed.insert(report.failed.end(), package.failed.begin(), package.failed.end());
-  // The entry among the installed programs goes with what it stood for.
+  // The entry among the installed programs goes with what it stood for: while
+  // files of ours may be left in the game, it and the record stay.
+  bool entryKept = false;
   if (recorded && package.failed.empty()) {
-    std::string failure = integration::UnregisterGame(services.fileSystem, services.shell,
-                                                      services.registry, recorded->key, log);
+    std::string failure =
+        integration::UnregisterGame(fs, services.shell, services.registry, recorded->key, log);
     if (!failure.empty()) report.failed.push_back(failure);
+  } else if (recorded) {
+    log.Write("keep the entry among the installed programs and the record of \"" +
+              recorded->gameDir + "\": files of " + recorded->product + " may be left");
+    entryKept = true;
   }
   const auto& changed = package.keptChanged;
   if (!silent) {
     std::string text = package.recovered.empty() ? "" : package.recovered + "\r\n\r\n";
+    if (!note.empty()) text += note + "\r\n\r\n";
     text += report.removed.empty() && report.failed.empty() && changed.empty()
                 ? Text(TextId::NothingFound)
             : report.removed.empty() ? Text(TextId::NothingRemoved)
@@ -210,8 +256,11 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
     for (const std::string& item : changed) text += "\r\n" + base::Translated(item);
     if (!report.kept.empty()) (text += "\r\n\r\n") += Text(TextId::KeptNotOursHeading);
     for (const std::string& item : report.kept) text += "\r\n" + base::Translated(item);
+    if (!report.keptOtherGame.empty()) (text += "\r\n\r\n") += Text(TextId::KeptOtherGameHeading);
+    for (const std::string& item : report.keptOtherGame) text += "\r\n" + base::Translated(item);
     if (!report.failed.empty()) (text += "\r\n\r\n") += Text(TextId::CouldNotRemoveHeading);
     for (const std::string& item : report.failed) text += "\r\n" + base::Translated(item);
+    if (entryKept) (text += "\r\n\r\n") += Text(TextId::EntryKept);
     platform::ShowMessage(services.dialogs, text,
                           report.failed.empty() ? BoxKind::Info : BoxKind::Error);
   }

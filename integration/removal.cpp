@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "base/case_fold.h"
+#include "base/natural_order.h"
+#include "base/paths.h"
 #include "base/texts.h"
 #include "integration/shortcuts.h"
 #include "platform/errors.h"
@@ -35,8 +37,14 @@ void RunPart(const std::string& what, RemovalReport& report, platform::Log& log,
   }
 }
 
+// The program a command of ours starts: the text between its first quotes.
+std::string CommandProgram(const std::string& command) {
+  std::size_t end = command.find('"', 1);
+  return end == std::string::npos ? std::string() : command.substr(1, end - 1);
+}
+
 void RemoveShortcut(platform::Shell& shell, platform::FileSystem& fs, const std::string& file,
-                    RemovalReport& report, platform::Log& log) {
+                    const std::string& gameDir, RemovalReport& report, platform::Log& log) {
   if (!fs.FileExists(file)) {
     log.Write("remove \"" + file + "\": not there");
     return;
@@ -48,6 +56,13 @@ void RemoveShortcut(platform::Shell& shell, platform::FileSystem& fs, const std:
                     : std::string("it cannot be read as a shortcut")) +
               ", not the game with the mod's settings");
     report.kept.push_back(file);
+    return;
+  }
+  // Another game that holds the mod too is still started by it.
+  if (!gameDir.empty() && !StartsGameIn(link->target, gameDir)) {
+    log.Write("keep \"" + file + "\": it starts \"" + link->target + "\", another game than \"" +
+              gameDir + "\"");
+    report.keptOtherGame.push_back(base::English(base::TextId::ReasonOf, {file, link->target}));
     return;
   }
   bool removed = fs.RemoveFile(file);
@@ -82,7 +97,7 @@ std::string ReadDefault(platform::Registry& registry, platform::RootKey root,
 
 void RemoveAssociation(platform::Registry& registry, platform::RootKey root,
                        const std::string& prefix, const std::string& rootName,
-                       RemovalReport& report, platform::Log& log) {
+                       const std::string& gameDir, RemovalReport& report, platform::Log& log) {
   std::string extension = ReadDefault(registry, root, prefix + ".usa");
   std::string command = ReadDefault(registry, root, prefix + "UTSave\\shell\\open\\command");
   std::string description = ReadDefault(registry, root, prefix + "UTSave");
@@ -100,6 +115,15 @@ void RemoveAssociation(platform::Registry& registry, platform::RootKey root,
     log.Write("keep the saved-game association in " + rootName + ": .usa = \"" + extension +
               "\", command = \"" + command + "\", not this program's");
     report.kept.push_back(rootName + prefix + ".usa, " + rootName + prefix + "UTSave");
+    return;
+  }
+  std::string program = CommandProgram(command);
+  if (!gameDir.empty() && !StartsGameIn(program, gameDir)) {
+    log.Write("keep the saved-game association in " + rootName + ": it starts \"" + program +
+              "\", another game than \"" + gameDir + "\"");
+    report.keptOtherGame.push_back(
+        base::English(base::TextId::ReasonOf,
+                      {rootName + prefix + ".usa, " + rootName + prefix + "UTSave", program}));
     return;
   }
   for (const AssociationKey& k : kKeys) {
@@ -150,15 +174,22 @@ bool IsOurShortcut(const platform::Shortcut& link) {
          EqualNoCase(Trimmed(link.arguments), kShortcutArguments);
 }
 
+bool StartsGameIn(const std::string& program, const std::string& gameDir) {
+  std::string folder = base::TextBeforeLastBackslash(base::AbsolutePath(program, "C:\\"));
+  std::string system = base::AbsolutePath(base::JoinPath(gameDir, "System"), "C:\\");
+  return !folder.empty() && !system.empty() && base::FoldedName(folder) == base::FoldedName(system);
+}
+
 RemovalReport RemoveWhatWasWritten(platform::Shell& shell, platform::Registry& registry,
-                                   platform::FileSystem& fs, platform::Log& log) {
+                                   platform::FileSystem& fs, const std::string& gameDir,
+                                   platform::Log& log) {
   RemovalReport report;
   RunPart(base::English(base::TextId::DesktopShortcutPart), report, log, [&] {
     std::string desktop = DesktopShortcutFile(shell);
     if (desktop.empty())
       log.Write("desktop folder unknown: no desktop shortcut to remove");
     else
-      RemoveShortcut(shell, fs, desktop, report, log);
+      RemoveShortcut(shell, fs, desktop, gameDir, report, log);
   });
 
   RunPart(base::English(base::TextId::StartMenuShortcutPart), report, log, [&] {
@@ -167,7 +198,7 @@ RemovalReport RemoveWhatWasWritten(platform::Shell& shell, platform::Registry& r
       log.Write("Start Menu folder not set: no Start Menu shortcut to remove");
       return;
     }
-    RemoveShortcut(shell, fs, folder + kShortcutFileName, report, log);
+    RemoveShortcut(shell, fs, folder + kShortcutFileName, gameDir, report, log);
     if (fs.RemoveEmptyFolder(folder)) {
       log.Write("remove empty folder \"" + folder + "\": done");
       report.removed.push_back(folder);
@@ -180,10 +211,10 @@ RemovalReport RemoveWhatWasWritten(platform::Shell& shell, platform::Registry& r
   // machine-wide ones, which come to light once they are gone.
   RunPart(base::English(base::TextId::SavedGamesPart, {"HKCU"}), report, log, [&] {
     RemoveAssociation(registry, platform::RootKey::CurrentUser, "Software\\Classes\\", "HKCU\\",
-                      report, log);
+                      gameDir, report, log);
   });
   RunPart(base::English(base::TextId::SavedGamesPart, {"HKCR"}), report, log, [&] {
-    RemoveAssociation(registry, platform::RootKey::ClassesRoot, "", "HKCR\\", report, log);
+    RemoveAssociation(registry, platform::RootKey::ClassesRoot, "", "HKCR\\", gameDir, report, log);
   });
   if (!report.removed.empty()) shell.NotifyAssociationsChanged();
   return report;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "base/case_fold.h"
@@ -52,6 +53,9 @@ struct RemovalSource {
   // Empty when nothing can tell: then nothing is removed.
   std::function<bool(const std::string& path, const std::string& full)> unchanged;
   std::vector<InstalledIniLine> iniLines;
+  // The files this program's own record names: they go by it where the
+  // game's record no longer lists them.
+  std::vector<std::string> recordedFiles;
   std::string packagePath;
   std::uint32_t packageCrc = 0;
 };
@@ -99,6 +103,7 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
   header.packageCrc = source.packageCrc;
   Transaction transaction(fs, log, gameDir, header);
   std::vector<std::string> stay, going;
+  std::set<std::string> seen;  // the listed files, folded
   for (const std::string& name : listed) {
     std::string path;
     // The record is outside input too: a name that leaves the game's folder is no file of ours.
@@ -107,6 +112,7 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
       stay.push_back(name);
       continue;
     }
+    seen.insert(base::FoldedName(path));
     std::string target = base::JoinPath(gameDir, path), key = "File:" + path;
     auto dropCount = [&] {
       record.RemoveLines("RefCounts", [&](const std::string& k, const std::string&) {
@@ -136,6 +142,30 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
       continue;
     }
     dropCount();
+    going.push_back(target);
+  }
+  // What the game's record does not list (lost with a half-deleted game, or
+  // written over) goes by this program's own: while no product counts it
+  // and it is as installed; one changed since stays, and is reported.
+  for (const std::string& name : source.recordedFiles) {
+    std::string path;
+    if (!base::SafeRelativeName(name, path) || base::EqualNoCase(path, kRecordName) ||
+        !seen.insert(base::FoldedName(path)).second)
+      continue;
+    std::string target = base::JoinPath(gameDir, path);
+    if (!fs.FileExists(target)) continue;
+    if (RefCount(record.Value("RefCounts", "File:" + path)) > 0) {
+      log.Write("keep \"" + target + "\": not listed for " + product + ", and counted");
+      continue;
+    }
+    if (!source.unchanged(path, target)) {
+      log.Write("keep \"" + target + "\": changed since it was installed");
+      report.keptChanged.push_back(base::English(base::TextId::ChangedSinceInstall, {target}));
+      continue;
+    }
+    if (transaction.PlanRemove(path) == Transaction::kRefused) continue;
+    log.Write("remove \"" + target + "\": not listed in \"" + manifest +
+              "\", as this program's record of it says");
     going.push_back(target);
   }
   std::vector<std::pair<std::size_t, std::string>> writes;  // index, bytes
@@ -230,6 +260,7 @@ PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGa
   RemovalSource source;
   source.product = installed.product;
   source.iniLines = installed.iniLines;
+  for (const InstalledFile& file : installed.files) source.recordedFiles.push_back(file.path);
   source.unchanged = [&](const std::string& path, const std::string& full) {
     for (const InstalledFile& file : installed.files)
       if (base::EqualNoCase(file.path, path)) return FileHolds(fs, full, file.size, file.crc);

@@ -34,6 +34,8 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
 // The same by this program's own record of the install: no package needed.
 // A file is ours while it holds the size and CRC recorded; the ini lines
 // the install changed are taken back while they are still as it left them.
+// A file of that record the game's record no longer lists (lost with a
+// half-deleted game) goes by it too, while no other product counts it.
 PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGame& installed,
                                      platform::Log& log);
 

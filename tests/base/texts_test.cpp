@@ -227,7 +227,9 @@ TEST(Texts, EveryReasonIsFoundAgainAsItself) {
   }
 }
 
-// What each language costs the exe: its packed table.
+// What each language costs the exe: its packed table, at most 3.5 KB (the
+// texts of the lock, the left-over file, the link and the other game's
+// shortcuts took Greek past 3 KB).
 TEST(Texts, BytesPerLanguage) {
   for (Language language : kAll) {
     base::TextTable table = base::TableOf(language);
@@ -237,7 +239,7 @@ TEST(Texts, BytesPerLanguage) {
       // A code page's upper half turns a table packed in it back into UTF-8.
       std::size_t bytes = p->size + (p->upperHalf ? 128 * sizeof(char16_t) : 0);
       std::printf(", %zu in the exe", bytes);
-      EXPECT_LE(bytes, 3072u);
+      EXPECT_LE(bytes, 3584u);
     }
     std::printf("\n");
   }

@@ -323,3 +323,57 @@ TEST_F(SilentRunTest, RemovalInTheWizardAsksFirstAndTells) {
   ASSERT_EQ(sys.dialogs.shown.size(), 2u);
   EXPECT_NE(sys.dialogs.shown[1].text.find(kDesktopLink), std::string::npos);
 }
+
+TEST_F(SilentRunTest, RemovalFromOneGameKeepsWhatStartsAnother) {
+  InstallGame("C:\\Games\\UT");
+  InstallGame("D:\\Other UT");
+  struct Case {
+    const char* name;
+    const char* program;  // what the shortcuts and the saved games' command start
+    const char* dir;      // the game removed from
+    bool taken;
+  } cases[] = {
+      {"they start another game", "C:\\Games\\UT\\system\\UnrealTournament.exe", "D:\\Other UT",
+       false},
+      {"they start another game in a folder of a longer name",
+       "D:\\Other UT 2\\System\\UnrealTournament.exe", "D:\\Other UT", false},
+      {"they start this game", "D:\\Other UT\\system\\UnrealTournament.exe", "D:\\Other UT", true},
+      {"they start this game, spelled otherwise", "d:\\OTHER UT\\.\\SYSTEM\\UnrealTournament.exe",
+       "D:\\Other UT\\System", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys.registry = fakes::MemoryRegistry();
+    SetPrograms({fakes::ValueType::String, "C:\\Users\\player\\Start Menu\\Programs"});
+    sys.shell.links.clear();
+    for (const char* file : {kDesktopLink, kStartMenuLink}) {
+      sys.fileSystem.AddFile(file);
+      sys.shell.links[file] = {c.program, "", "INI=Kallomere.ini"};
+    }
+    const std::string command = std::string("\"") + c.program + "\" \"%1\"";
+    for (const std::string prefix : {"", "Software\\Classes\\"}) {
+      RootKey root = prefix.empty() ? RootKey::ClassesRoot : RootKey::CurrentUser;
+      sys.registry.Set(root, prefix + ".usa", "", {fakes::ValueType::String, "UTSave"});
+      sys.registry.Set(root, prefix + "UTSave\\shell\\open\\command", "",
+                       {fakes::ValueType::String, command});
+    }
+    sys.dialogs.shown.clear();
+    sys.dialogs.answers = {platform::BoxAnswer::Yes};
+    EXPECT_EQ(Run(std::string("/remove /dir=\"") + c.dir + "\""), cli::kDone);
+    EXPECT_EQ(sys.fileSystem.FileExists(kDesktopLink), !c.taken);
+    EXPECT_EQ(sys.fileSystem.FileExists(kStartMenuLink), !c.taken);
+    EXPECT_EQ(ClassesDefault("UTSave\\shell\\open\\command"), c.taken ? "<absent>" : command);
+    const fakes::Value* own = sys.registry.Get(RootKey::CurrentUser, "Software\\Classes\\.usa", "");
+    EXPECT_EQ(own == nullptr, c.taken);
+    ASSERT_EQ(sys.dialogs.shown.size(), 2u);
+    const std::string& text = sys.dialogs.shown[1].text;
+    EXPECT_EQ(text.find("Kept, they start another game:\r\n" + std::string(kDesktopLink) + ": " +
+                        c.program) != std::string::npos,
+              !c.taken)
+        << text;
+    EXPECT_EQ(text.find("HKCU\\Software\\Classes\\.usa, HKCU\\Software\\Classes\\UTSave: " +
+                        std::string(c.program)) != std::string::npos,
+              !c.taken)
+        << text;
+  }
+}

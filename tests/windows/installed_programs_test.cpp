@@ -1,9 +1,11 @@
 // Installed like a program, as Wine's own list of installed programs sees
 // it: the entry after an install, removal started from the list as Windows
 // starts it (the question first), the quiet removal after the download
-// folder is gone, and an upgrade that leaves one entry and the new files.
+// folder is gone, an upgrade that leaves one entry and the new files, and
+// a removal from one game that leaves what starts another.
 #include "cli/exit_codes.h"
 #include "integration/installed/installed_record.h"
+#include "testing/driver/links.h"
 #include "tests/windows/journey_fixture.h"
 #include "ui/win32/message_box.h"
 
@@ -176,4 +178,43 @@ TEST_F(InstalledPrograms, AnUpgradeLeavesTheNewFilesAndOneEntry) {
   // Going back: refused without a window, its own exit code.
   EXPECT_EQ(Install("100"), static_cast<DWORD>(cli::kOlderVersion));
   EXPECT_EQ(Entry("DisplayVersion"), "101");
+}
+
+TEST_F(InstalledPrograms, RemovalFromOneGameLeavesTheShortcutsAndSavedGamesOfAnother) {
+  platform::win32::ComApartment com;
+  const std::string other = games / "Second UT";
+  driver::InstallStandInGame(other, true, false);
+  ASSERT_EQ(Install("100"), static_cast<DWORD>(cli::kDone));
+  // Installed into the other game last: the shortcuts and the saved games start it.
+  ASSERT_EQ(driver::RunWizard(program.path(), "/silent /dir=\"" + other + "\"", 60000).exitCode,
+            static_cast<DWORD>(cli::kDone));
+  const std::string otherExe = other + "\\system\\UnrealTournament.exe";
+  const std::string otherCommand = "\"" + otherExe + "\" \"%1\"";
+  ASSERT_EQ(driver::GetString(HKEY_CLASSES_ROOT, "UTSave\\shell\\open\\command", ""), otherCommand);
+
+  // Removed from the first game, as the list of installed programs does it.
+  Output(platform::win32::Widen(Entry("QuietUninstallString")));
+  EXPECT_FALSE(driver::FileExists(root + "\\System\\OstvaneDemo.u"));
+  EXPECT_TRUE(driver::FileExists(other + "\\System\\OstvaneDemo.u"));
+  driver::LinkFields expected{otherExe, other + "\\system\\", "INI=Kallomere.ini"};
+  for (const std::string& link : {DesktopLink(), MenuLink()}) {
+    SCOPED_TRACE(link);
+    ASSERT_TRUE(driver::FileExists(link));
+    EXPECT_EQ(driver::ReadLink(link).path, expected.path);
+  }
+  driver::KeepForLnkinfo(DesktopLink(), "desktop-other-game", expected);
+  EXPECT_EQ(driver::GetString(HKEY_CLASSES_ROOT, "UTSave\\shell\\open\\command", ""), otherCommand);
+  EXPECT_EQ(driver::GetString(HKEY_CLASSES_ROOT, ".usa", ""), "UTSave");
+  std::string listed = ListedPrograms();
+  EXPECT_EQ(listed.find(key), std::string::npos) << listed;
+  EXPECT_NE(listed.find(integration::InstalledKey(other)), std::string::npos) << listed;
+
+  // Removed from the other game, they start it: they go.
+  ASSERT_EQ(
+      driver::RunWizard(program.path(), "/remove /silent /dir=\"" + other + "\"", 60000).exitCode,
+      static_cast<DWORD>(cli::kDone));
+  EXPECT_FALSE(driver::FileExists(DesktopLink()));
+  EXPECT_FALSE(driver::FileExists(MenuLink()));
+  EXPECT_FALSE(driver::GetString(HKEY_CLASSES_ROOT, ".usa", "").has_value());
+  EXPECT_FALSE(driver::FileExists(other + "\\System\\OstvaneDemo.u"));
 }

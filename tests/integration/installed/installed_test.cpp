@@ -283,3 +283,68 @@ TEST_F(InstalledTest, GoingBackAVersionIsThePlayersChoice) {
                                                  : "Quellfront:Ostvane code 101");
   }
 }
+
+TEST_F(InstalledTest, RemovalGoesByTheRecordWhateverIsLeftOfTheGame) {
+  enum Left { kNoPrograms, kNoGameRecord, kFileInUse, kFolderGone, kParentGone };
+  struct Case {
+    const char* name;
+    Left left;
+    const char* dir;
+    int exitCode;
+    bool listed;       // the entry and the own record stay
+    const char* said;  // in the report
+  } cases[] = {
+      {"the game's programs gone, the mod's files there", kNoPrograms, "C:\\Games\\UT", cli::kDone,
+       false, "\r\nC:\\Games\\UT\\System\\OstvaneDemo.u"},
+      {"its System folder named", kNoPrograms, "C:\\Games\\UT\\System", cli::kDone, false,
+       "\r\nC:\\Games\\UT\\System\\OstvaneDemo.u"},
+      {"the game's own record gone too", kNoGameRecord, "C:\\Games\\UT", cli::kDone, false,
+       "\r\nC:\\Games\\UT\\System\\OstvaneDemo.u"},
+      {"a file that cannot be removed", kFileInUse, "C:\\Games\\UT", cli::kTaskFailed, true,
+       "The entry among the installed programs stays, so that the removal can be run again."},
+      {"the folder gone entirely", kFolderGone, "C:\\Games\\UT", cli::kDone, false,
+       "C:\\Games\\UT is no longer there: nothing was left in it to remove."},
+      {"the folder out of reach", kParentGone, "C:\\Games\\UT", cli::kTaskFailed, true,
+       "C:\\Games\\UT: it cannot be reached"},
+  };
+  auto erase = [&](const std::string& folder) {
+    for (const auto& [file, content] : sys.fileSystem.FilesBelow(folder))
+      sys.fileSystem.RemoveFile(file);
+    sys.fileSystem.RemoveFolder(folder);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys.fileSystem.filesInUse.clear();
+    erase("C:\\Games");
+    InstallGame(kGame);
+    sys.fileSystem.AddFile(std::string(kGame) + "\\System\\UnrealTournament.ini",
+                           "[Engine.GameEngine]\r\nServerPackages=Botpack\r\n");
+    ASSERT_EQ(Install(Version("100")), cli::kDone);
+    // What the player's half-deleting or moving left.
+    if (c.left == kFolderGone) erase(kGame);
+    if (c.left == kParentGone) erase("C:\\Games");
+    if (c.left != kFolderGone && c.left != kParentGone)
+      for (const char* exe : {"System\\UnrealTournament.exe", "System\\Unreal.exe"})
+        sys.fileSystem.RemoveFile(std::string(kGame) + "\\" + exe);
+    if (c.left == kNoGameRecord)
+      sys.fileSystem.RemoveFile(std::string(kGame) + "\\System\\Manifest.ini");
+    if (c.left == kFileInUse) sys.fileSystem.filesInUse = {"OST-Kallomere.unr"};
+
+    sys.dialogs.shown.clear();
+    sys.dialogs.answers = {platform::BoxAnswer::Yes};
+    EXPECT_EQ(Run(std::string("/remove /dir=\"") + c.dir + "\""), c.exitCode);
+    ASSERT_EQ(sys.dialogs.shown.size(), 2u);
+    const std::string& text = sys.dialogs.shown[1].text;
+    EXPECT_NE(text.find(c.said), std::string::npos) << text;
+    EXPECT_EQ(sys.registry.HasKey(RootKey::CurrentUser, EntryKey()), c.listed);
+    EXPECT_EQ(integration::ReadInstalled(sys.fileSystem, kPrograms).size(), c.listed ? 1u : 0u);
+    if (c.left == kFolderGone || c.left == kParentGone) continue;
+    for (const char* file :
+         {"System\\OstvaneDemo.u", "Maps\\OST-Kallomere.unr", "System\\Kallomere.ini"})
+      EXPECT_EQ(Exists(file), c.listed) << file;
+    EXPECT_EQ(
+        File("System\\UnrealTournament.ini"),
+        c.listed ? "[Engine.GameEngine]\r\nServerPackages=Botpack\r\nServerPackages=OstvaneDemo\r\n"
+                 : "[Engine.GameEngine]\r\nServerPackages=Botpack\r\n");
+  }
+}
