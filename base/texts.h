@@ -142,6 +142,7 @@ enum class TextId : unsigned char {
   CannotBeCopied,
   OutsideTheGame,
   ThroughALink,  // %1 the link
+  RecordNamesAnother,  // %1 the folder the record names
   NoProgramsFolder,
   CreateFolder,  // %1 the folder
   CopyTo,        // %1 the file

@@ -171,14 +171,18 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
   // mod's files, and only the record tells which.
   auto game = FindGame(line, services);
   std::optional<integration::InstalledGame> recorded;
+  std::string recordedFor;  // the folder asked for that the record is of
+  auto lookUp = [&](const std::string& folder) {
+    recorded = integration::RecordedGame(fs, services.shell, folder);
+    if (recorded) recordedFor = folder;
+  };
   if (game) {
-    recorded = integration::RecordedGame(fs, services.shell, game->gameDir);
+    lookUp(game->gameDir);
   } else if (line.hasDir) {
     // The game's root, or a folder in it (its System folder, as page 2 accepts).
-    recorded = integration::RecordedGame(fs, services.shell, line.dir);
+    lookUp(line.dir);
     std::string parent = base::TextBeforeLastBackslash(line.dir);
-    if (!recorded && !parent.empty() && !base::IsDriveRoot(parent + "\\"))
-      recorded = integration::RecordedGame(fs, services.shell, parent);
+    if (!recorded && !parent.empty() && !base::IsDriveRoot(parent + "\\")) lookUp(parent);
   }
   if (!game && recorded)
     log.Write("no game's programs in \"" + recorded->gameDir +
@@ -223,7 +227,7 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
           TextId::ReasonOf, {recorded->gameDir, base::English(TextId::NotReachable)}));
     }
   } else if (recorded) {
-    package = integration::RemoveRecordedPackage(fs, *recorded, log);
+    package = integration::RemoveRecordedPackage(fs, *recorded, recordedFor, log);
   } else if (game) {
     package = integration::RemoveInstalledPackage(fs, game->gameDir, log);
   } else {

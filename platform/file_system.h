@@ -63,6 +63,12 @@ class FileSystem {
   // Renames a file within its volume; false when `to` exists, the file is
   // in use, or the rename is refused.
   virtual bool RenameFile(const std::string& from, const std::string& to, std::string& why) = 0;
+  // Whether `path` may be reached at all: always, but through a root
+  // (platform/root.h), which refuses names that leave it.
+  virtual bool MayReach(const std::string& path) const {
+    (void)path;
+    return true;
+  }
   // Whether `path` itself (a file or a folder) is a link of any kind: a
   // junction, a symbolic link, a mount point (a reparse point); false when
   // it is not there.

@@ -67,6 +67,7 @@ bool Root::FolderExists(const std::string& path) const {
 }
 
 bool Root::FileExists(const std::string& path) const {
+  if (ReadableOutside(path)) return fs_.FileExists(path);
   std::string full = Quiet(path);
   return !full.empty() && fs_.FileExists(full);
 }
@@ -92,15 +93,22 @@ bool Root::RemoveEmptyFolder(const std::string& path) {
   return !full.empty() && fs_.RemoveEmptyFolder(full);
 }
 
-std::unique_ptr<base::InputFile> Root::OpenForReading(const std::string& path, std::string& why) {
+bool Root::ReadableOutside(const std::string& path) const {
+  const std::string root = base::FoldedName(folder_);
+  const std::string folded = base::FoldedName(path);
+  if (!base::DriveLetter(path) && path.rfind("\\\\", 0) != 0) return false;  // a relative name
+  if (folded == root || folded.rfind(root + (root.back() == '\\' ? "" : "\\"), 0) == 0)
+    return false;
+  if (followLinks_) return true;
+  for (const std::string& file : readable_)
+    if (base::EqualNoCase(file, path)) return true;
+  return false;
+}
+
+std::unique_ptr<base::InputFile> Root::OpenForReading(const std::string& path,
+                                                      std::string& why) {
   // What the player may read anyway, or the package beside the program.
-  bool outside = base::FoldedName(path).rfind(base::FoldedName(folder_) + "\\", 0) != 0 &&
-                 base::DriveLetter(path);
-  if (outside) {
-    for (const std::string& file : readable_)
-      if (base::EqualNoCase(file, path)) return fs_.OpenForReading(path, why);
-    if (followLinks_) return fs_.OpenForReading(path, why);
-  }
+  if (ReadableOutside(path)) return fs_.OpenForReading(path, why);
   std::string full = Reach(path, why);
   if (full.empty()) return nullptr;
   return fs_.OpenForReading(full, why);

@@ -32,6 +32,7 @@ class Root : public FileSystem {
   // not be reached.
   std::string Inside(const std::string& name, std::string& why) const;
 
+  bool MayReach(const std::string& path) const override { return !Quiet(path).empty(); }
   bool FolderExists(const std::string& path) const override;
   bool FileExists(const std::string& path) const override;
   void SetWorkingFolder(const std::string& path) override;
@@ -57,6 +58,8 @@ class Root : public FileSystem {
   // The root itself counts as inside for looking at it (`self`).
   std::string Reach(const std::string& name, std::string& why, bool self = false) const;
   std::string Quiet(const std::string& name, bool self = false) const;
+  // A full path outside the root that may still be looked at and read.
+  bool ReadableOutside(const std::string& path) const;
 
   FileSystem& fs_;
   Log& log_;

@@ -159,6 +159,7 @@ const char kTexts[] =
     "it cannot be copied\0"
     "it is outside the game's folder\0"
     "it is reached through a link, %1, which this run does not follow\0"
+    "this program's record of it names another folder, %1\0"
     "the user's programs folder is unknown\0"
     "create folder \"%1\"\0"
     "copy \"%1\"\0"

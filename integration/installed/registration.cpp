@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "base/texts.h"
 #include "integration/installed/uninstall_entry.h"
+#include "integration/package/delivery.h"
 #include "integration/package/journal.h"
 #include "platform/errors.h"
 
@@ -65,7 +66,12 @@ std::optional<InstalledGame> RecordedGame(platform::FileSystem& fs, platform::Sh
                                           const std::string& gameDir) {
   std::string folder = UninstallerFolder(shell);
   if (folder.empty()) return std::nullopt;
-  return FindInstalled(ReadInstalled(fs, folder), InstalledKey(gameDir));
+  std::optional<InstalledGame> game =
+      FindInstalled(ReadInstalled(fs, folder), InstalledKey(gameDir));
+  // Found by the folder's key, it must also name that folder: a record
+  // another program wrote may name any, and the record is no destination.
+  if (game && !SameFolder(game->gameDir, gameDir)) return std::nullopt;
+  return game;
 }
 
 std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,

@@ -60,20 +60,22 @@ std::string InstallerGameFolder(platform::Registry& registry, platform::FileSyst
 PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& registry,
                             platform::Shell& shell, const gamefolder::GameLocation& game,
                             platform::Log& log, const KeepGoing& keepGoing,
-                            const std::function<void()>& waiting) {
+                            const std::function<void()>& waiting, bool elevated) {
   PreparedDelivery prepared;
   prepared.game = game;
+  prepared.elevated = elevated;
+  platform::Root root = GameRoot(fs, log, game.gameDir, elevated);
   auto done = [&](DeliveryOutcome outcome, std::string message) {
     prepared.result = {outcome, std::move(message)};
     return std::move(prepared);
   };
-  prepared.lock = LockGame(fs, game.gameDir, log, waiting, keepGoing);
+  prepared.lock = LockGame(root, game.gameDir, log, waiting, keepGoing);
   if (keepGoing && !keepGoing()) return done(DeliveryOutcome::Stopped, "");
   if (!prepared.lock.refusal.empty())
     return done(prepared.lock.busy ? DeliveryOutcome::Busy : DeliveryOutcome::Failed,
                 prepared.lock.refusal);
   // Before anything else, and before the game's own installer works there.
-  prepared.recovery = RecoverInterruptedWork(fs, game.gameDir, log);
+  prepared.recovery = RecoverInterruptedWork(root, game.gameDir, log);
   if (prepared.recovery.outcome == Recovery::Outcome::Failed)
     return done(DeliveryOutcome::Failed, prepared.recovery.message);
   std::string path = fs.ProgramFolder() + kPackageName;
@@ -88,7 +90,7 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
     std::string bytes, why;
     base::DecodedText text;
     const PackagePlan& plan = prepared.opened.plan;
-    if (ReadSmallFile(fs, base::JoinPath(game.gameDir, kRecordName), bytes, why) &&
+    if (ReadSmallFile(root, base::JoinPath(game.gameDir, kRecordName), bytes, why) &&
         base::DecodeText(bytes, text, why)) {
       std::string installed = base::IniDocument::Parse(text.text).Value(plan.product, "Version");
       if (OlderVersion(plan.version, installed)) {
@@ -141,8 +143,9 @@ Delivery InstallPrepared(platform::FileSystem& fs, platform::Shell& shell,
                          platform::Log& log, const InstallProgress& progress) {
   const std::string& gameDir = prepared.game.gameDir;
   std::optional<InstalledGame> previous = RecordedGame(fs, shell, gameDir);
-  InstallResult installed =
-      InstallPackage(fs, prepared.opened, gameDir, log, progress, previous ? &*previous : nullptr);
+  platform::Root root = GameRoot(fs, log, gameDir, prepared.elevated);
+  InstallResult installed = InstallPackage(root, prepared.opened, gameDir, log, progress,
+                                           previous ? &*previous : nullptr);
   if (installed.ok) {
     Delivery delivery{
         DeliveryOutcome::Installed, "",

@@ -7,6 +7,7 @@
 
 #include "gamefolder/game_location.h"
 #include "integration/package/game_lock.h"
+#include "integration/package/game_root.h"
 #include "integration/package/install.h"
 #include "integration/package/plan.h"
 #include "integration/package/recovery.h"
@@ -66,8 +67,11 @@ struct PreparedDelivery {
   // The version the game's record has of the product, when the package's
   // is older: going back is the player's choice.
   std::string newerInstalled;
+  // An elevated run: it goes through no link below the game (GameRoot).
+  bool elevated = false;
 };
-// Takes the game's lock (while another program holds it, calls `waiting`
+
+// Reaches into the game only through GameRoot. Takes the game's lock (while another program holds it, calls `waiting`
 // and waits a while; still held then, the outcome is Busy), puts right what
 // an interrupted earlier run left in the game (a recovery that fails ends it
 // there), then reads and checks the package and chooses the road; writes
@@ -76,7 +80,8 @@ struct PreparedDelivery {
 PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& registry,
                             platform::Shell& shell, const gamefolder::GameLocation& game,
                             platform::Log& log, const KeepGoing& keepGoing = nullptr,
-                            const std::function<void()>& waiting = nullptr);
+                            const std::function<void()>& waiting = nullptr,
+                            bool elevated = false);
 // The shell's road: the package handed on (from the window's thread).
 Delivery HandOn(platform::FileSystem& fs, platform::Shell& shell,
                 const gamefolder::GameLocation& game, platform::Log& log);

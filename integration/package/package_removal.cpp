@@ -1,5 +1,7 @@
 #include "integration/package/package_removal.h"
 #include "integration/package/game_lock.h"
+#include "integration/package/delivery.h"
+#include "integration/package/game_root.h"
 #include "integration/package/ini_lines.h"
 
 #include <algorithm>
@@ -51,7 +53,9 @@ namespace {
 struct RemovalSource {
   std::string product;
   // Empty when nothing can tell: then nothing is removed.
-  std::function<bool(const std::string& path, const std::string& full)> unchanged;
+  // Asked through the game's root.
+  std::function<bool(platform::FileSystem& game, const std::string& path, const std::string& full)>
+      unchanged;
   std::vector<InstalledIniLine> iniLines;
   // The files this program's own record names: they go by it where the
   // game's record no longer lists them.
@@ -60,9 +64,11 @@ struct RemovalSource {
   std::uint32_t packageCrc = 0;
 };
 
-PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDir,
-                             const RemovalSource& source, platform::Log& log) {
+PackageRemoval RemovePackage(platform::FileSystem& system, const std::string& gameDir,
+                             const RemovalSource& source, platform::Log& log, bool elevated) {
   PackageRemoval report;
+  // Everything below goes through the game's root.
+  platform::Root fs = GameRoot(system, log, gameDir, elevated);
   // One change at a time in the game, the recovery included.
   GameLock lock = LockGame(fs, gameDir, log);
   if (!lock.refusal.empty()) {
@@ -131,7 +137,7 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
       dropCount();
       continue;
     }
-    if (!source.unchanged(path, target)) {
+    if (!source.unchanged(fs, path, target)) {
       log.Write("keep \"" + target + "\": changed since it was installed");
       report.keptChanged.push_back(base::English(base::TextId::ChangedSinceInstall, {target}));
       stay.push_back(path);
@@ -158,7 +164,7 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
       log.Write("keep \"" + target + "\": not listed for " + product + ", and counted");
       continue;
     }
-    if (!source.unchanged(path, target)) {
+    if (!source.unchanged(fs, path, target)) {
       log.Write("keep \"" + target + "\": changed since it was installed");
       report.keptChanged.push_back(base::English(base::TextId::ChangedSinceInstall, {target}));
       continue;
@@ -239,7 +245,7 @@ PackageRemoval RemovePackage(platform::FileSystem& fs, const std::string& gameDi
 }  // namespace
 
 PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::string& gameDir,
-                                      platform::Log& log) {
+                                      platform::Log& log, bool elevated) {
   OpenedPackage opened;
   std::string package = fs.ProgramFolder() + kPackageName;
   bool comparable = fs.FileExists(package) && OpenPackage(fs, package, opened, log).empty();
@@ -248,25 +254,39 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
   source.packagePath = opened.path;
   source.packageCrc = opened.package.crc;
   if (comparable)
-    source.unchanged = [&](const std::string& path, const std::string& full) {
+    source.unchanged = [&](platform::FileSystem& game, const std::string& path,
+                           const std::string& full) {
       const base::UmodEntry* entry = opened.package.Find(path);
-      return entry && SameContent(fs, full, opened, *entry);
+      return entry && SameContent(game, full, opened, *entry);
     };
-  return RemovePackage(fs, gameDir, source, log);
+  return RemovePackage(fs, gameDir, source, log, elevated);
 }
 
 PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGame& installed,
-                                     platform::Log& log) {
+                                     const std::string& gameDir, platform::Log& log,
+                                     bool elevated) {
+  // The record says what was installed, never where to go: a record another
+  // program wrote may name any folder.
+  if (!SameFolder(installed.gameDir, gameDir)) {
+    log.Write("the record of \"" + gameDir + "\" names \"" + installed.gameDir +
+              "\": not used");
+    PackageRemoval refused;
+    refused.failed.push_back(base::English(
+        base::TextId::ReasonOf,
+        {gameDir, base::English(base::TextId::RecordNamesAnother, {installed.gameDir})}));
+    return refused;
+  }
   RemovalSource source;
   source.product = installed.product;
   source.iniLines = installed.iniLines;
   for (const InstalledFile& file : installed.files) source.recordedFiles.push_back(file.path);
-  source.unchanged = [&](const std::string& path, const std::string& full) {
+  source.unchanged = [&](platform::FileSystem& game, const std::string& path,
+                         const std::string& full) {
     for (const InstalledFile& file : installed.files)
-      if (base::EqualNoCase(file.path, path)) return FileHolds(fs, full, file.size, file.crc);
+      if (base::EqualNoCase(file.path, path)) return FileHolds(game, full, file.size, file.crc);
     return false;  // not installed by this program: not ours to judge
   };
-  return RemovePackage(fs, installed.gameDir, source, log);
+  return RemovePackage(fs, gameDir, source, log, elevated);
 }
 
 }  // namespace integration

@@ -20,7 +20,8 @@ struct PackageRemoval {
   bool busy = false;      // another program was changing the game: nothing was done
 };
 
-// Holds the game's lock throughout (game_lock.h). First puts right what an
+// Reaches into the game only through its root (game_root.h); an elevated
+// run goes through no link below it. Holds the game's lock throughout (game_lock.h). First puts right what an
 // interrupted earlier run left. Then each file the
 // record lists for the product is counted down in [RefCounts] (a file
 // another product counts too stays); at zero it is removed when its content
@@ -29,14 +30,17 @@ struct PackageRemoval {
 // what was removed; the game's own entries stay as they were. Without the
 // package to compare with, nothing is removed.
 PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::string& gameDir,
-                                      platform::Log& log);
+                                      platform::Log& log, bool elevated = false);
 
 // The same by this program's own record of the install: no package needed.
 // A file is ours while it holds the size and CRC recorded; the ini lines
 // the install changed are taken back while they are still as it left them.
 // A file of that record the game's record no longer lists (lost with a
 // half-deleted game) goes by it too, while no other product counts it.
+// It removes from `gameDir`, the folder asked for, and only when the record
+// is of that folder: the record is no destination.
 PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGame& installed,
-                                     platform::Log& log);
+                                     const std::string& gameDir, platform::Log& log,
+                                     bool elevated = false);
 
 }  // namespace integration

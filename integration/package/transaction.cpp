@@ -259,6 +259,10 @@ bool Transaction::Begin() {
   std::string journalPath = Full(kJournalName);
   if (fs_.FileExists(journalPath))
     return Fail(journalPath, base::English(base::TextId::JournalStillThere));
+  // Every name of the change may be reached, or none is touched.
+  for (const JournalEntry& entry : journal_.entries)
+    if (!fs_.MayReach(Full(entry.path)))
+      return Fail(Full(entry.path), base::English(base::TextId::OutsideTheGame));
   for (JournalEntry& entry : journal_.entries) {
     std::string full = Full(entry.path);
     // Kept aside by an earlier run that had no journal: maybe the only copy.

@@ -204,7 +204,7 @@ std::vector<Scenario> Scenarios() {
        [](fakes::MemoryFileSystem& fs) {
          const integration::InstalledGame installed = recordedBefore;
          fakes::RecordingLog log;
-         integration::RemoveRecordedPackage(fs, installed, log);
+         integration::RemoveRecordedPackage(fs, installed, kGame, log);
        }},
       // Read-only: the player's protected ini, and the mod's files as a CD
       // leaves them; the removal takes them as any other.
@@ -219,7 +219,7 @@ std::vector<Scenario> Scenarios() {
        [](fakes::MemoryFileSystem& fs) {
          const integration::InstalledGame installed = recordedBefore;
          fakes::RecordingLog log;
-         integration::RemoveRecordedPackage(fs, installed, log);
+         integration::RemoveRecordedPackage(fs, installed, kGame, log);
        },
        [](const Snapshot& after) {
          EXPECT_EQ(after.files.count("c:\\games\\ut\\system\\ostvanedemo.u"), 0u);
