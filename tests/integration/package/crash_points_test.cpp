@@ -244,3 +244,68 @@ TEST(CrashPoints, ARecoveryCutOffInTurnIsPutRightByTheNextRun) {
     }
   }
 }
+
+namespace {
+
+// A package of 30,000 small files whose names are long enough that its
+// commit (names, sizes and CRCs) passes 4 MiB while its journal does not.
+// (A kilobyte each: the install's copy slows with the files one chunk holds.)
+std::string LargePackage() {
+  auto files = testsupport::DemoPackageFiles();
+  std::string lines;
+  for (int i = 0; i < 30000; ++i) {
+    std::string number = std::to_string(100000 + i).substr(1);
+    std::string path = "Textures\\Ostvane Demo\\Set " + number.substr(0, 2) + "\\Texture " + number;
+    path += std::string(116 - path.size(), 'x') + ".utx";
+    files.push_back({path, "texture " + number + std::string(986, static_cast<char>(i))});
+    lines += "File=(Src=" + path + ")\r\n";
+  }
+  for (auto& file : files)
+    if (file.name == "System\\Manifest.ini") file.content += lines;
+  return testsupport::WriteUmod(files);
+}
+
+}  // namespace
+
+TEST(CrashPoints, APackageOfThirtyThousandFilesCutOffAmongItsRenamesIsPutRight) {
+  fakes::MemoryFileSystem start = Game();
+  start.AddFile("C:\\Setup\\Large\\OstvaneDemo.umod", LargePackage());
+  start.SettleWrites();
+  const Snapshot before = Take(start);
+  // One run, its renames of the game's files (not of the journal's own)
+  // counted: the disk as it stands when rename `cut` is asked for is the
+  // disk of a run cut off there, since nothing after a cut changes it.
+  // Halfway through, and at the last (the record's, after its old copy
+  // went aside); a cut before any rename is the small package's test.
+  const int kCuts[] = {15010, 30007};
+  std::map<int, fakes::MemoryFileSystem> cutOff;
+  fakes::MemoryFileSystem whole = start;
+  int renames = 0;
+  whole.refuseRename = [&](const std::string& from, const std::string&) {
+    if (from.find("installostvane") != std::string::npos) return std::string();
+    ++renames;
+    for (int cut : kCuts)
+      if (renames == cut) cutOff.emplace(cut, whole);
+    return std::string();
+  };
+  ASSERT_TRUE(Install(whole, "C:\\Setup\\Large\\OstvaneDemo.umod"));
+  const Snapshot after = Take(whole);
+  ASSERT_EQ(renames, 30007);  // the last cut is the last rename
+
+  for (auto& [cut, interrupted] : cutOff) {
+    for (bool powerCut : {false, true}) {
+      SCOPED_TRACE((powerCut ? "power cut at rename " : "killed at rename ") + std::to_string(cut));
+      fakes::MemoryFileSystem fs = interrupted;
+      fs.refuseRename = nullptr;
+      if (powerCut) fs.LoseUnflushedWrites();
+      fakes::RecordingLog log;
+      integration::Recovery recovery = integration::RecoverInterruptedWork(fs, kGame, log);
+      ASSERT_NE(recovery.outcome, Outcome::Failed) << recovery.message;
+      const Snapshot now = Take(fs);
+      const bool asBefore = now == before, asAfter = now == after;
+      EXPECT_TRUE(asBefore || asAfter) << now.files.size() << " files";
+      EXPECT_EQ(recovery.outcome, asAfter ? Outcome::Completed : Outcome::RolledBack);
+      EXPECT_EQ(integration::RecoverInterruptedWork(fs, kGame, log).outcome, Outcome::Nothing);
+    }
+  }
+}
