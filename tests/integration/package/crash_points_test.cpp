@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "base/ini_document.h"
+#include "base/umod_crc.h"
 #include "integration/installed/installed_record.h"
 #include "integration/package/install.h"
 #include "integration/package/package_removal.h"
 #include "integration/package/recovery.h"
+#include "integration/package/transaction.h"
 #include "testing/support/umod_writer.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/recording_log.h"
@@ -307,5 +309,54 @@ TEST(CrashPoints, APackageOfThirtyThousandFilesCutOffAmongItsRenamesIsPutRight) 
       EXPECT_EQ(recovery.outcome, asAfter ? Outcome::Completed : Outcome::RolledBack);
       EXPECT_EQ(integration::RecoverInterruptedWork(fs, kGame, log).outcome, Outcome::Nothing);
     }
+  }
+}
+
+TEST(CrashPoints, ANewFileWhoseTemporaryIsLostIsNotTakenAsInPlace) {
+  // The install: the player's ini file's new content is taken away (a
+  // virus scanner, say) once the commit is written. The old file still
+  // stands in its place; the change must not be reported done over it.
+  fakes::MemoryFileSystem fs = Game();
+  const Snapshot before = Take(fs);
+  const std::string ini = std::string(kGame) + "\\System\\UnrealTournament.ini";
+  fs.refuseRename = [&](const std::string& from, const std::string&) {
+    if (from.find("installostvane.commit") != std::string::npos)
+      fs.RemoveFile(ini + ".ostvane-new");
+    return std::string();
+  };
+  EXPECT_FALSE(Install(fs, kPackage));
+  fs.refuseRename = nullptr;
+  EXPECT_EQ(Take(fs), before);
+
+  // Put right from a commit alone: in place only when it holds the
+  // committed bytes.
+  struct Case {
+    const char* name;
+    const char* inPlace;
+    bool done;
+  } cases[] = {
+      {"the old content stands there", "the old content", false},
+      {"the new content stands there, of another size", "the new content!", false},
+      {"the new content stands there", "the new content", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::MemoryFileSystem game = Game();
+    const std::string file = std::string(kGame) + "\\System\\Kallomere.ini";
+    game.AddFile(file, c.inPlace);
+    integration::Journal journal;
+    journal.operation = "install";
+    journal.committed = true;
+    integration::JournalEntry entry;
+    entry.path = "System\\Kallomere.ini";
+    entry.size = 15;
+    entry.crc = ~integration::ContentCrc(base::kUmodCrcStart, "the new content", 15);
+    journal.entries.push_back(entry);
+    fakes::RecordingLog log;
+    std::string failure;
+    EXPECT_EQ(integration::RollForward(game, kGame, journal, log, failure), c.done) << failure;
+    EXPECT_EQ(game.Content(file), c.inPlace);
+    // Not done: nothing marks it so either.
+    EXPECT_FALSE(!c.done && game.FileExists(std::string(kGame) + "\\System\\InstallOstvane.done"));
   }
 }
