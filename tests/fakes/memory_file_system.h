@@ -28,6 +28,8 @@ class MemoryFileSystem : public platform::FileSystem {
   // Writing a file whose name ends so fails with `why` (a full disk, a
   // refusal); renaming a file whose name ends so fails as a file in use does.
   std::map<std::string, std::string> writeFaults;
+  // Opening a file whose name ends so for reading fails with `why`.
+  std::map<std::string, std::string> readFaults;
   std::set<std::string> filesInUse;
   // Renames refused one by one: the system's words, or empty to let it be.
   std::function<std::string(const std::string& from, const std::string& to)> refuseRename;
