@@ -1,5 +1,7 @@
 // Putting right an interrupted run from a journal of any bytes: it must end,
-// and change nothing outside the game's folder.
+// and change nothing outside the game's folder. The bytes read in chunks of
+// any size say what they say read at once, and what is read is written
+// back as a journal that reads the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +28,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   fs.AddFile(std::string("C:\\Games\\UT\\") + names[data[0] % 4], bytes);
   if (data[0] & 4) fs.AddFile(std::string("C:\\Games\\UT\\") + integration::kJournalName, bytes);
+  std::string why, whyChunked;
+  integration::Journal whole, chunked;
+  auto file = fs.OpenForReading("C:\\Games\\UT\\" + std::string(names[data[0] % 4]), why);
+  if (!file) std::abort();
+  bool read = integration::ReadJournalText(bytes, whole, why);
+  if (read != integration::ReadJournal(*file, chunked, whyChunked, 1 + data[0] / 8) ||
+      (!read && why != whyChunked))
+    std::abort();
+  if (read) {
+    std::string text = integration::JournalText(whole, whole.committed);
+    integration::Journal again;
+    if (text != integration::JournalText(chunked, chunked.committed) ||
+        !integration::ReadJournalText(text, again, why) ||
+        integration::JournalText(again, again.committed) != text)
+      std::abort();
+  }
   const auto outside = fs.FilesBelow("C:\\Setup");
   platform::NullLog log;
   integration::RecoverInterruptedWork(fs, "C:\\Games\\UT", log);
