@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/umod_crc.h"
 #include "integration/package/journal.h"
 #include "integration/package/recovery.h"
 #include "platform/log.h"
@@ -26,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* names[] = {integration::kJournalName, integration::kCommitName,
                          integration::kUndoName, integration::kDoneName};
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  // Sealed with its right sum, the lines themselves are read.
+  if (data[0] & 8)
+    bytes +=
+        "end\t" +
+        std::to_string(~integration::ContentCrc(base::kUmodCrcStart, bytes.data(), bytes.size())) +
+        "\n";
   fs.AddFile(std::string("C:\\Games\\UT\\") + names[data[0] % 4], bytes);
   if (data[0] & 4) fs.AddFile(std::string("C:\\Games\\UT\\") + integration::kJournalName, bytes);
   std::string why, whyChunked;
@@ -33,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto file = fs.OpenForReading("C:\\Games\\UT\\" + std::string(names[data[0] % 4]), why);
   if (!file) std::abort();
   bool read = integration::ReadJournalText(bytes, whole, why);
-  if (read != integration::ReadJournal(*file, chunked, whyChunked, 1 + data[0] / 8) ||
+  if (read != integration::ReadJournal(*file, chunked, whyChunked, 1 + data[0] / 16) ||
       (!read && why != whyChunked))
     std::abort();
   if (read) {
