@@ -86,7 +86,7 @@ bool ShortNameAlias(const std::string& part) {
 
 bool SafeRelativeName(const std::string& name, std::string& path) {
   path.clear();
-  if (name.empty() || name.size() > 240) return false;
+  if (name.empty() || name.size() > kUmodMaxPathLength) return false;
   std::size_t start = 0;
   for (;;) {
     std::size_t end = name.find_first_of("\\/", start);

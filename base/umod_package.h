@@ -58,6 +58,8 @@ inline constexpr std::uint32_t kUmodMagic = 0x9FE3C5A3u;
 inline constexpr std::size_t kUmodTrailerSize = 20;
 inline constexpr std::uint32_t kUmodMaxEntries = 65536;
 inline constexpr std::uint32_t kUmodMaxNameLength = 1024;
+// The longest path below the game's folder a name may become.
+inline constexpr std::size_t kUmodMaxPathLength = 240;
 inline constexpr std::uint64_t kUmodMaxDirectorySize = 8u << 20;
 
 // Reads and checks the whole package: trailer, CRC over every byte before

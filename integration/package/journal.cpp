@@ -5,16 +5,124 @@
 #include "base/umod_crc.h"
 #include "base/umod_package.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace integration {
 
 namespace {
 
-constexpr std::size_t kMaxEntries = 70000;  // a package's files, its ini files and its record
+using Kind = JournalEntry::Kind;
+
+// The lines of a journal, checked one by one in the order they are written:
+// the first line, operation, product, package, the folders, the entries.
+class JournalLines {
+ public:
+  explicit JournalLines(Journal& journal) : journal_(journal) {}
+
+  // False, with the reason, for a line not understood where it stands.
+  bool Take(const std::string& line, std::string& why) {
+    std::vector<std::string> f = base::SplitTabs(line);
+    if (next_ == Stage::First) {
+      journal_.committed = f.size() == 1 && f[0] == "InstallOstvane commit 1";
+      if (!journal_.committed && !(f.size() == 1 && f[0] == "InstallOstvane journal 1"))
+        return Refuse(base::TextId::NotOurJournal, why);
+      next_ = Stage::Operation;
+      return true;
+    }
+    std::uint64_t a = 0, b = 0;
+    if (next_ == Stage::Operation) {
+      if (!(f.size() == 2 && f[0] == "operation" && (f[1] == "install" || f[1] == "remove")))
+        return Refuse(base::TextId::NoOperation, why);
+      journal_.operation = f[1];
+      next_ = Stage::Product;
+    } else if (next_ == Stage::Product) {
+      if (!(f.size() == 2 && f[0] == "product" && f[1].size() <= kMaxJournalText))
+        return Refuse(base::TextId::LineNotUnderstood, why);
+      journal_.product = f[1];
+      next_ = Stage::Package;
+    } else if (next_ == Stage::Package) {
+      if (!(f.size() == 3 && f[0] == "package" && f[1].size() <= kMaxJournalText &&
+            base::ParseDecimal(f[2], a) && a <= 0xFFFFFFFFu))
+        return Refuse(base::TextId::LineNotUnderstood, why);
+      journal_.packagePath = f[1];
+      journal_.packageCrc = static_cast<std::uint32_t>(a);
+      next_ = Stage::Folders;
+    } else if (next_ == Stage::Folders && f.size() == 2 && f[0] == "folder") {
+      if (!base::IsSafeRelativePath(f[1]) || journal_.newFolders.size() >= kMaxJournalFolders)
+        return Refuse(base::TextId::LineNotUnderstood, why);
+      journal_.newFolders.push_back(f[1]);
+    } else {
+      next_ = Stage::Entries;
+      if (!(f.size() >= 3 && (f[0] == "replace" || f[0] == "remove") &&
+            base::IsSafeRelativePath(f[1]) && (f[2] == "existed" || f[2] == "new") &&
+            journal_.entries.size() < kMaxJournalEntries))
+        return Refuse(base::TextId::LineNotUnderstood, why);
+      JournalEntry entry;
+      entry.kind = f[0] == "replace" ? Kind::Replace : Kind::Remove;
+      entry.path = f[1];
+      entry.existed = f[2] == "existed";
+      bool sized = journal_.committed && entry.kind == Kind::Replace;
+      if (f.size() != (sized ? 5u : 3u) ||
+          (sized &&
+           !(base::ParseDecimal(f[3], a) && base::ParseDecimal(f[4], b) && b <= 0xFFFFFFFFu)))
+        return Refuse(base::TextId::LineNotUnderstood, why);
+      entry.size = a;
+      entry.crc = static_cast<std::uint32_t>(b);
+      journal_.entries.push_back(std::move(entry));
+    }
+    return true;
+  }
+
+  // After the last line: false, with the reason, when the first ones are missing.
+  bool Done(std::string& why) const {
+    if (next_ == Stage::First) return Refuse(base::TextId::NotOurJournal, why);
+    if (next_ == Stage::Operation) return Refuse(base::TextId::NoOperation, why);
+    if (next_ < Stage::Folders) return Refuse(base::TextId::LineNotUnderstood, why);
+    return true;
+  }
+
+ private:
+  enum class Stage { First, Operation, Product, Package, Folders, Entries };
+  static bool Refuse(base::TextId text, std::string& why) {
+    why = base::English(text);
+    return false;
+  }
+  Journal& journal_;
+  Stage next_ = Stage::First;
+};
+
+// Bytes in memory, read as a file is.
+class TextInput : public base::InputFile {
+ public:
+  explicit TextInput(const std::string& text) : text_(text) {}
+  std::uint64_t Size() const override { return text_.size(); }
+  bool ReadAt(std::uint64_t offset, void* data, std::size_t size) override {
+    if (offset > text_.size() || size > text_.size() - offset) return false;
+    text_.copy(static_cast<char*>(data), size, static_cast<std::size_t>(offset));
+    return true;
+  }
+
+ private:
+  const std::string& text_;
+};
 
 }  // namespace
 
 std::uint32_t ContentCrc(std::uint32_t sum, const void* data, std::size_t size) {
   return base::UmodCrc(sum, data, size);
+}
+
+bool JournalFits(const Journal& journal) {
+  if (journal.entries.size() > kMaxJournalEntries ||
+      journal.newFolders.size() > kMaxJournalFolders || journal.product.size() > kMaxJournalText ||
+      journal.packagePath.size() > kMaxJournalText)
+    return false;
+  for (const std::string& folder : journal.newFolders)
+    if (!base::IsSafeRelativePath(folder)) return false;
+  for (const JournalEntry& entry : journal.entries)
+    if (!base::IsSafeRelativePath(entry.path)) return false;
+  return true;
 }
 
 std::string JournalText(const Journal& journal, bool commit) {
@@ -24,7 +132,7 @@ std::string JournalText(const Journal& journal, bool commit) {
   text += "package\t" + journal.packagePath + "\t" + std::to_string(journal.packageCrc) + "\n";
   for (const std::string& folder : journal.newFolders) text += "folder\t" + folder + "\n";
   for (const JournalEntry& entry : journal.entries) {
-    bool replace = entry.kind == JournalEntry::Kind::Replace;
+    bool replace = entry.kind == Kind::Replace;
     text += std::string(replace ? "replace" : "remove") + "\t" + entry.path +
             (entry.existed ? "\texisted" : "\tnew");
     if (commit && replace)
@@ -36,70 +144,61 @@ std::string JournalText(const Journal& journal, bool commit) {
   return text + "end\t" + std::to_string(sum) + "\n";
 }
 
-bool ReadJournalText(const std::string& text, Journal& journal, std::string& why) {
+bool ReadJournal(base::InputFile& file, Journal& journal, std::string& why, std::size_t chunk) {
   journal = Journal();
-  std::size_t endAt = text.rfind("end\t");
-  std::uint64_t sum = 0;
-  if (endAt == std::string::npos || text.empty() || text.back() != '\n' ||
-      !base::ParseDecimal(text.substr(endAt + 4, text.size() - endAt - 5), sum) ||
-      sum != ~ContentCrc(base::kUmodCrcStart, text.data(), endAt)) {
-    why = base::English(base::TextId::NotWhole);
+  auto refuse = [&](base::TextId text) {
+    journal = Journal();
+    why = base::English(text);
     return false;
-  }
-  std::size_t next = 0;
-  bool first = true;
-  while (next < endAt) {
-    std::size_t end = text.find('\n', next);
-    std::vector<std::string> f = base::SplitTabs(text.substr(next, end - next));
-    next = end + 1;
-    if (first) {
-      first = false;
-      journal.committed = f.size() == 1 && f[0] == "InstallOstvane commit 1";
-      if (!journal.committed && !(f.size() == 1 && f[0] == "InstallOstvane journal 1")) {
-        why = base::English(base::TextId::NotOurJournal);
-        return false;
+  };
+  const std::uint64_t size = file.Size();
+  if (size > kMaxJournalSize) return refuse(base::TextId::NotOurJournal);
+  std::vector<char> buffer(
+      static_cast<std::size_t>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(chunk, size))));
+  JournalLines lines(journal);
+  std::string line, refused;
+  std::uint32_t sum = base::kUmodCrcStart;
+  bool ended = false, whole = false;
+  for (std::uint64_t at = 0; at < size && !ended;) {
+    auto n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - at));
+    if (!file.ReadAt(at, buffer.data(), n)) return refuse(base::TextId::CannotBeRead);
+    at += n;
+    for (const char *p = buffer.data(), *stop = p + n; p < stop && !ended;) {
+      const auto* eol = static_cast<const char*>(std::memchr(p, '\n', stop - p));
+      const char* to = eol ? eol : stop;
+      if (line.size() + static_cast<std::size_t>(to - p) > kMaxJournalLine)
+        return refuse(base::TextId::LineNotUnderstood);
+      line.append(p, to);
+      if (!eol) break;
+      p = eol + 1;
+      if (line.compare(0, 4, "end\t") == 0) {
+        // The last line, and the sum of all before it.
+        std::uint64_t recorded = 0;
+        ended = true;
+        whole = p == stop && at == size && base::ParseDecimal(line.substr(4), recorded) &&
+                recorded == static_cast<std::uint32_t>(~sum);
+      } else {
+        sum = ContentCrc(sum, line.data(), line.size());
+        sum = ContentCrc(sum, "\n", 1);
+        // What a file that is not whole says is not believed: refused
+        // lines are told only once the file is known whole.
+        if (refused.empty()) lines.Take(line, refused);
       }
-      continue;
-    }
-    const bool commit = journal.committed;
-    std::uint64_t a = 0, b = 0;
-    if (f.size() == 2 && f[0] == "operation" && (f[1] == "install" || f[1] == "remove")) {
-      journal.operation = f[1];
-    } else if (f.size() == 2 && f[0] == "product") {
-      journal.product = f[1];
-    } else if (f.size() == 3 && f[0] == "package" && base::ParseDecimal(f[2], a) &&
-               a <= 0xFFFFFFFFu) {
-      journal.packagePath = f[1];
-      journal.packageCrc = static_cast<std::uint32_t>(a);
-    } else if (f.size() == 2 && f[0] == "folder" && base::IsSafeRelativePath(f[1])) {
-      journal.newFolders.push_back(f[1]);
-    } else if (f.size() >= 3 && (f[0] == "replace" || f[0] == "remove") &&
-               base::IsSafeRelativePath(f[1]) && (f[2] == "existed" || f[2] == "new") &&
-               journal.entries.size() < kMaxEntries) {
-      JournalEntry entry;
-      entry.kind = f[0] == "replace" ? JournalEntry::Kind::Replace : JournalEntry::Kind::Remove;
-      entry.path = f[1];
-      entry.existed = f[2] == "existed";
-      bool sized = commit && entry.kind == JournalEntry::Kind::Replace;
-      if (f.size() != (sized ? 5u : 3u) ||
-          (sized &&
-           !(base::ParseDecimal(f[3], a) && base::ParseDecimal(f[4], b) && b <= 0xFFFFFFFFu))) {
-        why = base::English(base::TextId::LineNotUnderstood);
-        return false;
-      }
-      entry.size = a;
-      entry.crc = static_cast<std::uint32_t>(b);
-      journal.entries.push_back(entry);
-    } else {
-      why = base::English(base::TextId::LineNotUnderstood);
-      return false;
+      line.clear();
     }
   }
-  if (journal.operation.empty()) {
-    why = base::English(base::TextId::NoOperation);
+  if (!whole) return refuse(base::TextId::NotWhole);
+  if (!refused.empty() || !lines.Done(refused)) {
+    journal = Journal();
+    why = refused;
     return false;
   }
   return true;
+}
+
+bool ReadJournalText(const std::string& text, Journal& journal, std::string& why) {
+  TextInput input(text);
+  return ReadJournal(input, journal, why);
 }
 
 }  // namespace integration

@@ -10,9 +10,13 @@
 //    once all are written (before the first rename). Its presence is the
 //    point of no return; it goes last, so that whatever is cut off, what
 //    is left of the two tells what to do.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "base/input_file.h"
+#include "base/umod_package.h"
 
 namespace integration {
 
@@ -52,11 +56,37 @@ inline constexpr const char* kDoneName = "System\\InstallOstvane.done";
 inline constexpr const char* kNewSuffix = ".ostvane-new";
 inline constexpr const char* kOldSuffix = ".ostvane-old";
 
+// What one change holds at most: a package's files (base::kUmodMaxEntries),
+// the ini files it edits and the record; as many folders it makes. Its paths
+// are at most base::kUmodMaxPathLength bytes, the product and the package's
+// path at most kMaxJournalText (a Windows path, 32,767 UTF-16 units, in UTF-8).
+inline constexpr std::size_t kMaxJournalEntries = 70000;
+inline constexpr std::size_t kMaxJournalFolders = 70000;
+inline constexpr std::size_t kMaxJournalText = 3 * 32767;
+// The longest line those allow ("package", its path and CRC) and the largest
+// file: the two first lines, product, package, the folders, the entries
+// (a size of up to 19 digits and a CRC), the end. Nothing larger is read.
+inline constexpr std::size_t kMaxJournalLine = 8 + kMaxJournalText + 1 + 10;
+inline constexpr std::uint64_t kMaxJournalSize =
+    25 + 18 + (8 + kMaxJournalText + 1) + kMaxJournalLine + 1 +
+    std::uint64_t{kMaxJournalFolders} * (7 + base::kUmodMaxPathLength + 1) +
+    std::uint64_t{kMaxJournalEntries} * (8 + base::kUmodMaxPathLength + 8 + 20 + 11 + 1) + 15;
+// How much of the file is read at once.
+inline constexpr std::size_t kJournalChunk = 64 * 1024;
+
+// Whether the journal of this change stays within those bounds, so that the
+// next run can read it back: a change that does not is not to be begun.
+bool JournalFits(const Journal& journal);
+
 // The journal's text; with `commit`, the commit file's (with sizes and CRCs).
 std::string JournalText(const Journal& journal, bool commit);
-// Reads either file's text; `journal.committed` tells which it was. False,
-// with the reason, for a file that is not whole or names anything outside
-// the game's folder: it is outside input.
+// Reads either file, a line at a time, `chunk` bytes at a time;
+// `journal.committed` tells which it was. False, with the reason, for a file
+// larger than any journal, not whole, with a line out of its place or too
+// long, or naming anything outside the game's folder: it is outside input.
+bool ReadJournal(base::InputFile& file, Journal& journal, std::string& why,
+                 std::size_t chunk = kJournalChunk);
+// The same from bytes in memory.
 bool ReadJournalText(const std::string& text, Journal& journal, std::string& why);
 
 // The CRC this journal keeps of a file's bytes.

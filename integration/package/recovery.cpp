@@ -93,6 +93,24 @@ bool Repair(platform::FileSystem& fs, const std::string& gameDir, const Journal&
   return true;
 }
 
+// The commit or the journal, which is there: false, with the reason, when it
+// cannot be read or used, or is not what its name says.
+bool ReadJournalFile(platform::FileSystem& fs, const std::string& path, bool commit,
+                     Journal& journal, std::string& why) {
+  auto file = fs.OpenForReading(path, why);
+  if (!file) {
+    if (why.empty()) why = base::English(base::TextId::CannotBeRead);
+    return false;
+  }
+  if (!ReadJournal(*file, journal, why)) return false;
+  if (journal.committed != commit) {
+    journal = Journal();
+    why = base::English(base::TextId::NotOurJournal);
+    return false;
+  }
+  return true;
+}
+
 std::string Describe(const Journal& journal, const std::string& gameDir) {
   std::string product = journal.product.empty() ? std::string(base::Text(base::TextId::SomePackage))
                                                 : journal.product;
@@ -108,19 +126,8 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
   Recovery recovery;
   std::string journalPath = base::JoinPath(gameDir, kJournalName);
   std::string commitPath = base::JoinPath(gameDir, kCommitName);
-  // The commit, whole, says all; else the journal (a commit that is not
-  // whole was never acted on: the renames come after it).
-  Journal journal;
-  std::string bytes, why;
-  bool found = false;
-  for (const std::string& path : {commitPath, journalPath}) {
-    if (!fs.FileExists(path)) continue;
-    found = true;
-    if (ReadSmallFile(fs, path, bytes, why) && ReadJournalText(bytes, journal, why)) break;
-    log.Write("journal \"" + path + "\": cannot be used, " + why);
-    journal = Journal();
-  }
-  if (!found) {
+  const bool committed = fs.FileExists(commitPath);
+  if (!committed && !fs.FileExists(journalPath)) {
     // Killed while its journal was being written: nothing else was.
     ForgetJournal(fs, gameDir, log);
     // An earlier version of this program, killed with no journal, can have
@@ -137,10 +144,17 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
     return recovery;
   }
   log.Write("journal in \"" + gameDir + "\": an earlier run was cut off");
-  if (journal.operation.empty()) {
+  // The commit, when it is there, says all: it is written whole before the
+  // first rename, so one that cannot be read is damaged, not absent, and
+  // the change may be half made. Without it, the journal.
+  const std::string& path = committed ? commitPath : journalPath;
+  Journal journal;
+  std::string why;
+  if (!ReadJournalFile(fs, path, committed, journal, why)) {
+    log.Write("journal \"" + path + "\": cannot be used, " + why);
     recovery.outcome = Outcome::Failed;
-    recovery.message = base::Format(base::TextId::JournalUnreadable,
-                                    {gameDir, journalPath, base::Translated(why)});
+    recovery.message =
+        base::Format(base::TextId::JournalUnreadable, {gameDir, path, base::Translated(why)});
     return recovery;
   }
   std::string failure;

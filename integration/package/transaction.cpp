@@ -180,7 +180,9 @@ bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Jou
       continue;
     }
     if (!fs.FileExists(Fresh(full))) {
-      if (there) continue;  // in place already
+      // In place already only when it holds what the commit names; else its
+      // temporary is lost and what stands there is damaged or the old file.
+      if (there && FileHolds(fs, full, entry.size, entry.crc)) continue;
       if (failure.empty()) failure = full + ": its new content is gone";
       return false;
     }

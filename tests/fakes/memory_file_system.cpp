@@ -302,6 +302,11 @@ std::unique_ptr<base::InputFile> MemoryFileSystem::OpenForReading(const std::str
     why = "The system cannot find the file specified";
     return nullptr;
   }
+  for (const auto& [tail, text] : readFaults)
+    if (EndsWith(key, Key(tail))) {
+      why = text;
+      return nullptr;
+    }
   return std::make_unique<MemoryInputFile>(contents_[key]);
 }
 

@@ -46,6 +46,8 @@ class MemoryFileSystem : public platform::FileSystem {
   // Writing a file whose name ends so fails with `why` (a full disk, a
   // refusal); renaming a file whose name ends so fails as a file in use does.
   std::map<std::string, std::string> writeFaults;
+  // Opening a file whose name ends so for reading fails with `why`.
+  std::map<std::string, std::string> readFaults;
   std::set<std::string> filesInUse;
   // Files whose name ends so cannot be deleted (held open by another program).
   std::set<std::string> removalsRefused;

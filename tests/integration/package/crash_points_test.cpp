@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "base/ini_document.h"
+#include "base/umod_crc.h"
 #include "integration/installed/installed_record.h"
 #include "integration/package/install.h"
 #include "integration/package/package_removal.h"
 #include "integration/package/recovery.h"
+#include "integration/package/transaction.h"
 #include "platform/file_system.h"
 #include "testing/support/umod_writer.h"
 #include "tests/fakes/memory_file_system.h"
@@ -331,5 +333,119 @@ TEST(CrashPoints, ARecoveryCutOffInTurnIsPutRightByTheNextRun) {
         }
       }
     }
+  }
+}
+
+namespace {
+
+// A package of 30,000 small files whose names are long enough that its
+// commit (names, sizes and CRCs) passes 4 MiB while its journal does not.
+// (A kilobyte each: the install's copy slows with the files one chunk holds.)
+std::string LargePackage() {
+  auto files = testsupport::DemoPackageFiles();
+  std::string lines;
+  for (int i = 0; i < 30000; ++i) {
+    std::string number = std::to_string(100000 + i).substr(1);
+    std::string path = "Textures\\Ostvane Demo\\Set " + number.substr(0, 2) + "\\Texture " + number;
+    path += std::string(116 - path.size(), 'x') + ".utx";
+    files.push_back({path, "texture " + number + std::string(986, static_cast<char>(i))});
+    lines += "File=(Src=" + path + ")\r\n";
+  }
+  for (auto& file : files)
+    if (file.name == "System\\Manifest.ini") file.content += lines;
+  return testsupport::WriteUmod(files);
+}
+
+}  // namespace
+
+TEST(CrashPoints, APackageOfThirtyThousandFilesCutOffAmongItsRenamesIsPutRight) {
+  fakes::MemoryFileSystem start = Game();
+  start.AddFile("C:\\Setup\\Large\\OstvaneDemo.umod", LargePackage());
+  start.SettleWrites();
+  const Snapshot before = Take(start);
+  // One run, its renames of the game's files (not of the journal's own)
+  // counted: the disk as it stands when rename `cut` is asked for is the
+  // disk of a run cut off there, since nothing after a cut changes it.
+  // Halfway through, and at the last (the record's, after its old copy
+  // went aside); a cut before any rename is the small package's test.
+  const int kCuts[] = {15010, 30007};
+  std::map<int, fakes::MemoryFileSystem> cutOff;
+  fakes::MemoryFileSystem whole = start;
+  int renames = 0;
+  whole.refuseRename = [&](const std::string& from, const std::string&) {
+    if (from.find("installostvane") != std::string::npos) return std::string();
+    ++renames;
+    for (int cut : kCuts)
+      if (renames == cut) cutOff.emplace(cut, whole);
+    return std::string();
+  };
+  ASSERT_TRUE(Install(whole, "C:\\Setup\\Large\\OstvaneDemo.umod"));
+  const Snapshot after = Take(whole);
+  ASSERT_EQ(renames, 30007);  // the last cut is the last rename
+
+  for (auto& [cut, interrupted] : cutOff) {
+    for (bool powerCut : {false, true}) {
+      SCOPED_TRACE((powerCut ? "power cut at rename " : "killed at rename ") + std::to_string(cut));
+      fakes::MemoryFileSystem fs = interrupted;
+      fs.refuseRename = nullptr;
+      if (powerCut) fs.LoseUnflushedWrites();
+      fakes::RecordingLog log;
+      integration::Recovery recovery = integration::RecoverInterruptedWork(fs, kGame, log);
+      ASSERT_NE(recovery.outcome, Outcome::Failed) << recovery.message;
+      const Snapshot now = Take(fs);
+      const bool asBefore = now == before, asAfter = now == after;
+      EXPECT_TRUE(asBefore || asAfter) << now.files.size() << " files";
+      EXPECT_EQ(recovery.outcome, asAfter ? Outcome::Completed : Outcome::RolledBack);
+      EXPECT_EQ(integration::RecoverInterruptedWork(fs, kGame, log).outcome, Outcome::Nothing);
+    }
+  }
+}
+
+TEST(CrashPoints, ANewFileWhoseTemporaryIsLostIsNotTakenAsInPlace) {
+  // The install: the player's ini file's new content is taken away (a
+  // virus scanner, say) once the commit is written. The old file still
+  // stands in its place; the change must not be reported done over it.
+  fakes::MemoryFileSystem fs = Game();
+  const Snapshot before = Take(fs);
+  const std::string ini = std::string(kGame) + "\\System\\UnrealTournament.ini";
+  fs.refuseRename = [&](const std::string& from, const std::string&) {
+    if (from.find("installostvane.commit") != std::string::npos)
+      fs.RemoveFile(ini + ".ostvane-new");
+    return std::string();
+  };
+  EXPECT_FALSE(Install(fs, kPackage));
+  fs.refuseRename = nullptr;
+  EXPECT_EQ(Take(fs), before);
+
+  // Put right from a commit alone: in place only when it holds the
+  // committed bytes.
+  struct Case {
+    const char* name;
+    const char* inPlace;
+    bool done;
+  } cases[] = {
+      {"the old content stands there", "the old content", false},
+      {"the new content stands there, of another size", "the new content!", false},
+      {"the new content stands there", "the new content", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::MemoryFileSystem game = Game();
+    const std::string file = std::string(kGame) + "\\System\\Kallomere.ini";
+    game.AddFile(file, c.inPlace);
+    integration::Journal journal;
+    journal.operation = "install";
+    journal.committed = true;
+    integration::JournalEntry entry;
+    entry.path = "System\\Kallomere.ini";
+    entry.size = 15;
+    entry.crc = ~integration::ContentCrc(base::kUmodCrcStart, "the new content", 15);
+    journal.entries.push_back(entry);
+    fakes::RecordingLog log;
+    std::string failure;
+    EXPECT_EQ(integration::RollForward(game, kGame, journal, log, failure), c.done) << failure;
+    EXPECT_EQ(game.Content(file), c.inPlace);
+    // Not done: nothing marks it so either.
+    EXPECT_FALSE(!c.done && game.FileExists(std::string(kGame) + "\\System\\InstallOstvane.done"));
   }
 }

@@ -6,8 +6,10 @@
 #include "base/texts.h"
 
 #include "base/ini_document.h"
+#include "base/umod_crc.h"
 #include "cli/exit_codes.h"
 #include "cli/silent_run.h"
+#include "integration/package/journal.h"
 #include "tests/base/spoken_in.h"
 #include "tests/wizard/wizard_test_fixture.h"
 
@@ -563,6 +565,122 @@ TEST_F(PackageTest, EveryRunThatWritesIntoTheGameFirstPutsRightAnInterruptedOne)
   EXPECT_EQ(cli::RunSilent(line, sys.services), cli::kInterrupted);
   EXPECT_EQ(GameFiles(), before);
   EXPECT_TRUE(sys.shell.links.empty());
+}
+
+TEST_F(PackageTest, AJournalOrCommitThereButUnusableStopsTheRunAndNothingIsWritten) {
+  const std::string system = std::string(kGame) + "\\System\\";
+  const std::string journalPath = system + "InstallOstvane.journal";
+  const std::string commitPath = system + "InstallOstvane.commit";
+  // Killed as the third new file goes into place (committed), or as the
+  // commit does (not committed).
+  auto interrupt = [&](bool committed) {
+    integration::OpenedPackage opened;
+    ASSERT_EQ(integration::OpenPackage(sys.fileSystem, kPackage, opened, sys.log), "");
+    int intoPlace = 0;
+    sys.fileSystem.refuseRename = [&](const std::string& from, const std::string&) {
+      bool ours = from.find("installostvane") != std::string::npos;
+      if (committed ? !ours && ++intoPlace == 3
+                    : from.find("installostvane.commit") != std::string::npos)
+        sys.fileSystem.cutAt = sys.fileSystem.changes;
+      return std::string();
+    };
+    integration::InstallPackage(sys.fileSystem, opened, kGame, sys.log);
+    ASSERT_TRUE(sys.fileSystem.WasCut());
+    sys.fileSystem.Resume();
+    sys.fileSystem.refuseRename = nullptr;
+    ASSERT_EQ(sys.fileSystem.FileExists(commitPath), committed);
+  };
+  // A text of this program's own form with its end line, as the writer seals it.
+  auto seal = [](const std::string& body) {
+    return body + "end\t" +
+           std::to_string(~integration::ContentCrc(base::kUmodCrcStart, body.data(), body.size())) +
+           "\n";
+  };
+  auto unsealed = [](const std::string& text) { return text.substr(0, text.rfind("end\t")); };
+  const std::string header =
+      "InstallOstvane journal 1\noperation\tinstall\nproduct\tOstvaneDemo\npackage\t" +
+      std::string(kPackage) + "\t1\n";
+  using Bytes = std::function<std::string(const std::string& journal, const std::string& commit)>;
+  struct Case {
+    const char* name;
+    bool committed;   // the run was cut off after its commit (else the journal is damaged)
+    const char* why;  // as the log says it
+    Bytes bytes;
+    const char* unreadable = "";  // opening it fails so
+  } cases[] = {
+      {"a commit cut short", true, "it is not whole",
+       [](const std::string&, const std::string& c) { return c.substr(0, c.size() / 2); }},
+      {"a commit emptied", true, "it is not whole",
+       [](const std::string&, const std::string&) { return ""; }},
+      {"a commit with a byte changed", true, "it is not whole",
+       [](const std::string&, std::string c) {
+         c[c.size() / 2] ^= 1;
+         return c;
+       }},
+      {"a commit with a line after its end", true, "it is not whole",
+       [](const std::string&, const std::string& c) { return c + "remove\tSystem\\A.u\tnew\n"; }},
+      {"a commit larger than any journal", true, "it is not a journal of this program",
+       [](const std::string&, const std::string& c) {
+         return c + std::string(integration::kMaxJournalSize, '\n');
+       }},
+      {"a commit holding the journal's text", true, "it is not a journal of this program",
+       [](const std::string& j, const std::string&) { return j; }},
+      {"a commit whose lines are out of their place", true, "a line of it is not understood",
+       [&](const std::string&, const std::string& c) {
+         std::string body = unsealed(c);
+         std::size_t product = body.find("product\t"), package = body.find("package\t");
+         return seal(body.substr(0, product) +
+                     body.substr(package, body.find('\n', package) + 1 - package) +
+                     body.substr(product, package - product) +
+                     body.substr(body.find('\n', package) + 1));
+       }},
+      {"a commit that cannot be opened", true, "Access is denied",
+       [](const std::string&, const std::string& c) { return c; }, "Access is denied"},
+      {"a journal cut short", false, "it is not whole",
+       [](const std::string& j, const std::string&) { return j.substr(0, j.size() - 3); }},
+      {"a journal naming a file outside the game", false, "a line of it is not understood",
+       [&](const std::string&, const std::string&) {
+         return seal(header + "replace\t..\\..\\Windows\\win.ini\tnew\n");
+       }},
+      {"a journal with a line longer than any", false, "a line of it is not understood",
+       [&](const std::string&, const std::string&) {
+         return seal("InstallOstvane journal 1\noperation\tinstall\nproduct\t" +
+                     std::string(integration::kMaxJournalLine, 'p') + "\n");
+       }},
+      {"a journal of more files than a change holds", false, "a line of it is not understood",
+       [&](const std::string&, const std::string&) {
+         std::string body = header;
+         for (std::size_t i = 0; i <= integration::kMaxJournalEntries; ++i)
+           body += "replace\tMaps\\M" + std::to_string(i) + ".unr\tnew\n";
+         return seal(body);
+       }},
+  };
+  const fakes::MemoryFileSystem start = sys.fileSystem;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys.fileSystem = start;
+    sys.log.lines.clear();
+    interrupt(c.committed);
+    const std::string path = c.committed ? commitPath : journalPath;
+    std::string bytes =
+        c.bytes(sys.fileSystem.Content(journalPath), sys.fileSystem.Content(commitPath));
+    sys.fileSystem.RemoveFile(path);
+    sys.fileSystem.AddFile(path, bytes);
+    if (*c.unreadable) sys.fileSystem.readFaults[path] = c.unreadable;
+    const auto before = GameFiles();
+    sys.shell.links.clear();
+    cli::CommandLine line = cli::ParseCommandLine(
+        cli::SplitArguments("/silent /dir=C:\\Games\\UT /tasks=desktop,package"), "C:\\");
+    EXPECT_EQ(cli::RunSilent(line, sys.services), cli::kInterrupted);
+    EXPECT_EQ(GameFiles(), before);
+    EXPECT_TRUE(sys.shell.links.empty());
+    EXPECT_TRUE(sys.log.Contains("its journal " + path + " cannot be read"));
+    EXPECT_TRUE(sys.log.Contains(std::string("cannot be used, ") + c.why)) << [&] {
+      std::string all;
+      for (const auto& l : sys.log.lines) all += "\n  " + l;
+      return all;
+    }();
+  }
 }
 
 TEST_F(PackageTest, AStopThatComesAfterTheLastChunkStillRollsBack) {
