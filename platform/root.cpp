@@ -105,8 +105,7 @@ bool Root::ReadableOutside(const std::string& path) const {
   return false;
 }
 
-std::unique_ptr<base::InputFile> Root::OpenForReading(const std::string& path,
-                                                      std::string& why) {
+std::unique_ptr<base::InputFile> Root::OpenForReading(const std::string& path, std::string& why) {
   // What the player may read anyway, or the package beside the program.
   if (ReadableOutside(path)) return fs_.OpenForReading(path, why);
   std::string full = Reach(path, why);

@@ -71,17 +71,15 @@ struct PreparedDelivery {
   bool elevated = false;
 };
 
-// Reaches into the game only through GameRoot. Takes the game's lock (while another program holds it, calls `waiting`
-// and waits a while; still held then, the outcome is Busy), puts right what
-// an interrupted earlier run left in the game (a recovery that fails ends it
-// there), then reads and checks the package and chooses the road; writes
-// nothing else, shows nothing: it may run off the window's thread (reading a
-// large package takes a while). `keepGoing` stops it.
+// Reaches into the game only through GameRoot. Takes the game's lock (while another program holds
+// it, calls `waiting` and waits a while; still held then, the outcome is Busy), puts right what an
+// interrupted earlier run left in the game (a recovery that fails ends it there), then reads and
+// checks the package and chooses the road; writes nothing else, shows nothing: it may run off the
+// window's thread (reading a large package takes a while). `keepGoing` stops it.
 PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& registry,
                             platform::Shell& shell, const gamefolder::GameLocation& game,
                             platform::Log& log, const KeepGoing& keepGoing = nullptr,
-                            const std::function<void()>& waiting = nullptr,
-                            bool elevated = false);
+                            const std::function<void()>& waiting = nullptr, bool elevated = false);
 // The shell's road: the package handed on (from the window's thread).
 Delivery HandOn(platform::FileSystem& fs, platform::Shell& shell,
                 const gamefolder::GameLocation& game, platform::Log& log);

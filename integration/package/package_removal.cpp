@@ -1,6 +1,6 @@
 #include "integration/package/package_removal.h"
-#include "integration/package/game_lock.h"
 #include "integration/package/delivery.h"
+#include "integration/package/game_lock.h"
 #include "integration/package/game_root.h"
 #include "integration/package/ini_lines.h"
 
@@ -268,8 +268,7 @@ PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGa
   // The record says what was installed, never where to go: a record another
   // program wrote may name any folder.
   if (!SameFolder(installed.gameDir, gameDir)) {
-    log.Write("the record of \"" + gameDir + "\" names \"" + installed.gameDir +
-              "\": not used");
+    log.Write("the record of \"" + gameDir + "\" names \"" + installed.gameDir + "\": not used");
     PackageRemoval refused;
     refused.failed.push_back(base::English(
         base::TextId::ReasonOf,

@@ -21,14 +21,12 @@ struct PackageRemoval {
 };
 
 // Reaches into the game only through its root (game_root.h); an elevated
-// run goes through no link below it. Holds the game's lock throughout (game_lock.h). First puts right what an
-// interrupted earlier run left. Then each file the
-// record lists for the product is counted down in [RefCounts] (a file
-// another product counts too stays); at zero it is removed when its content
-// is still what the package beside the program holds (a file changed since
-// stays, and is reported), with folders left empty. The record then loses
-// what was removed; the game's own entries stay as they were. Without the
-// package to compare with, nothing is removed.
+// run goes through no link below it. Holds the game's lock throughout (game_lock.h). First puts
+// right what an interrupted earlier run left. Then each file the record lists for the product is
+// counted down in [RefCounts] (a file another product counts too stays); at zero it is removed when
+// its content is still what the package beside the program holds (a file changed since stays, and
+// is reported), with folders left empty. The record then loses what was removed; the game's own
+// entries stay as they were. Without the package to compare with, nothing is removed.
 PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::string& gameDir,
                                       platform::Log& log, bool elevated = false);
 

@@ -157,6 +157,22 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
         base::Format(base::TextId::JournalUnreadable, {gameDir, path, base::Translated(why)});
     return recovery;
   }
+  // A journal naming anything this run may not reach (through a link an
+  // elevated run does not follow) is refused whole, before anything is done.
+  for (const JournalEntry& entry : journal.entries) {
+    std::string full = base::JoinPath(gameDir, entry.path);
+    for (const std::string& name : {full, full + kNewSuffix, full + kOldSuffix})
+      if (!fs.MayReach(name)) {
+        log.Write("journal \"" + path + "\": names \"" + name + "\", which may not be reached");
+        recovery.outcome = Outcome::Failed;
+        recovery.message = base::Format(
+            base::TextId::JournalUnreadable,
+            {gameDir, path,
+             base::Translated(base::English(base::TextId::ReasonOf,
+                                            {name, base::English(base::TextId::OutsideTheGame)}))});
+        return recovery;
+      }
+  }
   std::string failure;
   const std::string what = Describe(journal, gameDir);
   bool whole = journal.committed;  // (an undo mark without a commit is a leftover)

@@ -92,11 +92,15 @@ void ForgetJournal(platform::FileSystem& fs, const std::string& gameDir, platfor
   const std::vector<const char*> order =
       undone ? std::vector<const char*>{kCommitName, kDoneName, kUndoName, kJournalName}
              : std::vector<const char*>{kJournalName, kUndoName, kDoneName, kCommitName};
+  // In that order, and no further than the first that stays: what is left
+  // must still tell the next run the way the change went.
   for (const char* name : order) {
     std::string path = base::JoinPath(gameDir, name);
     for (const std::string& file : {Fresh(path), path})
-      if (fs.FileExists(file) && !fs.RemoveFile(file))
+      if (fs.FileExists(file) && !fs.RemoveFile(file)) {
         log.Write("remove \"" + file + "\": FAILED, left behind");
+        return;
+      }
   }
 }
 
@@ -261,6 +265,9 @@ bool Transaction::Begin() {
   std::string journalPath = Full(kJournalName);
   if (fs_.FileExists(journalPath))
     return Fail(journalPath, base::English(base::TextId::JournalStillThere));
+  // A change its own journal could not be read back from is not begun.
+  if (!JournalFits(journal_))
+    return Fail(journalPath, base::English(base::TextId::JournalNotWritten));
   // Every name of the change may be reached, or none is touched.
   for (const JournalEntry& entry : journal_.entries)
     if (!fs_.MayReach(Full(entry.path)))

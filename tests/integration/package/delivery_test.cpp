@@ -796,3 +796,56 @@ TEST_F(PackageTest, ARecordSetAsideAloneIsPutBackFirst) {
   EXPECT_NE(again.message.find("Manifest.ini.ostvane-old"), std::string::npos) << again.message;
   EXPECT_EQ(sys.fileSystem.Content(record + ".ostvane-old"), "an earlier record");
 }
+
+TEST_F(PackageTest, AnotherFoldersRecordIsNoDestinationForTheRemoval) {
+  ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
+  // Another folder holds the same files, byte for byte: the removal would
+  // take them were it to go where a crafted record says.
+  const std::string other = "C:\\Documents\\Saves";
+  for (const auto& [name, content] : testsupport::DemoPackageInstalls())
+    sys.fileSystem.AddFile(other + "\\" + name, content);
+  const auto otherBefore = sys.fileSystem.FilesBelow(other);
+  const std::string record = sys.shell.localAppData + "\\Programs\\Ostvane\\Installed.ini";
+  std::string text = sys.fileSystem.Content(record);
+  ASSERT_NE(text.find("Game=C:\\Games\\UT"), std::string::npos) << text;
+  text.replace(text.find("Game=C:\\Games\\UT"), 16, "Game=" + other);
+  sys.fileSystem.RemoveFile(record);
+  sys.fileSystem.AddFile(record, text);
+
+  cli::CommandLine line =
+      cli::ParseCommandLine(cli::SplitArguments("/remove /silent /dir=C:\\Games\\UT"), "C:\\");
+  cli::RunRemoval(line, sys.services);
+  EXPECT_EQ(sys.fileSystem.FilesBelow(other), otherBefore);
+  // The game asked for is the one the package goes from, by the package
+  // beside the program.
+  EXPECT_FALSE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\OstvaneDemo.u"));
+}
+
+TEST_F(PackageTest, AnElevatedRunRefusesAJournalReachedThroughALinkAndChangesNothing) {
+  // A standard process wrote a journal and commit into the game, and made
+  // Textures a junction to the system's folder.
+  sys.fileSystem.AddFile("C:\\Windows\\System32\\kernel32.dll", "the system's");
+  sys.fileSystem.AddFile("C:\\Windows\\System32\\kernel32.dll.ostvane-old", "planted");
+  sys.fileSystem.AddLink(std::string(kGame) + "\\Textures", "C:\\Windows\\System32");
+  integration::Journal journal;
+  journal.operation = "install";
+  journal.product = "OstvaneDemo";
+  journal.committed = true;
+  integration::JournalEntry entry;
+  entry.path = "Textures\\kernel32.dll";
+  entry.existed = true;
+  journal.entries.push_back(entry);
+  sys.fileSystem.AddFile(std::string(kGame) + "\\System\\InstallOstvane.commit",
+                         integration::JournalText(journal, true));
+  sys.fileSystem.AddFile(std::string(kGame) + "\\System\\InstallOstvane.undo", "InstallOstvane\n");
+  const auto system32 = sys.fileSystem.FilesBelow("C:\\Windows\\System32");
+
+  integration::PreparedDelivery elevated = integration::ChooseRoad(
+      sys.fileSystem, sys.registry, sys.shell, Game(), sys.log, nullptr, nullptr, true);
+  EXPECT_EQ(elevated.recovery.outcome, integration::Recovery::Outcome::Failed);
+  EXPECT_NE(elevated.recovery.message.find("Textures\\kernel32.dll"), std::string::npos)
+      << elevated.recovery.message;
+  EXPECT_FALSE(elevated.installHere);
+  EXPECT_EQ(sys.fileSystem.FilesBelow("C:\\Windows\\System32"), system32);
+  EXPECT_TRUE(sys.log.Contains("through a link, C:\\Games\\UT\\Textures"));
+}
