@@ -239,6 +239,8 @@ PackageRemoval RemovePackage(platform::FileSystem& system, const std::string& ga
   }
   report.removed = going;
   log.Write("record of " + product + " taken out of \"" + manifest + "\"");
+  // Whole, but a file kept aside is left over: not a finished removal.
+  if (!transaction.leftOver().empty()) report.failed.push_back(transaction.leftOver());
   return report;
 }
 

@@ -849,3 +849,18 @@ TEST_F(PackageTest, AnElevatedRunRefusesAJournalReachedThroughALinkAndChangesNot
   EXPECT_EQ(sys.fileSystem.FilesBelow("C:\\Windows\\System32"), system32);
   EXPECT_TRUE(sys.log.Contains("through a link, C:\\Games\\UT\\Textures"));
 }
+
+TEST_F(PackageTest, ARemovalThatLeavesAFileOverIsNoSuccess) {
+  ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
+  // The player's settings are open in another program: renamed aside, not deleted.
+  sys.fileSystem.removalsRefused = {"UnrealTournament.ini.ostvane-old"};
+  cli::CommandLine line =
+      cli::ParseCommandLine(cli::SplitArguments("/remove /silent /dir=C:\\Games\\UT"), "C:\\");
+  EXPECT_EQ(cli::RunRemoval(line, sys.services), cli::kTaskFailed);
+  EXPECT_EQ(File("System\\UnrealTournament.ini").find("OstvaneDemo"), std::string::npos);
+  // The entry stays for the removal to be run again, which finishes it.
+  sys.fileSystem.removalsRefused.clear();
+  EXPECT_EQ(cli::RunRemoval(line, sys.services), cli::kDone);
+  for (const auto& [path, content] : GameFiles())
+    EXPECT_EQ(path.find(".ostvane-"), std::string::npos) << path;
+}
