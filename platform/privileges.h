@@ -16,12 +16,12 @@ class Privileges {
   // FILE_ADD_SUBDIRECTORY and FILE_DELETE_CHILD on the folder). The player's
   // token is this process's unless it runs elevated by consent, when it is the
   // linked unelevated one; an administrator without UAC (no linked token) is
-  // answered for as is. Told from the folder's security by AccessCheck, never
-  // by writing there. Rights that the files inside give one by one (DELETE on
-  // each, as "Modify" grants) are not counted, nor what a share or a
-  // read-only medium refuses on top of the folder's own security.
+  // answered for as is. Told from the folder's owner, access list and
+  // integrity label by AccessCheck, never by writing there. Not counted: rights
+  // the entries inside give one by one (DELETE on each, as "Modify" grants),
+  // and what a share or a read-only medium refuses on top of that security.
   // Throws IoError with the system's code when that cannot be told: a folder
-  // that is missing (or not a folder), security that cannot be read.
+  // that is missing (or is a file), security that cannot be read.
   virtual bool PlayerMayChange(const std::string& folder) = 0;
 };
 
