@@ -18,6 +18,7 @@
 #include "platform/win32/ui_language.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_privileges.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
 #include "ui/application.h"
@@ -101,7 +102,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   platform::win32::Win32Shell shell;
   ui::win32::Win32Worker worker(application);
   ui::win32::Win32FolderReader folders(application);
-  ui::Services services{application, fileSystem, registry, shell, dialogs, log, worker, folders};
+  platform::win32::Win32Privileges privileges;
+  ui::Services services{application, fileSystem, registry, shell,     dialogs,
+                        log,         worker,     folders,  privileges};
 
   if (!line.error.empty()) {
     log.Write("bad command line: " + line.error);

@@ -1,13 +1,14 @@
 #pragma once
 // The services the wizard's logic reaches the system through.
-#include "ui/application.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "platform/folder_reader.h"
 #include "platform/log.h"
+#include "platform/privileges.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/worker.h"
+#include "ui/application.h"
 
 namespace ui {
 
@@ -20,6 +21,7 @@ struct Services {
   platform::Log& log;
   platform::Worker& worker;
   platform::FolderReader& folders;
+  platform::Privileges& privileges;
 };
 
 }  // namespace ui

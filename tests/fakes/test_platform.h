@@ -3,6 +3,7 @@
 #include "tests/fakes/manual_folder_reader.h"
 #include "tests/fakes/manual_worker.h"
 #include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/memory_privileges.h"
 #include "tests/fakes/memory_registry.h"
 #include "tests/fakes/recording_log.h"
 #include "tests/fakes/recording_shell.h"
@@ -17,6 +18,7 @@ struct TestPlatform {
     application.SetTitle("Ostvane Configuration");
     shell.fileSystem = &fileSystem;
     folders.application = &application;
+    privileges.fileSystem = &fileSystem;
     fileSystem.onLookThread = [this] { return folders.insideLooks > 0; };
   }
 
@@ -28,7 +30,9 @@ struct TestPlatform {
   RecordingLog log;
   ManualWorker worker;
   ManualFolderReader folders;
-  ui::Services services{application, fileSystem, registry, shell, dialogs, log, worker, folders};
+  MemoryPrivileges privileges;
+  ui::Services services{application, fileSystem, registry, shell,     dialogs,
+                        log,         worker,     folders,  privileges};
 
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;

@@ -20,6 +20,12 @@ void Control::SetCaption(const std::string& caption) {
   Notify(Aspect::Caption);
 }
 
+void Button::SetShield(bool shield) {
+  if (shield_ == shield) return;
+  shield_ = shield;
+  Notify(Aspect::Shield);
+}
+
 void CheckBox::SetChecked(bool checked) {
   if (checked_ == checked) return;
   checked_ = checked;

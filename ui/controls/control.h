@@ -7,7 +7,7 @@
 
 namespace ui {
 
-enum class Aspect { Visible, Enabled, Caption, Checked, Lines, Items, Selection, Position };
+enum class Aspect { Visible, Enabled, Caption, Checked, Lines, Items, Selection, Position, Shield };
 
 class ControlView {
  public:
@@ -60,6 +60,13 @@ class Button : public Control {
   void Click() {
     if (Enabled() && OnClick) OnClick();
   }
+  // The shield beside the caption: the click will ask for an administrator's
+  // rights.
+  bool Shield() const { return shield_; }
+  void SetShield(bool shield);
+
+ private:
+  bool shield_ = false;
 };
 
 class CheckBox : public Control {

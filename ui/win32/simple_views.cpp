@@ -3,6 +3,8 @@
 #include "platform/win32/late_bound.h"
 #include "ui/win32/glyph_fallback.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "platform/win32/unicode.h"
@@ -128,6 +130,14 @@ ButtonView::ButtonView(ui::Button& model, ui::Application& app, const ViewArgs& 
                        bool isDefault)
     : View(model, app), button_(model) {
   Create(args, L"BUTTON", WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
+  if (button_.Shield()) ModelChanged(ui::Aspect::Shield);
+}
+
+void ButtonView::ModelChanged(ui::Aspect aspect) {
+  View::ModelChanged(aspect);
+  // Drawn by the buttons of common controls 6, which the manifest asks for.
+  if (aspect == ui::Aspect::Shield && hwnd_)
+    SendMessageW(hwnd_, BCM_SETSHIELD, 0, button_.Shield() ? TRUE : FALSE);
 }
 
 void ButtonView::OnCommand(WORD code) {

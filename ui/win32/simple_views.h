@@ -30,6 +30,7 @@ class LabelView : public View {
 class ButtonView : public View {
  public:
   ButtonView(ui::Button& model, ui::Application& app, const ViewArgs& args, bool isDefault);
+  void ModelChanged(ui::Aspect aspect) override;
   void OnCommand(WORD code) override;
 
  private:
