@@ -78,7 +78,8 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
     try {
       package = integration::ChooseRoad(
           services.fileSystem, services.registry, services.shell, *game, log, nullptr,
-          [&log] { log.Write(base::English(base::TextId::WaitingForOther)); });
+          [&log] { log.Write(base::English(base::TextId::WaitingForOther)); },
+          integration::ElevatedRun(services.privileges, log));
       // Every byte checked now, not during the copy: nothing is written yet.
       if (package.installHere) {
         std::string refusal = integration::CheckPackageCrc(package.opened, log);
@@ -227,9 +228,11 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
           TextId::ReasonOf, {recorded->gameDir, base::English(TextId::NotReachable)}));
     }
   } else if (recorded) {
-    package = integration::RemoveRecordedPackage(fs, *recorded, recordedFor, log);
+    package = integration::RemoveRecordedPackage(
+        fs, *recorded, recordedFor, log, integration::ElevatedRun(services.privileges, log));
   } else if (game) {
-    package = integration::RemoveInstalledPackage(fs, game->gameDir, log);
+    package = integration::RemoveInstalledPackage(
+        fs, game->gameDir, log, integration::ElevatedRun(services.privileges, log));
   } else {
     log.Write("no game found: no package to remove");
   }

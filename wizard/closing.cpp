@@ -55,7 +55,8 @@ void TForm1::StartDelivery() {
       [install, &s, game, waiting] {
         install->prepared = integration::ChooseRoad(
             s.fileSystem, s.registry, s.shell, game, s.log,
-            [install] { return !install->stop.load(); }, waiting);
+            [install] { return !install->stop.load(); }, waiting,
+            integration::ElevatedRun(s.privileges, s.log));
       },
       [this, install] { RoadChosen(); });
 }

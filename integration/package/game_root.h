@@ -7,9 +7,14 @@
 
 #include "platform/file_system.h"
 #include "platform/log.h"
+#include "platform/privileges.h"
 #include "platform/root.h"
 
 namespace integration {
+
+// Whether this run is elevated, for GameRoot; when that cannot be told, it
+// is taken as elevated: the stricter root.
+bool ElevatedRun(platform::Privileges& privileges, platform::Log& log);
 
 platform::Root GameRoot(platform::FileSystem& fs, platform::Log& log, const std::string& gameDir,
                         bool elevated);

@@ -848,6 +848,19 @@ TEST_F(PackageTest, AnElevatedRunRefusesAJournalReachedThroughALinkAndChangesNot
   EXPECT_FALSE(elevated.installHere);
   EXPECT_EQ(sys.fileSystem.FilesBelow("C:\\Windows\\System32"), system32);
   EXPECT_TRUE(sys.log.Contains("through a link, C:\\Games\\UT\\Textures"));
+
+  // The unattended run and the removal ask the system whether they are elevated.
+  elevated = integration::PreparedDelivery();  // its lock goes with it
+  sys.privileges.elevated = true;
+  for (const char* arguments :
+       {"/silent /dir=C:\\Games\\UT", "/remove /silent /dir=C:\\Games\\UT"}) {
+    SCOPED_TRACE(arguments);
+    cli::CommandLine line = cli::ParseCommandLine(cli::SplitArguments(arguments), "C:\\");
+    int code =
+        line.remove ? cli::RunRemoval(line, sys.services) : cli::RunSilent(line, sys.services);
+    EXPECT_EQ(code, line.remove ? cli::kTaskFailed : cli::kInterrupted);
+    EXPECT_EQ(sys.fileSystem.FilesBelow("C:\\Windows\\System32"), system32);
+  }
 }
 
 TEST_F(PackageTest, ARemovalThatLeavesAFileOverIsNoSuccess) {
