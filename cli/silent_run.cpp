@@ -76,10 +76,10 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
   integration::PreparedDelivery package;
   if (line.tasks & kPackage) {
     try {
-      package = integration::ChooseRoad(
-          services.fileSystem, services.registry, services.shell, *game, log, nullptr,
-          [&log] { log.Write(base::English(base::TextId::WaitingForOther)); },
-          integration::ElevatedRun(services.privileges, log));
+      // (The lock's wait is in the log: nothing more to show.)
+      package = integration::ChooseRoad(services.fileSystem, services.registry, services.shell,
+                                        *game, log, nullptr, nullptr,
+                                        integration::ElevatedRun(services.privileges, log));
       // Every byte checked now, not during the copy: nothing is written yet.
       if (package.installHere) {
         std::string refusal = integration::CheckPackageCrc(package.opened, log);
