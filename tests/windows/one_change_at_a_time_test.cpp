@@ -104,3 +104,30 @@ TEST_F(OneChangeAtATime, TwoInstallsStartedTogetherLeaveTheGameWhole) {
   EXPECT_FALSE(driver::FileExists(root + "\\System\\InstallOstvane.commit"));
   EXPECT_FALSE(driver::FileExists(lock));
 }
+
+TEST_F(OneChangeAtATime, TheWizardSaysWhyItWaitsAndThenThatNothingWasChanged) {
+  WithPackage();
+  platform::win32::UniqueFile other(CreateFileW(platform::win32::Widen(lock).c_str(),
+                                                GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                                OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  ASSERT_TRUE(other);
+  auto& w = Start(root);
+  NextTo("DirectoryListBox1");
+  NextTo("CheckBox1");
+  NextTo("Memo1");
+  w.Next();
+  // The window answers meanwhile, and its page says why nothing happens yet.
+  ASSERT_TRUE(driver::WaitUntil(
+      [&] { return w.Text("Memo1").find("Another copy of this program") != std::string::npos; }));
+  EXPECT_NE(w.Text("Memo1").find("Waiting for it"), std::string::npos) << w.Text("Memo1");
+  driver::SaveScreenshot(w.Form(), "page4-waiting-for-another-copy");
+  // It gives up after a while (15 s) and says so.
+  auto box = w.WaitForBox(60000);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "Another copy of this program is changing " + root +
+                           ". Run this program again once it has finished: nothing was changed");
+  EXPECT_EQ(box->caption, "Error");
+  w.PressBoxButton(*box, IDOK);
+  EXPECT_TRUE(w.WaitForExit());
+  EXPECT_FALSE(driver::FileExists(root + "\\System\\OstvaneDemo.u"));
+}
