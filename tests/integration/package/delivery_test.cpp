@@ -3,6 +3,7 @@
 // and of the unattended run.
 #include "integration/package/delivery.h"
 #include <algorithm>
+#include <functional>
 #include "base/texts.h"
 
 #include "base/ini_document.h"
@@ -75,6 +76,20 @@ class PackageTest : public WizardTest {
               "OstvaneDemo.umod is damaged or incomplete. Download it again.");
   }
   base::IniDocument Record() { return base::IniDocument::Parse(File("System\\Manifest.ini")); }
+  // The package's own install, killed at the rename `cutHere` picks (given
+  // the file being renamed); the disk answers again afterwards.
+  void InstallKilledAt(const std::function<bool(const std::string& from)>& cutHere) {
+    integration::OpenedPackage opened;
+    ASSERT_EQ(integration::OpenPackage(sys.fileSystem, kPackage, opened, sys.log), "");
+    sys.fileSystem.refuseRename = [&](const std::string& from, const std::string&) {
+      if (cutHere(from)) sys.fileSystem.cutAt = sys.fileSystem.changes;
+      return std::string();
+    };
+    integration::InstallPackage(sys.fileSystem, opened, kGame, sys.log);
+    ASSERT_TRUE(sys.fileSystem.WasCut());
+    sys.fileSystem.Resume();
+    sys.fileSystem.refuseRename = nullptr;
+  }
 };
 
 }  // namespace
@@ -511,20 +526,12 @@ TEST_F(PackageTest, AFailedPutBackIsAFailureAndTheNextRunPutsItRight) {
 
 TEST_F(PackageTest, EveryRunThatWritesIntoTheGameFirstPutsRightAnInterruptedOne) {
   auto interrupt = [&] {
-    integration::OpenedPackage opened;
-    ASSERT_EQ(integration::OpenPackage(sys.fileSystem, kPackage, opened, sys.log), "");
     // Killed as the third new file goes into place: part of the game is new.
     int intoPlace = 0;
-    sys.fileSystem.refuseRename = [&](const std::string& from, const std::string&) {
-      if (from.find(".ostvane-new") != std::string::npos &&
-          from.find("installostvane") == std::string::npos && ++intoPlace == 3)
-        sys.fileSystem.cutAt = sys.fileSystem.changes;
-      return std::string();
-    };
-    integration::InstallPackage(sys.fileSystem, opened, kGame, sys.log);
-    ASSERT_TRUE(sys.fileSystem.WasCut());
-    sys.fileSystem.Resume();
-    sys.fileSystem.refuseRename = nullptr;
+    InstallKilledAt([&](const std::string& from) {
+      return from.find(".ostvane-new") != std::string::npos &&
+             from.find("installostvane") == std::string::npos && ++intoPlace == 3;
+    });
     ASSERT_TRUE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\InstallOstvane.commit"));
   };
 
@@ -574,20 +581,12 @@ TEST_F(PackageTest, AJournalOrCommitThereButUnusableStopsTheRunAndNothingIsWritt
   // Killed as the third new file goes into place (committed), or as the
   // commit does (not committed).
   auto interrupt = [&](bool committed) {
-    integration::OpenedPackage opened;
-    ASSERT_EQ(integration::OpenPackage(sys.fileSystem, kPackage, opened, sys.log), "");
     int intoPlace = 0;
-    sys.fileSystem.refuseRename = [&](const std::string& from, const std::string&) {
+    InstallKilledAt([&](const std::string& from) {
       bool ours = from.find("installostvane") != std::string::npos;
-      if (committed ? !ours && ++intoPlace == 3
-                    : from.find("installostvane.commit") != std::string::npos)
-        sys.fileSystem.cutAt = sys.fileSystem.changes;
-      return std::string();
-    };
-    integration::InstallPackage(sys.fileSystem, opened, kGame, sys.log);
-    ASSERT_TRUE(sys.fileSystem.WasCut());
-    sys.fileSystem.Resume();
-    sys.fileSystem.refuseRename = nullptr;
+      return committed ? !ours && ++intoPlace == 3
+                       : from.find("installostvane.commit") != std::string::npos;
+    });
     ASSERT_EQ(sys.fileSystem.FileExists(commitPath), committed);
   };
   // A text of this program's own form with its end line, as the writer seals it.
