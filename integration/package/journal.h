@@ -47,8 +47,9 @@ inline constexpr const char* kJournalName = "System\\InstallOstvane.journal";
 inline constexpr const char* kCommitName = "System\\InstallOstvane.commit";
 // Beside the commit, the way the change goes once it may no longer turn:
 // undone (written before the first file is put back), or completed (written
-// before the first file kept aside is deleted, or a damaged new one is
-// written again). A run cut off then goes on the same way.
+// once every new file is in place, before the first file kept aside is
+// deleted). A run cut off then goes on the same way; after the done mark,
+// only what was kept aside is left to delete.
 inline constexpr const char* kUndoName = "System\\InstallOstvane.undo";
 inline constexpr const char* kDoneName = "System\\InstallOstvane.done";
 // Where a new file waits for its rename, and where a replaced or removed

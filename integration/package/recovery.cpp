@@ -63,8 +63,8 @@ bool Rewrite(platform::FileSystem& fs, const std::string& gameDir, OpenedPackage
 // gone, can only come from the package again.
 bool Repair(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
             platform::Log& log, std::string& failure) {
-  // A new file written again is no file kept aside: no turning back now.
-  if (!Mark(fs, gameDir, kDoneName, failure)) return false;
+  // (Cut off while it writes, the change may still be undone while every
+  // file kept aside is there; else the next run repairs again.)
   OpenedPackage package;
   std::vector<std::string> places{journal.packagePath, fs.ProgramFolder() + kPackageName};
   bool found = false;
@@ -175,18 +175,24 @@ Recovery RecoverInterruptedWork(platform::FileSystem& fs, const std::string& gam
   }
   std::string failure;
   const std::string what = Describe(journal, gameDir);
-  bool whole = journal.committed;  // (an undo mark without a commit is a leftover)
-  for (const JournalEntry& entry : journal.entries)
-    if (whole && entry.kind == JournalEntry::Kind::Replace)
-      whole = NewContentWhole(fs, gameDir, entry);
   // Once the way is marked, it goes on that way.
   bool undoing = fs.FileExists(base::JoinPath(gameDir, kUndoName));
   bool completing = fs.FileExists(base::JoinPath(gameDir, kDoneName));
-  bool forward =
-      journal.committed && !undoing && (whole || completing || !CanRollBack(fs, gameDir, journal));
-  bool done = forward ? (whole || Repair(fs, gameDir, journal, log, failure)) &&
-                            RollForward(fs, gameDir, journal, log, failure)
-                      : RollBack(fs, gameDir, journal, log, failure);
+  bool done = false, forward = journal.committed && !undoing;
+  if (forward && completing) {
+    // Every new file went into place: the game and the player may have
+    // changed them since; only what was kept aside is left to delete.
+    done = FinishForward(fs, gameDir, journal, log, failure);
+  } else {
+    bool whole = journal.committed;  // (an undo mark without a commit is a leftover)
+    for (const JournalEntry& entry : journal.entries)
+      if (whole && entry.kind == JournalEntry::Kind::Replace)
+        whole = NewContentWhole(fs, gameDir, entry);
+    forward = forward && (whole || !CanRollBack(fs, gameDir, journal));
+    done = forward ? (whole || Repair(fs, gameDir, journal, log, failure)) &&
+                         RollForward(fs, gameDir, journal, log, failure)
+                   : RollBack(fs, gameDir, journal, log, failure);
+  }
   if (!done) {
     log.Write("putting it right: FAILED, " + failure);
     recovery.outcome = Outcome::Failed;

@@ -201,6 +201,11 @@ bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Jou
   }
   // The point where the change is whole: what was kept aside goes.
   if (!Mark(fs, gameDir, kDoneName, failure)) return false;
+  return FinishForward(fs, gameDir, journal, log, failure, leftOver);
+}
+
+bool FinishForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+                   platform::Log& log, std::string& failure, std::string* leftOver) {
   std::string stuck;
   for (const JournalEntry& entry : journal.entries) {
     std::string full = base::JoinPath(gameDir, entry.path);

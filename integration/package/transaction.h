@@ -88,6 +88,12 @@ bool RollBack(platform::FileSystem& fs, const std::string& gameDir, const Journa
 // delete it); without, that is a failure.
 bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
                  platform::Log& log, std::string& failure, std::string* leftOver = nullptr);
+// The end of a change whose every new file is in place (the done mark is
+// written): what was kept aside goes, then the journal. What stands in the
+// game is no longer looked at: the player and the game may have changed it
+// since.
+bool FinishForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+                   platform::Log& log, std::string& failure, std::string* leftOver = nullptr);
 // Whether every file the rollback needs is still there.
 bool CanRollBack(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal);
 // The new content of a Replace entry, at its temporary name or in place:

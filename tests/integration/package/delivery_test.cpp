@@ -761,14 +761,25 @@ TEST_F(PackageTest, AFileKeptAsideThatCannotBeDeletedIsNeverReportedDone) {
   EXPECT_EQ(cli::RunSilent(line, sys.services), cli::kInterrupted);
   sys.fileSystem = installed;
 
-  // Once it can be, the next run deletes it before anything else.
+  // Meanwhile the game, played, writes its ini again, and the player
+  // changes a file of the mod: the next run deletes what was left, once it
+  // can, and touches nothing else.
+  const std::string ini = std::string(kGame) + "\\System\\UnrealTournament.ini";
+  const std::string played = File("System\\UnrealTournament.ini") + "Played=1\r\n";
+  sys.fileSystem.RemoveFile(ini);
+  sys.fileSystem.AddFile(ini, played);
+  sys.fileSystem.RemoveFile(std::string(kGame) + "\\System\\OstvaneDemo.u");
+  sys.fileSystem.AddFile(std::string(kGame) + "\\System\\OstvaneDemo.u", "the player's own");
   sys.fileSystem.removalsRefused.clear();
   integration::PreparedDelivery next =
       integration::ChooseRoad(sys.fileSystem, sys.registry, sys.shell, Game(), sys.log);
-  EXPECT_EQ(next.recovery.outcome, integration::Recovery::Outcome::Completed);
+  EXPECT_EQ(next.recovery.outcome, integration::Recovery::Outcome::Completed)
+      << next.recovery.message;
   for (const auto& [path, content] : GameFiles())
     EXPECT_EQ(path.find(".ostvane-"), std::string::npos) << path;
   EXPECT_FALSE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\InstallOstvane.commit"));
+  EXPECT_EQ(File("System\\UnrealTournament.ini"), played);
+  EXPECT_EQ(File("System\\OstvaneDemo.u"), "the player's own");
 }
 
 TEST_F(PackageTest, ARecordSetAsideAloneIsPutBackFirst) {
