@@ -11,6 +11,7 @@
 #include "gamefolder/installed_game.h"
 #include "integration/installed/registration.h"
 #include "integration/package/delivery.h"
+#include "integration/package/game_root.h"
 #include "integration/package/package_removal.h"
 #include "integration/removal.h"
 #include "integration/save_game_association.h"
@@ -207,6 +208,29 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
     return kCancelled;
   }
   log.Write("removal");
+  const bool elevated = integration::ElevatedRun(services.privileges, log);
+  // The game's lock first, held to the end, and an interrupted run put
+  // right: while another program changes the game, or when what it left
+  // cannot be put right, nothing at all is removed.
+  integration::GameLock lock;
+  std::string recovered;
+  if (!gameDir.empty() && fs.FolderExists(gameDir)) {
+    platform::Root root = integration::GameRoot(fs, log, gameDir, elevated);
+    lock = integration::LockGame(root, gameDir, log);
+    std::string refusal = lock.refusal;
+    bool interrupted = false;
+    if (refusal.empty()) {
+      integration::Recovery recovery = integration::RecoverInterruptedWork(root, gameDir, log);
+      interrupted = recovery.outcome == integration::Recovery::Outcome::Failed;
+      (interrupted ? refusal : recovered) = recovery.message;
+    }
+    if (!refusal.empty()) {
+      log.Write(refusal);
+      log.Write("nothing removed");
+      if (!silent) platform::ShowMessage(services.dialogs, refusal, BoxKind::Error);
+      return lock.busy ? kGameBusy : interrupted ? kInterrupted : kTaskFailed;
+    }
+  }
   // Each part catches its own failures.
   integration::RemovalReport report =
       integration::RemoveWhatWasWritten(services.shell, services.registry, fs, gameDir, log);
@@ -228,11 +252,11 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
           TextId::ReasonOf, {recorded->gameDir, base::English(TextId::NotReachable)}));
     }
   } else if (recorded) {
-    package = integration::RemoveRecordedPackage(
-        fs, *recorded, recordedFor, log, integration::ElevatedRun(services.privileges, log));
+    package = integration::RemoveRecordedPackage(fs, *recorded, recordedFor, log, elevated,
+                                                 lock.held != nullptr);
   } else if (game) {
-    package = integration::RemoveInstalledPackage(
-        fs, game->gameDir, log, integration::ElevatedRun(services.privileges, log));
+    package =
+        integration::RemoveInstalledPackage(fs, game->gameDir, log, elevated, lock.held != nullptr);
   } else {
     log.Write("no game found: no package to remove");
   }
@@ -252,6 +276,7 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
   }
   const auto& changed = package.keptChanged;
   if (!silent) {
+    if (package.recovered.empty()) package.recovered = recovered;
     std::string text = package.recovered.empty() ? "" : package.recovered + "\r\n\r\n";
     if (!note.empty()) text += note + "\r\n\r\n";
     text += report.removed.empty() && report.failed.empty() && changed.empty()

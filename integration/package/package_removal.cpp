@@ -65,12 +65,14 @@ struct RemovalSource {
 };
 
 PackageRemoval RemovePackage(platform::FileSystem& system, const std::string& gameDir,
-                             const RemovalSource& source, platform::Log& log, bool elevated) {
+                             const RemovalSource& source, platform::Log& log, bool elevated,
+                             bool locked) {
   PackageRemoval report;
   // Everything below goes through the game's root.
   platform::Root fs = GameRoot(system, log, gameDir, elevated);
   // One change at a time in the game, the recovery included.
-  GameLock lock = LockGame(fs, gameDir, log);
+  GameLock lock;
+  if (!locked) lock = LockGame(fs, gameDir, log);
   if (!lock.refusal.empty()) {
     report.failed.push_back(lock.refusal);
     report.busy = lock.busy;
@@ -247,7 +249,7 @@ PackageRemoval RemovePackage(platform::FileSystem& system, const std::string& ga
 }  // namespace
 
 PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::string& gameDir,
-                                      platform::Log& log, bool elevated) {
+                                      platform::Log& log, bool elevated, bool locked) {
   OpenedPackage opened;
   std::string package = fs.ProgramFolder() + kPackageName;
   bool comparable = fs.FileExists(package) && OpenPackage(fs, package, opened, log).empty();
@@ -261,12 +263,12 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
       const base::UmodEntry* entry = opened.package.Find(path);
       return entry && SameContent(game, full, opened, *entry);
     };
-  return RemovePackage(fs, gameDir, source, log, elevated);
+  return RemovePackage(fs, gameDir, source, log, elevated, locked);
 }
 
 PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGame& installed,
-                                     const std::string& gameDir, platform::Log& log,
-                                     bool elevated) {
+                                     const std::string& gameDir, platform::Log& log, bool elevated,
+                                     bool locked) {
   // The record says what was installed, never where to go: a record another
   // program wrote may name any folder.
   if (!SameFolder(installed.gameDir, gameDir)) {
@@ -287,7 +289,7 @@ PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGa
       if (base::EqualNoCase(file.path, path)) return FileHolds(game, full, file.size, file.crc);
     return false;  // not installed by this program: not ours to judge
   };
-  return RemovePackage(fs, gameDir, source, log, elevated);
+  return RemovePackage(fs, gameDir, source, log, elevated, locked);
 }
 
 }  // namespace integration

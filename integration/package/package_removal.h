@@ -27,8 +27,10 @@ struct PackageRemoval {
 // its content is still what the package beside the program holds (a file changed since stays, and
 // is reported), with folders left empty. The record then loses what was removed; the game's own
 // entries stay as they were. Without the package to compare with, nothing is removed.
+// `locked`: the caller holds the game's lock already (game_lock.h).
 PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::string& gameDir,
-                                      platform::Log& log, bool elevated = false);
+                                      platform::Log& log, bool elevated = false,
+                                      bool locked = false);
 
 // The same by this program's own record of the install: no package needed.
 // A file is ours while it holds the size and CRC recorded; the ini lines
@@ -39,6 +41,6 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
 // is of that folder: the record is no destination.
 PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGame& installed,
                                      const std::string& gameDir, platform::Log& log,
-                                     bool elevated = false);
+                                     bool elevated = false, bool locked = false);
 
 }  // namespace integration

@@ -868,7 +868,7 @@ TEST_F(PackageTest, AnElevatedRunRefusesAJournalReachedThroughALinkAndChangesNot
     cli::CommandLine line = cli::ParseCommandLine(cli::SplitArguments(arguments), "C:\\");
     int code =
         line.remove ? cli::RunRemoval(line, sys.services) : cli::RunSilent(line, sys.services);
-    EXPECT_EQ(code, line.remove ? cli::kTaskFailed : cli::kInterrupted);
+    EXPECT_EQ(code, cli::kInterrupted);
     EXPECT_EQ(sys.fileSystem.FilesBelow("C:\\Windows\\System32"), system32);
   }
 }
@@ -886,4 +886,33 @@ TEST_F(PackageTest, ARemovalThatLeavesAFileOverIsNoSuccess) {
   EXPECT_EQ(cli::RunRemoval(line, sys.services), cli::kDone);
   for (const auto& [path, content] : GameFiles())
     EXPECT_EQ(path.find(".ostvane-"), std::string::npos) << path;
+}
+
+TEST_F(PackageTest, ARemovalThatMayNotChangeTheGameRemovesNothingElseEither) {
+  ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
+  cli::CommandLine install =
+      cli::ParseCommandLine(cli::SplitArguments("/silent /dir=C:\\Games\\UT"), "C:\\");
+  ASSERT_EQ(cli::RunSilent(install, sys.services), cli::kDone);  // the shortcuts too
+  auto shortcuts = [&] {
+    std::vector<std::string> there;
+    for (const auto& [file, link] : sys.shell.links)
+      if (sys.fileSystem.FileExists(file)) there.push_back(file);
+    return there;
+  };
+  const auto links = shortcuts();
+  ASSERT_FALSE(links.empty());
+  cli::CommandLine line =
+      cli::ParseCommandLine(cli::SplitArguments("/remove /silent /dir=C:\\Games\\UT"), "C:\\");
+  // Another program is changing the game all the while.
+  auto other = sys.fileSystem.LockChanges(std::string(kGame) + "\\System\\InstallOstvane.lock", 0);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(cli::RunRemoval(line, sys.services), cli::kGameBusy);
+  EXPECT_EQ(shortcuts(), links);
+  EXPECT_TRUE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\OstvaneDemo.u"));
+  other.reset();
+  // An earlier run's journal that cannot be read.
+  sys.fileSystem.AddFile(std::string(kGame) + "\\System\\InstallOstvane.journal", "not a journal");
+  EXPECT_EQ(cli::RunRemoval(line, sys.services), cli::kInterrupted);
+  EXPECT_EQ(shortcuts(), links);
+  EXPECT_TRUE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\OstvaneDemo.u"));
 }
