@@ -86,6 +86,16 @@ PackageRemoval RemovePackage(platform::FileSystem& system, const std::string& ga
   report.recovered = recovery.message;
   std::string manifest = base::JoinPath(gameDir, kRecordName), bytes, why;
   base::DecodedText decoded;
+  // What may not be reached (through a link an elevated run does not
+  // follow) is no file that is not there: it stays, and the run says so.
+  auto unreachable = [&](const std::string& target) {
+    if (fs.MayReach(target)) return false;
+    std::string reason;
+    fs.Inside(target, reason);
+    report.failed.push_back(base::English(base::TextId::ReasonOf, {target, reason}));
+    return true;
+  };
+  if (unreachable(manifest)) return report;
   if (fs.FileExists(manifest) &&
       (!ReadSmallFile(fs, manifest, bytes, why) || !base::DecodeText(bytes, decoded, why))) {
     report.failed.push_back(base::English(base::TextId::ReasonOf, {manifest, why}));
@@ -134,6 +144,10 @@ PackageRemoval RemovePackage(platform::FileSystem& system, const std::string& ga
       log.Write("keep \"" + target + "\": another product counts it too");
       continue;
     }
+    if (unreachable(target)) {
+      stay.push_back(path);
+      continue;
+    }
     if (!fs.FileExists(target)) {
       log.Write("remove \"" + target + "\": not there");
       dropCount();
@@ -161,7 +175,7 @@ PackageRemoval RemovePackage(platform::FileSystem& system, const std::string& ga
         !seen.insert(base::FoldedName(path)).second)
       continue;
     std::string target = base::JoinPath(gameDir, path);
-    if (!fs.FileExists(target)) continue;
+    if (unreachable(target) || !fs.FileExists(target)) continue;
     if (RefCount(record.Value("RefCounts", "File:" + path)) > 0) {
       log.Write("keep \"" + target + "\": not listed for " + product + ", and counted");
       continue;

@@ -348,3 +348,26 @@ TEST_F(InstalledTest, RemovalGoesByTheRecordWhateverIsLeftOfTheGame) {
                  : "[Engine.GameEngine]\r\nServerPackages=Botpack\r\n");
   }
 }
+
+TEST_F(InstalledTest, AnElevatedRemovalThroughAJunctionTakesNothingThroughItAndIsNoSuccess) {
+  ASSERT_EQ(Install(Version("100")), cli::kDone);
+  // The player moved Maps to another drive and left a junction in its place.
+  const std::string map = File("Maps\\OST-Kallomere.unr");
+  sys.fileSystem.RemoveFile(std::string(kGame) + "\\Maps\\OST-Kallomere.unr");
+  sys.fileSystem.RemoveFolder(std::string(kGame) + "\\Maps");
+  sys.fileSystem.AddFile("D:\\Maps\\OST-Kallomere.unr", map);
+  sys.fileSystem.AddLink(std::string(kGame) + "\\Maps", "D:\\Maps");
+  ASSERT_TRUE(Exists("Maps\\OST-Kallomere.unr"));
+  sys.privileges.elevated = true;
+  EXPECT_EQ(Run("/remove /silent /dir=C:\\Games\\UT"), cli::kTaskFailed);
+  EXPECT_EQ(sys.fileSystem.Content("D:\\Maps\\OST-Kallomere.unr"), map);
+  // The record still counts the map, and the entry stays for another try.
+  auto record = base::IniDocument::Parse(File("System\\Manifest.ini"));
+  EXPECT_EQ(record.Value("OstvaneDemo", "File"), "Maps\\OST-Kallomere.unr");
+  EXPECT_TRUE(integration::RecordedGame(sys.fileSystem, sys.shell, kGame).has_value());
+  EXPECT_TRUE(sys.log.Contains("through a link, C:\\Games\\UT\\Maps"));
+  // The player's own run may go where the player's junction leads.
+  sys.privileges.elevated = false;
+  EXPECT_EQ(Run("/remove /silent /dir=C:\\Games\\UT"), cli::kDone);
+  EXPECT_FALSE(sys.fileSystem.FileExists("D:\\Maps\\OST-Kallomere.unr"));
+}
