@@ -22,18 +22,36 @@ std::string Root::Inside(const std::string& name, std::string& why) const {
   return Reach(name, why);
 }
 
+namespace {
+
+// Whether `name` is `folder` or below it, as Windows compares names; `rest`
+// gets the part below. Compared at each backslash of the name as it is
+// spelled: a letter and its capital may differ in length in UTF-8.
+bool Below(const std::string& folder, const std::string& name, std::string& rest) {
+  std::string root = base::FoldedName(folder);
+  while (!root.empty() && root.back() == '\\') root.pop_back();
+  for (std::size_t at = name.find('\\');; at = name.find('\\', at + 1)) {
+    std::size_t end = at == std::string::npos ? name.size() : at;
+    if (base::FoldedName(name.substr(0, end)) == root) {
+      rest = end < name.size() ? name.substr(end + 1) : std::string();
+      return true;
+    }
+    if (at == std::string::npos) return false;
+  }
+}
+
+}  // namespace
+
 std::string Root::Reach(const std::string& name, std::string& why, bool self) const {
   // A full path counts by its part below the root.
-  std::string relative = name;
-  const std::string root = base::FoldedName(folder_),
-                    prefix = root + (root.back() == '\\' ? "" : "\\");
-  const std::string folded = base::FoldedName(name);
-  if (self && (folded == root || folded == prefix)) return folder_;
-  if (folded.rfind(prefix, 0) == 0)
-    relative = name.substr(prefix.size());
-  else if (base::DriveLetter(name) || name.rfind("\\", 0) == 0 ||
-           name.find(':') != std::string::npos)
+  std::string relative = name, below;
+  if (Below(folder_, name, below)) {
+    if (self && below.empty()) return folder_;
+    relative = below;
+  } else if (base::DriveLetter(name) || name.rfind("\\", 0) == 0 ||
+             name.find(':') != std::string::npos) {
     relative.clear();
+  }
   std::string checked;
   if (relative.empty() || !base::SafeRelativeName(relative, checked) || checked != relative) {
     why = base::English(base::TextId::OutsideTheGame);
@@ -94,11 +112,9 @@ bool Root::RemoveEmptyFolder(const std::string& path) {
 }
 
 bool Root::ReadableOutside(const std::string& path) const {
-  const std::string root = base::FoldedName(folder_);
-  const std::string folded = base::FoldedName(path);
+  std::string below;
   if (!base::DriveLetter(path) && path.rfind("\\\\", 0) != 0) return false;  // a relative name
-  if (folded == root || folded.rfind(root + (root.back() == '\\' ? "" : "\\"), 0) == 0)
-    return false;
+  if (Below(folder_, path, below)) return false;
   if (followLinks_) return true;
   for (const std::string& file : readable_)
     if (base::EqualNoCase(file, path)) return true;
@@ -127,9 +143,8 @@ bool Root::RenameFile(const std::string& from, const std::string& to, std::strin
 }
 
 bool Root::IsLink(const std::string& path) const {
-  std::string full = base::JoinPath(folder_, path);
-  if (base::FoldedName(path).rfind(base::FoldedName(folder_) + "\\", 0) == 0) full = path;
-  return fs_.IsLink(full);
+  std::string below;
+  return fs_.IsLink(Below(folder_, path, below) ? path : base::JoinPath(folder_, path));
 }
 
 std::optional<std::uint32_t> Root::Attributes(const std::string& path) const {

@@ -217,6 +217,11 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     if (previous && base::EqualNoCase(previous->product, plan.product))
       for (const InstalledFile& f : previous->files)
         if (base::EqualNoCase(f.path, file)) known = &f;
+    if (std::any_of(texts.begin(), texts.end(),
+                    [&](const EditedText& text) { return base::IniNameEqual(text.path, file); })) {
+      log.Write("keep \"" + below(file) + "\": of the earlier version, and edited by this one");
+      continue;
+    }
     if (stillCounted.count(base::FoldedName(file))) {
       log.Write("keep \"" + below(file) +
                 "\": of the earlier version, and counted by another "

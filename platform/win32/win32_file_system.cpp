@@ -246,7 +246,8 @@ class FileChangeLock : public platform::ChangeLock {
 std::unique_ptr<platform::ChangeLock> Win32FileSystem::LockChanges(const std::string& lockFile,
                                                                    int waitMs) {
   const std::wstring path = Widen(lockFile);
-  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(waitMs < 0 ? 0 : waitMs);
+  const ULONGLONG start = GetTickCount64();
+  const ULONGLONG deadline = start + static_cast<ULONGLONG>(waitMs < 0 ? 0 : waitMs);
   for (;;) {
     // No sharing: a second opener is refused while this handle lives. A link
     // planted at the name is not followed: the link itself is what goes.
@@ -258,7 +259,10 @@ std::unique_ptr<platform::ChangeLock> Win32FileSystem::LockChanges(const std::st
     // In use: another holder. Access denied: its file is on its way out
     // (deleted on close), unless it lasts: then the folder refuses us.
     bool held = error == ERROR_SHARING_VIOLATION, leaving = error == ERROR_ACCESS_DENIED;
-    if ((!held && !leaving) || GetTickCount64() >= deadline) {
+    // A file on its way out goes in moments: worth a short wait even when
+    // none was asked for.
+    ULONGLONG now = GetTickCount64();
+    if ((!held && !leaving) || (now >= deadline && !(leaving && now < start + 500))) {
       if (held) return nullptr;
       throw platform::IoError(error);
     }

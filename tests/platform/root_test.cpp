@@ -96,3 +96,20 @@ TEST_F(RootTest, AnElevatedRunGoesThroughNoLinkBelowTheGame) {
   platform::Root withPackage(fs, log, kGame, false, {"C:\\Games\\UT-other\\System\\Core.u"});
   EXPECT_TRUE(withPackage.OpenForReading("C:\\Games\\UT-other\\System\\Core.u", why));
 }
+
+TEST_F(RootTest, AFolderWhoseLettersFoldToOtherLengths) {
+  // U+023A folds to U+2C65: two bytes of UTF-8 become three; U+2C6F, the
+  // other way.
+  for (const std::string game : {"C:\\Games\\\xC8\xBA", "C:\\Games\\\xE2\xB1\xAF"}) {
+    SCOPED_TRACE(game);
+    fs.AddFile(game + "\\System\\UnrealTournament.ini", "the player's");
+    platform::Root root(fs, log, game, false);
+    std::string why;
+    EXPECT_EQ(root.Inside(game + "\\System\\UnrealTournament.ini", why),
+              game + "\\System\\UnrealTournament.ini")
+        << why;
+    EXPECT_TRUE(root.FileExists(game + "\\System\\UnrealTournament.ini"));
+    EXPECT_TRUE(root.FolderExists(game));
+    EXPECT_EQ(root.Inside(game + "X\\System\\UnrealTournament.ini", why), "");
+  }
+}

@@ -10,6 +10,7 @@
 #include "base/umod_crc.h"
 #include "cli/exit_codes.h"
 #include "cli/silent_run.h"
+#include "integration/installed/registration.h"
 #include "integration/package/journal.h"
 #include "tests/base/spoken_in.h"
 #include "tests/wizard/wizard_test_fixture.h"
@@ -915,4 +916,29 @@ TEST_F(PackageTest, ARemovalThatMayNotChangeTheGameRemovesNothingElseEither) {
   EXPECT_EQ(cli::RunRemoval(line, sys.services), cli::kInterrupted);
   EXPECT_EQ(shortcuts(), links);
   EXPECT_TRUE(sys.fileSystem.FileExists(std::string(kGame) + "\\System\\OstvaneDemo.u"));
+}
+
+TEST_F(PackageTest, AnUpgradeThatEditsAFileTheOlderVersionShippedKeepsIt) {
+  auto package = [](const std::string& version, bool ships) {
+    auto files = testsupport::DemoPackageFiles();
+    for (auto& file : files)
+      if (file.name == "System\\Manifest.ini") {
+        file.content.replace(file.content.find("Version=100"), 11, "Version=" + version);
+        file.content.insert(
+            file.content.find("Folder="),
+            ships ? "File=(Src=System\\Extra.ini)\r\n" : "AddIni=System\\Extra.ini,A.B=C\r\n");
+      }
+    if (ships) files.push_back({"System\\Extra.ini", "[A]\r\nX=1\r\n"});
+    return testsupport::WriteUmod(files);
+  };
+  ReplacePackage(package("100", true));
+  ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
+  std::optional<integration::InstalledGame> earlier =
+      integration::RecordedGame(sys.fileSystem, sys.shell, kGame);
+  ASSERT_TRUE(earlier);
+  ReplacePackage(package("101", false));
+  integration::Delivery upgrade = Deliver();
+  EXPECT_EQ(upgrade.outcome, DeliveryOutcome::Installed) << upgrade.message;
+  EXPECT_EQ(File("System\\Extra.ini"), "[A]\r\nX=1\r\nB=C\r\n");
+  EXPECT_EQ(Record().Value("OstvaneDemo", "Version"), "101");
 }
