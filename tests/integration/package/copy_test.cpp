@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/input_file.h"
 #include "base/umod_crc.h"
 #include "integration/package/install.h"
 #include "integration/package/plan.h"
@@ -165,8 +167,9 @@ void Put32(std::string& out, std::uint32_t value) {
 }
 
 // Entries pointing at the same bytes, or at bytes inside another's, as a
-// package may have them: more at once than files may be open.
-TEST(PackageCopy, EntriesSharingBytesComeOutWholeWithFewFilesOpen) {
+// package may have them: more at once than files may be open. The package,
+// and what each entry holds.
+std::string SharedPackage(std::map<std::string, std::string>& expected) {
   const std::string content = Bytes(2 * kChunk + 50, 4);
   struct Entry {
     std::string name;
@@ -180,7 +183,10 @@ TEST(PackageCopy, EntriesSharingBytesComeOutWholeWithFewFilesOpen) {
                        static_cast<std::uint32_t>(2 * kChunk - 2 * i)});
   entries.push_back({"Shared\\Empty.bin", 100, 0});
   std::vector<std::string> names;
-  for (const Entry& entry : entries) names.push_back(entry.name);
+  for (const Entry& entry : entries) {
+    names.push_back(entry.name);
+    expected[entry.name] = content.substr(entry.offset, entry.size);
+  }
   const std::string manifest = Manifest(names);
   entries.push_back({"System\\Manifest.ini", static_cast<std::uint32_t>(content.size()),
                      static_cast<std::uint32_t>(manifest.size())});
@@ -192,12 +198,52 @@ TEST(PackageCopy, EntriesSharingBytesComeOutWholeWithFewFilesOpen) {
     Put32(directory, entry.size);
     Put32(directory, entry.name == "System\\Manifest.ini" ? 3 : 0);
   }
-  auto fs = Game(testsupport::WriteRawUmod(content + manifest, directory));
-  fs.maxOpenFiles = kOpenBound;
+  return testsupport::WriteRawUmod(content + manifest, directory);
+}
+
+TEST(PackageCopy, EntriesSharingBytesComeOutWholeWithFewFilesOpen) {
   std::map<std::string, std::string> expected;
-  for (std::size_t i = 0; i + 1 < entries.size(); ++i)
-    expected[entries[i].name] = content.substr(entries[i].offset, entries[i].size);
+  auto fs = Game(SharedPackage(expected));
+  fs.maxOpenFiles = kOpenBound;
   ExpectInstalled(fs, Install(fs), expected);
+}
+
+// The package as another program rewrites it: once the read has reached the
+// end, every byte read again differs.
+class ChangedAfterTheRead : public base::InputFile {
+ public:
+  ChangedAfterTheRead(std::unique_ptr<base::InputFile> file, std::uint64_t body)
+      : file_(std::move(file)), body_(body) {}
+  std::uint64_t Size() const override { return file_->Size(); }
+  bool ReadAt(std::uint64_t offset, void* data, std::size_t size) override {
+    if (!file_->ReadAt(offset, data, size)) return false;
+    if (read_)
+      for (std::size_t i = 0; i < size; ++i) static_cast<char*>(data)[i] ^= 0x20;
+    if (offset + size == body_) read_ = true;
+    return true;
+  }
+
+ private:
+  std::unique_ptr<base::InputFile> file_;
+  std::uint64_t body_;
+  bool read_ = false;
+};
+
+TEST(PackageCopy, EntriesReadAgainThatFindOtherBytesPutNothingInPlace) {
+  std::map<std::string, std::string> expected;
+  auto fs = Game(SharedPackage(expected));
+  fs.maxOpenFiles = kOpenBound;
+  const auto before = fs.FilesBelow(kGame);
+  fakes::RecordingLog log;
+  integration::OpenedPackage opened;
+  ASSERT_EQ(integration::OpenPackage(fs, kPackage, opened, log, false), "");
+  opened.file =
+      std::make_unique<ChangedAfterTheRead>(std::move(opened.file), opened.package.bodySize);
+  auto result = integration::InstallPackage(fs, opened, kGame, log);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.message.find("Nothing was changed"), std::string::npos) << result.message;
+  EXPECT_EQ(fs.FilesBelow(kGame), before);
+  EXPECT_EQ(fs.OpenOutputFiles(), 0);
 }
 
 }  // namespace
