@@ -368,7 +368,8 @@ void BenchSmallFilesInstall(const std::string& root) {
   driver::WriteTextFile(package, testsupport::WriteUmod(files));
   const std::string last = game + "\\Small\\S" + std::to_string(count - 1) + ".txt";
   std::vector<double> install, copy;
-  for (int run = 0; run < 3; ++run) {
+  // One run: under Wine the 30,000 renames into place alone take minutes.
+  for (int run = 0; run < 1; ++run) {
     DeleteFileW(platform::win32::Widen(game + "\\copy.umod").c_str());
     auto start = Clock::now();
     CopyFileW(platform::win32::Widen(package).c_str(),
