@@ -345,7 +345,9 @@ void BenchInstall(const std::string& root, const std::string& program) {
       Median(unattended), Median(unattended) / Median(copy), unattendedPeak / 1048576.0);
 }
 
-// A package of many small files, as a skin or voice pack is, installed as
+// A package of many small files, as a skin or voice pack is (in folders of
+// a hundred: Wine looks a new name up by reading the whole folder, so one
+// folder of 30,000 would time Wine's lookups, not the copy), installed as
 // the wizard's page 4 does (in a process of its own) against the system's
 // copy of the same bytes as one file on the same drive.
 void BenchSmallFilesInstall(const std::string& root) {
@@ -360,16 +362,16 @@ void BenchSmallFilesInstall(const std::string& root) {
   std::string manifest =
       "[Setup]\r\nProduct=OstvaneBench\r\nGroup=BenchGroup\r\n\r\n[BenchGroup]\r\n";
   for (int i = 0; i < count; ++i) {
-    std::string name = "Small\\S" + std::to_string(i) + ".txt";
+    std::string name = "Small\\" + std::to_string(i / 100) + "\\S" + std::to_string(i) + ".txt";
     files.push_back({name, std::string(size, static_cast<char>('a' + i % 26))});
     manifest += "File=(Src=" + name + ")\r\n";
   }
   files.push_back({"System\\Manifest.ini", manifest, 3});
   driver::WriteTextFile(package, testsupport::WriteUmod(files));
-  const std::string last = game + "\\Small\\S" + std::to_string(count - 1) + ".txt";
+  const std::string last = game + "\\Small\\" + std::to_string((count - 1) / 100) + "\\S" +
+                           std::to_string(count - 1) + ".txt";
   std::vector<double> install, copy;
-  // One run: under Wine the 30,000 renames into place alone take minutes.
-  for (int run = 0; run < 1; ++run) {
+  for (int run = 0; run < 3; ++run) {
     DeleteFileW(platform::win32::Widen(game + "\\copy.umod").c_str());
     auto start = Clock::now();
     CopyFileW(platform::win32::Widen(package).c_str(),
