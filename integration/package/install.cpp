@@ -267,22 +267,30 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     return true;
   };
   // On the disk before the commit, and so before any file it replaces goes:
-  // a power cut after the install must not find it empty.
+  // a power cut after the install must not find it empty. Files wholly
+  // written are flushed a few together, which the system's journal makes
+  // cheaper than one by one.
+  std::vector<Writing*> whole;
+  auto flush = [&] {
+    for (Writing* w : whole) {
+      if (!w->out->Flush(why) || !w->out->Finish(why)) {
+        transaction.Fail(below(w->file->path), why);
+        return false;
+      }
+      w->out.reset();
+      --writing;
+      if (!record(*w)) return false;
+    }
+    whole.clear();
+    return true;
+  };
   auto finish = [&](Writing& w) {
-    if (!w.out) {
-      later.push_back(&w);
-      return true;
-    }
-    if (!w.out->Flush(why) || !w.out->Finish(why)) {
-      transaction.Fail(below(w.file->path), why);
-      return false;
-    }
-    w.out.reset();
-    --writing;
-    return record(w);
+    (w.out ? whole : later).push_back(&w);
+    return true;
   };
   auto start = [&](Writing& w) {
     current = w.file->path;
+    if (writing == kMaxOpen && !flush()) return false;
     if (writing < kMaxOpen) {
       w.out = transaction.CreateNew(w.index);
       if (!w.out) return false;
@@ -331,6 +339,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
         it = started.erase(it);
       }
     }
+    if (!flush()) return failed();
     if (progress && !progress(end, body, current)) return stopped(opened.path);
     if (n == 0) break;
     at = end;
@@ -368,7 +377,8 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
       return failed();
     }
     ++writing;
-    if (!finish(*w)) return failed();
+    whole.push_back(w);
+    if (!flush()) return failed();
   }
   for (const EditedText& text : texts) {
     if (!transaction.WriteNew(text.index, text.bytes)) return failed();
