@@ -194,7 +194,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     const PackagePlan::FileCopy* file;
     const base::UmodEntry* entry;
     std::size_t index;
-    std::unique_ptr<platform::OutputFile> out;
+    std::unique_ptr<platform::OutputFile> out;  // while its bytes come in
     std::uint32_t sum = base::kUmodCrcStart;
   };
   std::vector<Writing> pending;
@@ -248,18 +248,63 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   };
   // One read from start to end, each file's bytes into its new file on the
   // way; a package not checked yet has its CRC checked on the way too, and
-  // nothing goes into place unless it is right.
-  std::sort(pending.begin(), pending.end(),
-            [](const Writing& a, const Writing& b) { return a.entry->offset < b.entry->offset; });
+  // nothing goes into place unless it is right. A file is made when its
+  // first byte comes and finished with its last, so that a package of many
+  // small files holds few open; entries that share bytes (a package may
+  // point several at the same bytes) beyond kMaxOpen at once are summed on
+  // the way and written after, from a second read checked against that sum.
+  std::stable_sort(pending.begin(), pending.end(), [](const Writing& a, const Writing& b) {
+    return a.entry->offset < b.entry->offset;
+  });
+  constexpr std::size_t kMaxOpen = 16;
   const std::uint64_t body = opened.package.bodySize;
   std::uint32_t sum = base::kUmodCrcStart;
   std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, body + 1)));
-  std::size_t next = 0;
-  std::vector<Writing*> active;
-  std::vector<std::uint64_t> cuts;
+  std::size_t next = 0, writing = 0;
+  std::vector<Writing*> started;  // begun and not yet ended, in the package's order
+  std::vector<Writing*> later;    // summed, to be written after the read
   const base::UmodCrcCombiner combiner;
   auto End = [](const Writing& w) { return std::uint64_t{w.entry->offset} + w.entry->size; };
   std::string current, why;
+  auto record = [&](Writing& w) {
+    if (!transaction.Written(w.index, w.entry->size, ~w.sum)) return false;
+    result.files.push_back({w.file->path, w.entry->size, ~w.sum});
+    return true;
+  };
+  // On the disk before the commit, and so before any file it replaces goes:
+  // a power cut after the install must not find it empty. Files wholly
+  // written are flushed a few together, which the system's journal makes
+  // cheaper than one by one.
+  std::vector<Writing*> whole;
+  auto flush = [&] {
+    for (Writing* w : whole) {
+      if (!w->out->Flush(why) || !w->out->Finish(why)) {
+        transaction.Fail(below(w->file->path), why);
+        return false;
+      }
+      w->out.reset();
+      --writing;
+      if (!record(*w)) return false;
+    }
+    whole.clear();
+    return true;
+  };
+  auto finish = [&](Writing& w) {
+    (w.out ? whole : later).push_back(&w);
+    return true;
+  };
+  auto start = [&](Writing& w) {
+    current = w.file->path;
+    if (writing == kMaxOpen && !flush()) return false;
+    if (writing < kMaxOpen) {
+      w.out = transaction.CreateNew(w.index);
+      if (!w.out) return false;
+      ++writing;
+    }
+    if (w.entry->size == 0) return finish(w);
+    started.push_back(&w);
+    return true;
+  };
   for (std::uint64_t at = 0; at <= body;) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), body - at));
     if (n && !opened.file->ReadAt(at, buffer.data(), n)) {
@@ -267,58 +312,39 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
       return failed();
     }
     const std::uint64_t end = at + n;
-    // Files that start in this chunk (or, at the very end, empty ones).
-    while (next < pending.size() &&
-           (pending[next].entry->offset < end || (n == 0 && pending[next].entry->offset <= end))) {
-      pending[next].out = transaction.CreateNew(pending[next].index);
-      if (!pending[next].out) return failed();
-      active.push_back(&pending[next++]);
-    }
     // The bytes are summed once, in pieces cut where a file starts or ends;
-    // each piece's sum joins the package's and those of the files it is in.
-    cuts.assign({at, end});
-    for (const Writing* w : active)
-      for (std::uint64_t cut : {std::uint64_t{w->entry->offset}, End(*w)})
-        if (cut > at && cut < end) cuts.push_back(cut);
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-      const std::uint64_t from = cuts[i], length = cuts[i + 1] - cuts[i];
-      std::uint32_t piece =
-          base::UmodCrc(0, buffer.data() + (from - at), static_cast<std::size_t>(length));
+    // each piece's sum joins the package's and those of the files it is in,
+    // which are all the files begun and not yet ended.
+    for (std::uint64_t from = at;;) {
+      // Files that start here (or, at the very end, empty ones there).
+      while (next < pending.size() && pending[next].entry->offset == from && (from < end || n == 0))
+        if (!start(pending[next++])) return failed();
+      if (from == end) break;
+      std::uint64_t to = end;
+      if (next < pending.size()) to = std::min<std::uint64_t>(to, pending[next].entry->offset);
+      for (const Writing* w : started) to = std::min(to, End(*w));
+      const char* bytes = buffer.data() + (from - at);
+      const auto length = static_cast<std::size_t>(to - from);
+      std::uint32_t piece = base::UmodCrc(0, bytes, length);
       if (!opened.crcChecked) sum = combiner.Combine(sum, piece, length);
-      for (Writing* w : active)
-        if (w->entry->offset <= from && from < End(*w))
-          w->sum = combiner.Combine(w->sum, piece, length);
-    }
-    for (auto it = active.begin(); it != active.end();) {
-      Writing& w = **it;
-      std::uint64_t from = std::max<std::uint64_t>(at, w.entry->offset);
-      std::uint64_t to = std::min<std::uint64_t>(end, End(w));
-      if (to > from) {
-        const char* bytes = buffer.data() + (from - at);
-        auto size = static_cast<std::size_t>(to - from);
-        if (!w.out->Write(bytes, size, why)) {
-          transaction.Fail(below(w.file->path), why);
+      for (Writing* w : started) {
+        w->sum = combiner.Combine(w->sum, piece, length);
+        if (w->out && !w->out->Write(bytes, length, why)) {
+          transaction.Fail(below(w->file->path), why);
           return failed();
         }
       }
-      current = w.file->path;
-      if (End(w) <= end) {
-        // On the disk before the commit, and so before any file it replaces
-        // goes: a power cut after the install must not find it empty.
-        if (!w.out->Flush(why) || !w.out->Finish(why)) {
-          transaction.Fail(below(w.file->path), why);
-          return failed();
+      from = to;
+      for (auto it = started.begin(); it != started.end();) {
+        if (End(**it) != from) {
+          ++it;
+          continue;
         }
-        w.out.reset();
-        if (!transaction.Written(w.index, w.entry->size, ~w.sum)) return failed();
-        result.files.push_back({w.file->path, w.entry->size, ~w.sum});
-        it = active.erase(it);
-      } else {
-        ++it;
+        if (!finish(**it)) return failed();
+        it = started.erase(it);
       }
     }
+    if (!flush()) return failed();
     if (progress && !progress(end, body, current)) return stopped(opened.path);
     if (n == 0) break;
     at = end;
@@ -331,6 +357,33 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     if (!transaction.rollbackFailed())
       result.message = base::UmodFaultText(kPackageName, base::UmodFault::WrongCrc);
     return result;
+  }
+  for (Writing* w : later) {
+    if (progress && !progress(body, body, w->file->path)) return stopped(opened.path);
+    w->out = transaction.CreateNew(w->index);
+    if (!w->out) return failed();
+    std::uint32_t again = base::kUmodCrcStart;
+    for (std::uint64_t at = w->entry->offset; at < End(*w);) {
+      auto n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), End(*w) - at));
+      if (!opened.file->ReadAt(at, buffer.data(), n)) {
+        transaction.Fail(opened.path, base::English(base::TextId::PackageNoLongerRead));
+        return failed();
+      }
+      again = base::UmodCrc(again, buffer.data(), n);
+      if (!w->out->Write(buffer.data(), n, why)) {
+        transaction.Fail(below(w->file->path), why);
+        return failed();
+      }
+      at += n;
+    }
+    // Other bytes than those the package's sum was checked over.
+    if (again != w->sum) {
+      transaction.Fail(opened.path, base::English(base::TextId::PackageNoLongerRead));
+      return failed();
+    }
+    ++writing;
+    whole.push_back(w);
+    if (!flush()) return failed();
   }
   for (const EditedText& text : texts) {
     if (!transaction.WriteNew(text.index, text.bytes)) return failed();

@@ -266,7 +266,12 @@ class MemoryInputFile : public base::InputFile {
 class MemoryOutputFile : public platform::OutputFile {
  public:
   MemoryOutputFile(MemoryFileSystem& fs, std::string key, std::string fault)
-      : fs_(fs), key_(std::move(key)), fault_(std::move(fault)) {}
+      : fs_(fs), key_(std::move(key)), fault_(std::move(fault)) {
+    ++fs_.openOutputFiles_;
+  }
+  ~MemoryOutputFile() override { --fs_.openOutputFiles_; }
+  MemoryOutputFile(const MemoryOutputFile&) = delete;
+  MemoryOutputFile& operator=(const MemoryOutputFile&) = delete;
   bool Write(const void* data, std::size_t size, std::string& why) override {
     if (!fault_.empty() || !fs_.Change()) {
       why = fault_.empty() ? kGone : fault_;
@@ -320,6 +325,10 @@ std::unique_ptr<platform::OutputFile> MemoryFileSystem::CreateNewFile(const std:
   }
   if (!FolderExists(base::TextBeforeLastBackslash(full))) {
     why = "The system cannot find the path specified";
+    return nullptr;
+  }
+  if (maxOpenFiles >= 0 && openOutputFiles_ >= maxOpenFiles) {
+    why = "Too many open files";
     return nullptr;
   }
   if (!Change()) {

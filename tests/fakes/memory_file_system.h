@@ -49,6 +49,10 @@ class MemoryFileSystem : public platform::FileSystem {
   // Opening a file whose name ends so for reading fails with `why`.
   std::map<std::string, std::string> readFaults;
   std::set<std::string> filesInUse;
+  // The most files open for writing at once, as a process's handle limit
+  // bounds them (-1: no bound); past it CreateNewFile fails.
+  int maxOpenFiles = -1;
+  int OpenOutputFiles() const { return openOutputFiles_; }
   // Files whose name ends so cannot be deleted (held open by another program).
   std::set<std::string> removalsRefused;
   // Renames refused one by one: the system's words, or empty to let it be.
@@ -122,6 +126,7 @@ class MemoryFileSystem : public platform::FileSystem {
 
   std::map<std::string, std::string> folders_;  // key -> name as created
   friend class MemoryOutputFile;
+  int openOutputFiles_ = 0;  // MemoryOutputFile objects alive
   std::set<std::string> files_;
   std::map<std::string, std::string> contents_;      // key -> bytes
   std::map<std::string, std::string> durable_;       // key -> bytes that survive a power cut

@@ -42,10 +42,12 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// A goal of 0: a figure to watch, with no goal to meet.
 void Row(const char* figure, double value, double floor, const char* unit, double goal) {
   double ratio = value / floor;
-  std::printf("%-34s %10.1f %-3s %10.1f %-3s %6.2f   <= %.1f  %s\n", figure, value, unit, floor,
-              unit, ratio, goal, ratio <= goal ? "met" : "MISSED");
+  std::printf("%-34s %10.1f %-3s %10.1f %-3s %6.2f", figure, value, unit, floor, unit, ratio);
+  if (goal > 0) std::printf("   <= %.1f  %s", goal, ratio <= goal ? "met" : "MISSED");
+  std::printf("\n");
 }
 
 void PumpUntilIdle() {
@@ -343,6 +345,56 @@ void BenchInstall(const std::string& root, const std::string& program) {
       Median(unattended), Median(unattended) / Median(copy), unattendedPeak / 1048576.0);
 }
 
+// A package of many small files, as a skin or voice pack is (in folders of
+// a hundred: Wine looks a new name up by reading the whole folder, so one
+// folder of 30,000 would time Wine's lookups, not the copy), installed as
+// the wizard's page 4 does (in a process of its own) against the system's
+// copy of the same bytes as one file on the same drive.
+void BenchSmallFilesInstall(const std::string& root) {
+  const int count = 30000;
+  const std::size_t size = 1000;
+  const std::string game = root + "\\small-game", package = root + "\\small\\OstvaneDemo.umod";
+  const std::string result = root + "\\small-result.txt";
+  driver::MakeFolders(game + "\\System");
+  driver::MakeFolders(root + "\\small");
+  driver::WriteTextFile(game + "\\System\\UnrealTournament.exe", "stands in for the game");
+  std::vector<testsupport::UmodFile> files;
+  std::string manifest =
+      "[Setup]\r\nProduct=OstvaneBench\r\nGroup=BenchGroup\r\n\r\n[BenchGroup]\r\n";
+  for (int i = 0; i < count; ++i) {
+    std::string name = "Small\\" + std::to_string(i / 100) + "\\S" + std::to_string(i) + ".txt";
+    files.push_back({name, std::string(size, static_cast<char>('a' + i % 26))});
+    manifest += "File=(Src=" + name + ")\r\n";
+  }
+  files.push_back({"System\\Manifest.ini", manifest, 3});
+  driver::WriteTextFile(package, testsupport::WriteUmod(files));
+  const std::string last = game + "\\Small\\" + std::to_string((count - 1) / 100) + "\\S" +
+                           std::to_string(count - 1) + ".txt";
+  std::vector<double> install, copy;
+  for (int run = 0; run < 3; ++run) {
+    DeleteFileW(platform::win32::Widen(game + "\\copy.umod").c_str());
+    auto start = Clock::now();
+    CopyFileW(platform::win32::Widen(package).c_str(),
+              platform::win32::Widen(game + "\\copy.umod").c_str(), FALSE);
+    copy.push_back(Milliseconds(start));
+
+    driver::RemoveTree(game + "\\Small");
+    driver::WriteTextFile(game + "\\System\\Manifest.ini",
+                          "[Setup]\r\nProduct=UnrealTournament\r\nGroup=UnrealTournament\r\n");
+    DWORD code = RunToEnd(
+        L"\"" + platform::win32::Widen(driver::TestProgramFolder() + "\\bench.exe") +
+            L"\" install-child \"" + platform::win32::Widen(game) + L"\" \"" +
+            platform::win32::Widen(package) + L"\" \"" + platform::win32::Widen(result) + L"\"",
+        root, nullptr);
+    double ms = 0;
+    std::size_t bytes = 0;
+    std::sscanf(driver::ReadTextFile(result).c_str(), "%lf %zu", &ms, &bytes);
+    install.push_back(ms);
+    if (code != 0 || driver::ReadTextFile(last).size() != size)
+      std::printf("  the install of 30,000 small files did not complete\n");
+  }
+  Row("installing 30,000 files of 1 KB", Median(install), Median(copy), "ms", 0);
+}
 }  // namespace
 
 // The window class a program's start-up is timed until.
@@ -382,6 +434,7 @@ int main(int argc, char** argv) {
     driver::MakeFolders(program);
     driver::CopyTo(driver::WizardExe(), program + "\\InstallOstvane.exe");
     BenchInstall(root.path(), program);
+    BenchSmallFilesInstall(root.path());
     return 0;
   }
   std::string big = MakeFolders(root.path(), 20000);
@@ -452,5 +505,6 @@ int main(int argc, char** argv) {
   Row("peak working set, page 2 at 20,000", onPageTwo.peakBytes / 1024.0, bare.peakBytes / 1024.0,
       "KB", 2.0);
   BenchInstall(root.path(), program);
+  BenchSmallFilesInstall(root.path());
   return 0;
 }
