@@ -295,7 +295,7 @@ void BenchInstall(const std::string& root, const std::string& program) {
   const std::string package = program + "\\OstvaneDemo.umod";
   const std::string result = root + "\\install-result.txt";
   const std::string manifest = "[Setup]\r\nProduct=UnrealTournament\r\nGroup=UnrealTournament\r\n";
-  std::vector<double> install, unattended, copy;
+  std::vector<double> install, unattended, copy, copyFlushed;
   std::size_t peak = 0, unattendedPeak = 0;
   auto fresh = [&] {
     driver::RemoveTree(game + "\\Music");
@@ -310,6 +310,19 @@ void BenchInstall(const std::string& root, const std::string& program) {
     CopyFileW(platform::win32::Widen(package).c_str(),
               platform::win32::Widen(game + "\\copy.umod").c_str(), FALSE);
     copy.push_back(Milliseconds(start));
+    // The floor of an install that keeps its files through a power cut:
+    // the same copy, then on the disk.
+    DeleteFileW(platform::win32::Widen(game + "\\copy.umod").c_str());
+    start = Clock::now();
+    CopyFileW(platform::win32::Widen(package).c_str(),
+              platform::win32::Widen(game + "\\copy.umod").c_str(), FALSE);
+    {
+      platform::win32::UniqueFile copied(
+          CreateFileW(platform::win32::Widen(game + "\\copy.umod").c_str(), GENERIC_WRITE, 0,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (copied) FlushFileBuffers(copied.get());
+    }
+    copyFlushed.push_back(Milliseconds(start));
 
     fresh();
     DWORD code = RunToEnd(
@@ -337,6 +350,7 @@ void BenchInstall(const std::string& root, const std::string& program) {
       std::printf("  the unattended run did not complete (exit code %lu)\n", code);
   }
   Row("installing a 200 MB package", Median(install), Median(copy), "ms", 1.3);
+  Row("  against the copy flushed to the disk", Median(install), Median(copyFlushed), "ms", 1.1);
   std::printf("  peak working set while installing: %.1f MB (goal: under 32 MB)\n",
               peak / 1048576.0);
   std::printf(
