@@ -286,6 +286,38 @@ DWORD RunToEnd(std::wstring command, const std::string& folder, PROCESS_MEMORY_C
   return code;
 }
 
+// The system's copy of `package` to `target`, in ms; with `flush`, until
+// the copy is on the disk.
+double TimedCopy(const std::string& package, const std::string& target, bool flush) {
+  DeleteFileW(platform::win32::Widen(target).c_str());
+  auto start = Clock::now();
+  CopyFileW(platform::win32::Widen(package).c_str(), platform::win32::Widen(target).c_str(), FALSE);
+  if (flush) {
+    platform::win32::UniqueFile copied(CreateFileW(platform::win32::Widen(target).c_str(),
+                                                   GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (copied) FlushFileBuffers(copied.get());
+  }
+  return Milliseconds(start);
+}
+
+// The install in a process of its own ("install-child"): its exit code, the
+// time it reports and its peak working set.
+DWORD TimedInstallChild(const std::string& game, const std::string& package,
+                        const std::string& result, const std::string& folder, double& ms,
+                        std::size_t& peak) {
+  DWORD code = RunToEnd(
+      L"\"" + platform::win32::Widen(driver::TestProgramFolder() + "\\bench.exe") +
+          L"\" install-child \"" + platform::win32::Widen(game) + L"\" \"" +
+          platform::win32::Widen(package) + L"\" \"" + platform::win32::Widen(result) + L"\"",
+      folder, nullptr);
+  ms = 0;
+  std::size_t bytes = 0;
+  std::sscanf(driver::ReadTextFile(result).c_str(), "%lf %zu", &ms, &bytes);
+  peak = std::max(peak, bytes);
+  return code;
+}
+
 void BenchInstall(const std::string& root, const std::string& program) {
   const std::size_t mb = 200;
   std::string game = root + "\\game";
@@ -305,41 +337,20 @@ void BenchInstall(const std::string& root, const std::string& program) {
     return driver::ReadTextFile(game + "\\Music\\Bench.umx").size() == (mb << 20);
   };
   for (int run = 0; run < 5; ++run) {
-    DeleteFileW(platform::win32::Widen(game + "\\copy.umod").c_str());
-    auto start = Clock::now();
-    CopyFileW(platform::win32::Widen(package).c_str(),
-              platform::win32::Widen(game + "\\copy.umod").c_str(), FALSE);
-    copy.push_back(Milliseconds(start));
+    copy.push_back(TimedCopy(package, game + "\\copy.umod", false));
     // The floor of an install that keeps its files through a power cut:
     // the same copy, then on the disk.
-    DeleteFileW(platform::win32::Widen(game + "\\copy.umod").c_str());
-    start = Clock::now();
-    CopyFileW(platform::win32::Widen(package).c_str(),
-              platform::win32::Widen(game + "\\copy.umod").c_str(), FALSE);
-    {
-      platform::win32::UniqueFile copied(
-          CreateFileW(platform::win32::Widen(game + "\\copy.umod").c_str(), GENERIC_WRITE, 0,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (copied) FlushFileBuffers(copied.get());
-    }
-    copyFlushed.push_back(Milliseconds(start));
+    copyFlushed.push_back(TimedCopy(package, game + "\\copy.umod", true));
 
     fresh();
-    DWORD code = RunToEnd(
-        L"\"" + platform::win32::Widen(driver::TestProgramFolder() + "\\bench.exe") +
-            L"\" install-child \"" + platform::win32::Widen(game) + L"\" \"" +
-            platform::win32::Widen(package) + L"\" \"" + platform::win32::Widen(result) + L"\"",
-        program, nullptr);
     double ms = 0;
-    std::size_t bytes = 0;
-    std::sscanf(driver::ReadTextFile(result).c_str(), "%lf %zu", &ms, &bytes);
+    DWORD code = TimedInstallChild(game, package, result, program, ms, peak);
     install.push_back(ms);
-    peak = std::max(peak, bytes);
     if (code != 0 || !installed()) std::printf("  the install did not complete\n");
 
     fresh();
     PROCESS_MEMORY_COUNTERS memory{};
-    start = Clock::now();
+    auto start = Clock::now();
     code = RunToEnd(L"\"" + platform::win32::Widen(program + "\\InstallOstvane.exe") +
                         L"\" /silent /tasks=desktop,package /dir=\"" +
                         platform::win32::Widen(game) + L"\"",
@@ -386,23 +397,14 @@ void BenchSmallFilesInstall(const std::string& root) {
                            std::to_string(count - 1) + ".txt";
   std::vector<double> install, copy;
   for (int run = 0; run < 3; ++run) {
-    DeleteFileW(platform::win32::Widen(game + "\\copy.umod").c_str());
-    auto start = Clock::now();
-    CopyFileW(platform::win32::Widen(package).c_str(),
-              platform::win32::Widen(game + "\\copy.umod").c_str(), FALSE);
-    copy.push_back(Milliseconds(start));
+    copy.push_back(TimedCopy(package, game + "\\copy.umod", false));
 
     driver::RemoveTree(game + "\\Small");
     driver::WriteTextFile(game + "\\System\\Manifest.ini",
                           "[Setup]\r\nProduct=UnrealTournament\r\nGroup=UnrealTournament\r\n");
-    DWORD code = RunToEnd(
-        L"\"" + platform::win32::Widen(driver::TestProgramFolder() + "\\bench.exe") +
-            L"\" install-child \"" + platform::win32::Widen(game) + L"\" \"" +
-            platform::win32::Widen(package) + L"\" \"" + platform::win32::Widen(result) + L"\"",
-        root, nullptr);
     double ms = 0;
-    std::size_t bytes = 0;
-    std::sscanf(driver::ReadTextFile(result).c_str(), "%lf %zu", &ms, &bytes);
+    std::size_t peak = 0;
+    DWORD code = TimedInstallChild(game, package, result, root, ms, peak);
     install.push_back(ms);
     if (code != 0 || driver::ReadTextFile(last).size() != size)
       std::printf("  the install of 30,000 small files did not complete\n");
