@@ -54,10 +54,14 @@ bool ShippedBytes(const OpenedPackage& opened, const std::string& path, std::str
   return true;
 }
 
+// The same line of the same file: an added line by its value too.
+bool SameLine(const InstalledIniLine& a, const InstalledIniLine& b) {
+  return base::IniNameEqual(a.file, b.file) && base::IniNameEqual(a.section, b.section) &&
+         base::IniNameEqual(a.key, b.key) && a.added == b.added && (!a.added || a.value == b.value);
+}
+
 bool SameLine(const PackagePlan::IniEdit& edit, const InstalledIniLine& line) {
-  return base::IniNameEqual(edit.file, line.file) &&
-         base::IniNameEqual(edit.section, line.section) && base::IniNameEqual(edit.key, line.key) &&
-         edit.add == line.added && (!edit.add || edit.value == line.value);
+  return SameLine({edit.file, edit.section, edit.key, edit.value, edit.add, false, ""}, line);
 }
 
 }  // namespace
@@ -401,12 +405,8 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   result.leftOver = transaction.leftOver();
   // The earlier version's lines this one asks for again stay ours.
   for (const InstalledIniLine& line : carried)
-    if (std::none_of(changedLines.begin(), changedLines.end(), [&](const InstalledIniLine& now) {
-          return base::IniNameEqual(now.file, line.file) &&
-                 base::IniNameEqual(now.section, line.section) &&
-                 base::IniNameEqual(now.key, line.key) && now.added == line.added &&
-                 (!now.added || now.value == line.value);
-        }))
+    if (std::none_of(changedLines.begin(), changedLines.end(),
+                     [&](const InstalledIniLine& now) { return SameLine(now, line); }))
       changedLines.push_back(line);
   result.iniLines = std::move(changedLines);
   return result;

@@ -70,20 +70,23 @@ PackageRemoval RemovePackage(platform::FileSystem& system, const std::string& ga
   PackageRemoval report;
   // Everything below goes through the game's root.
   platform::Root fs = GameRoot(system, log, gameDir, elevated);
-  // One change at a time in the game, the recovery included.
+  // One change at a time in the game, the recovery included; a caller that
+  // holds the lock has put the game right already.
   GameLock lock;
-  if (!locked) lock = LockGame(fs, gameDir, log);
-  if (!lock.refusal.empty()) {
-    report.failed.push_back(lock.refusal);
-    report.busy = lock.busy;
-    return report;
+  if (!locked) {
+    lock = LockGame(fs, gameDir, log);
+    if (!lock.refusal.empty()) {
+      report.failed.push_back(lock.refusal);
+      report.busy = lock.busy;
+      return report;
+    }
+    Recovery recovery = RecoverInterruptedWork(fs, gameDir, log);
+    if (recovery.outcome == Recovery::Outcome::Failed) {
+      report.failed.push_back(recovery.message);
+      return report;
+    }
+    report.recovered = recovery.message;
   }
-  Recovery recovery = RecoverInterruptedWork(fs, gameDir, log);
-  if (recovery.outcome == Recovery::Outcome::Failed) {
-    report.failed.push_back(recovery.message);
-    return report;
-  }
-  report.recovered = recovery.message;
   std::string manifest = base::JoinPath(gameDir, kRecordName), bytes, why;
   base::DecodedText decoded;
   // What may not be reached (through a link an elevated run does not

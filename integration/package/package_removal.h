@@ -27,7 +27,8 @@ struct PackageRemoval {
 // its content is still what the package beside the program holds (a file changed since stays, and
 // is reported), with folders left empty. The record then loses what was removed; the game's own
 // entries stay as they were. Without the package to compare with, nothing is removed.
-// `locked`: the caller holds the game's lock already (game_lock.h).
+// `locked`: the caller holds the game's lock already (game_lock.h) and has
+// put right what an interrupted run left.
 PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::string& gameDir,
                                       platform::Log& log, bool elevated = false,
                                       bool locked = false);
