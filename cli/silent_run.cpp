@@ -72,10 +72,11 @@ int RemoveAsAdministrator(const CommandLine& line, ui::Services& services,
   }
   int code = kTaskFailed;
   platform::ShellResult started = services.shell.RunElevatedAndWait(
-      fs.ProgramPath(), "/remove /silent /forwindow=0 /dir=\"" + gameDir + "\"",
-      fs.ProgramFolder(), code);
-  log.Write("the game's part, as an administrator: " +
-            (started.ok() ? "ended with " + std::to_string(code) : "FAILED, " + started.systemText));
+      fs.ProgramPath(), "/remove /silent /forwindow=0 /dir=\"" + gameDir + "\"", fs.ProgramFolder(),
+      code);
+  log.Write("the game's part, as an administrator: " + (started.ok()
+                                                            ? "ended with " + std::to_string(code)
+                                                            : "FAILED, " + started.systemText));
   if (!started.ok()) {
     platform::ShowMessage(services.dialogs,
                           base::Format(TextId::ElevationDeclined, {gameDir, started.systemText}),
@@ -91,9 +92,9 @@ int RemoveAsAdministrator(const CommandLine& line, ui::Services& services,
   }
   integration::RemovalReport report =
       integration::RemoveWhatWasWritten(services.shell, services.registry, fs, gameDir, log);
-  std::string text = std::string(report.removed.empty() && !recorded
-                                     ? base::Text(TextId::NothingRemoved)
-                                     : base::Text(TextId::RemovedHeading));
+  std::string text =
+      std::string(report.removed.empty() && !recorded ? base::Text(TextId::NothingRemoved)
+                                                      : base::Text(TextId::RemovedHeading));
   if (recorded && code == kDone) text += "\r\n" + gameDir;
   for (const std::string& item : report.removed) text += "\r\n" + base::Translated(item);
   if (!report.kept.empty()) (text += "\r\n\r\n") += base::Text(TextId::KeptNotOursHeading);
@@ -131,8 +132,8 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
     return kGameNotFound;
   }
   // The form follows the game's folder, not the token this run began with.
-  integration::InstallMode mode = integration::DecideInstallMode(
-      services.privileges, services.fileSystem, game->gameDir, log);
+  integration::InstallMode mode =
+      integration::DecideInstallMode(services.privileges, services.fileSystem, game->gameDir, log);
   if (gamePart) mode.form = integration::InstallForm::MachineWide;
   if ((tasks & kPackage) && mode.needsElevation) {
     log.Write(base::English(base::TextId::NeedsAdministrator, {game->gameDir}));
@@ -334,8 +335,7 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
   // leaves the player's own shortcuts and association to the player's run.
   integration::RemovalReport report;
   if (!gamePart)
-    report =
-        integration::RemoveWhatWasWritten(services.shell, services.registry, fs, gameDir, log);
+    report = integration::RemoveWhatWasWritten(services.shell, services.registry, fs, gameDir, log);
   // The package, from the game named or registered: by this program's own
   // record where it has one, else by the package beside the program.
   integration::PackageRemoval package;
@@ -368,9 +368,8 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
   // files of ours may be left in the game, it and the record stay.
   bool entryKept = false;
   if (recorded && package.failed.empty()) {
-    std::string failure =
-        integration::UnregisterGame(fs, services.shell, services.registry, recorded->key,
-                                    mode.form, elevated, log);
+    std::string failure = integration::UnregisterGame(fs, services.shell, services.registry,
+                                                      recorded->key, mode.form, elevated, log);
     if (!failure.empty()) report.failed.push_back(failure);
   } else if (recorded) {
     log.Write("keep the entry among the installed programs and the record of \"" +

@@ -54,9 +54,8 @@ class Shell {
   // Starts a program elevated (the system asks the player's consent) and
   // waits for it to end; its exit code in `exitCode`. Failed, with the
   // system's words, when it could not be started or the player declined.
-  virtual ShellResult RunElevatedAndWait(const std::string& program,
-                                         const std::string& parameters, const std::string& folder,
-                                         int& exitCode) = 0;
+  virtual ShellResult RunElevatedAndWait(const std::string& program, const std::string& parameters,
+                                         const std::string& folder, int& exitCode) = 0;
   // Tells the window numbered `window` (another process's, which started
   // this one elevated) how far the work is, in per cent; nothing when that
   // window is gone.

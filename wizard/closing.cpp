@@ -104,20 +104,19 @@ void TForm1::StartElevatedInstall() {
   services_.worker.Start(
       [install, &shell, &fs, &log, gameDir, parameters] {
         int code = 0;
-        platform::ShellResult started = shell.RunElevatedAndWait(
-            fs.ProgramPath(), parameters, fs.ProgramFolder(), code);
+        platform::ShellResult started =
+            shell.RunElevatedAndWait(fs.ProgramPath(), parameters, fs.ProgramFolder(), code);
         log.Write("the game's part, as an administrator: " +
                   (started.ok() ? "ended with " + std::to_string(code)
                                 : "FAILED, " + started.systemText));
         if (!started.ok())
-          install->result = {
-              DeliveryOutcome::Failed,
-              base::Format(base::TextId::ElevationDeclined, {gameDir, started.systemText})};
+          install->result = {DeliveryOutcome::Failed, base::Format(base::TextId::ElevationDeclined,
+                                                                   {gameDir, started.systemText})};
         else if (code == 0)
           install->result = {DeliveryOutcome::Installed, ""};
         else
           install->result = {
-              code == 7 ? DeliveryOutcome::GameRunning
+              code == 7   ? DeliveryOutcome::GameRunning
               : code == 6 ? DeliveryOutcome::Damaged
                           : DeliveryOutcome::Failed,
               base::Format(base::TextId::ElevatedPartFailed, {gameDir, std::to_string(code)})};

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "integration/installed/install_form.h"
 #include "platform/file_system.h"
 #include "platform/log.h"
-#include "integration/installed/install_form.h"
 #include "platform/shell.h"
 
 namespace integration {

@@ -149,8 +149,8 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
 }
 
 std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
-                           platform::Registry& registry, const std::string& key,
-                           InstallForm form, bool elevated, platform::Log& log) {
+                           platform::Registry& registry, const std::string& key, InstallForm form,
+                           bool elevated, platform::Log& log) {
   std::string folder = UninstallerFolder(shell, form), why;
   if (folder.empty()) return std::string();
   std::vector<InstalledGame> games = ReadInstalled(fs, folder);
@@ -178,8 +178,8 @@ std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
   if (elevated) {
     // Nothing elevated starts from a folder the player's programs may change.
     bool asked = fs.DeleteAtRestart(uninstaller, why) && fs.DeleteAtRestart(folder, why);
-    log.Write("\"" + uninstaller + "\": " +
-              (asked ? "deleted by the system at the next restart" : "stays, " + why));
+    log.Write("\"" + uninstaller +
+              "\": " + (asked ? "deleted by the system at the next restart" : "stays, " + why));
     return std::string();
   }
   // A running program cannot delete its own file: a copy does, once it ends.

@@ -36,8 +36,8 @@ std::optional<InstalledGame> RecordedGame(platform::FileSystem& fs, platform::Sh
 // programs may change: it leaves its file to the system to delete at the
 // next restart. Empty when done.
 std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
-                           platform::Registry& registry, const std::string& key,
-                           InstallForm form, bool elevated, platform::Log& log);
+                           platform::Registry& registry, const std::string& key, InstallForm form,
+                           bool elevated, platform::Log& log);
 // The temporary copy's own work: waits for the uninstaller at `file` to
 // end, then deletes it and its folder when left empty. Refuses any other
 // file. `wait` sleeps a moment between tries.

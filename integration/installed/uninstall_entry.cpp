@@ -70,8 +70,7 @@ bool RemoveEntry(platform::Registry& registry, const std::string& key, InstallFo
                  platform::Log& log) {
   std::string path = kUninstallKeys + key;
   try {
-    auto entry =
-        registry.Open(EntryRoot(form), path, platform::KeyAccess::ReadWrite);
+    auto entry = registry.Open(EntryRoot(form), path, platform::KeyAccess::ReadWrite);
     if (!entry) return true;
     for (const char* name : kValueNames) entry->DeleteValue(name);
     entry.reset();

@@ -147,10 +147,9 @@ Delivery InstallPrepared(platform::FileSystem& fs, platform::Shell& shell,
   InstallResult installed = InstallPackage(root, prepared.opened, gameDir, log, progress,
                                            previous ? &*previous : nullptr);
   if (installed.ok) {
-    Delivery delivery{
-        DeliveryOutcome::Installed, "",
-        RegisterInstall(fs, shell, registry, gameDir, prepared.opened.plan, installed,
-                        prepared.form, log)};
+    Delivery delivery{DeliveryOutcome::Installed, "",
+                      RegisterInstall(fs, shell, registry, gameDir, prepared.opened.plan, installed,
+                                      prepared.form, log)};
     if (!installed.leftOver.empty())
       delivery.leftOver =
           base::Format(base::TextId::LeftOver, {base::Translated(installed.leftOver)});

@@ -1,10 +1,10 @@
 #include "platform/win32/win32_shell.h"
 
-#include <cstdint>
 #include <objidl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <cstdint>
 
 #include "platform/errors.h"
 #include "platform/win32/handles.h"

@@ -24,8 +24,8 @@ class Win32Shell : public platform::Shell {
   std::string ProgramFilesFolder() override;
   void PostProgress(const std::string& window, int percent) override;
   platform::ShellResult RunElevatedAndWait(const std::string& program,
-                                           const std::string& parameters,
-                                           const std::string& folder, int& exitCode) override;
+                                           const std::string& parameters, const std::string& folder,
+                                           int& exitCode) override;
   bool GameIsRunning() override;
   void NotifyAssociationsChanged() override;
 

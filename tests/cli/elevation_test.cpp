@@ -84,7 +84,8 @@ TEST_F(ElevationTest, AnUnattendedRunIntoAProtectedGameUnelevatedWritesNothing) 
   EXPECT_EQ(sys.shell.links.size(), 1u);
 }
 
-TEST_F(ElevationTest, TheMachinesFormKeepsItsUninstallerRecordAndEntryWhereOnlyAdministratorsWrite) {
+TEST_F(ElevationTest,
+       TheMachinesFormKeepsItsUninstallerRecordAndEntryWhereOnlyAdministratorsWrite) {
   sys.privileges.elevated = true;  // "Run as administrator"
   ASSERT_EQ(Run(std::string("/silent /dir=\"") + kProtected + "\""), cli::kDone);
   EXPECT_TRUE(Installed());
@@ -95,9 +96,8 @@ TEST_F(ElevationTest, TheMachinesFormKeepsItsUninstallerRecordAndEntryWhereOnlyA
                 .find("Game=" + std::string(kProtected)),
             std::string::npos);
   EXPECT_TRUE(sys.fileSystem.FilesBelow(kUserFolder).empty());
-  const fakes::Value* removal =
-      sys.registry.Get(RootKey::LocalMachine,
-                       kUninstall + integration::InstalledKey(kProtected), "UninstallString");
+  const fakes::Value* removal = sys.registry.Get(
+      RootKey::LocalMachine, kUninstall + integration::InstalledKey(kProtected), "UninstallString");
   ASSERT_NE(removal, nullptr);
   EXPECT_EQ(removal->data.find(std::string("\"") + kMachineFolder + "\\InstallOstvane.exe\""), 0u)
       << removal->data;

@@ -44,8 +44,8 @@ class RecordingShell : public platform::Shell {
   // Records the request; answers `elevatedResult`, and when done, runs
   // `elevatedRun` as the elevated program's work and takes its exit code.
   platform::ShellResult RunElevatedAndWait(const std::string& program,
-                                           const std::string& parameters,
-                                           const std::string& folder, int& exitCode) override {
+                                           const std::string& parameters, const std::string& folder,
+                                           int& exitCode) override {
     elevated.push_back({program, parameters, folder});
     if (!elevatedResult.ok()) return elevatedResult;
     exitCode = elevatedRun ? elevatedRun(parameters) : 0;

@@ -93,7 +93,8 @@ TEST_F(ElevatedRun, TheGamesPartWritesTheMachinesFormAndNothingOfThePlayers) {
   PROCESS_INFORMATION info{};
   std::wstring command = platform::win32::Widen("\"" + machine +
                                                 "\\InstallOstvane.exe\" /remove /silent "
-                                                "/forwindow=0 /dir=\"" + root + "\"");
+                                                "/forwindow=0 /dir=\"" +
+                                                root + "\"");
   ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                              &startup, &info));
   ASSERT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
@@ -110,9 +111,10 @@ TEST_F(ElevatedRun, TheGamesPartWritesTheMachinesFormAndNothingOfThePlayers) {
   HKEY session = nullptr;
   std::wstring pending(4096, L'\0');
   DWORD size = static_cast<DWORD>(pending.size() * sizeof(wchar_t)), type = 0;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager",
-                          0, KEY_READ, &session),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_READ, &session),
+      ERROR_SUCCESS);
   LONG read = RegQueryValueExW(session, L"PendingFileRenameOperations", nullptr, &type,
                                reinterpret_cast<BYTE*>(pending.data()), &size);
   RegCloseKey(session);
@@ -150,8 +152,8 @@ TEST_F(ElevatedRun, AJournalNamingFilesOutsideOrThroughALinkIsRefusedWhole) {
   driver::WriteTextFile(outside / "keep.txt", "the player's");
   driver::WriteTextFile(outside / "keep.txt.ostvane-old", "the player's too");
   ASSERT_TRUE(driver::MakeHostLink(root + "\\Linked", outside.path()));
-  for (const std::string& name : {std::string("..\\..\\") + "outside\\keep.txt",
-                                  std::string("Linked\\keep.txt")}) {
+  for (const std::string& name :
+       {std::string("..\\..\\") + "outside\\keep.txt", std::string("Linked\\keep.txt")}) {
     SCOPED_TRACE(name);
     integration::Journal journal;
     journal.operation = "remove";

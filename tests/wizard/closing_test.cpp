@@ -1,5 +1,5 @@
-#include "tests/wizard/wizard_test_fixture.h"
 #include "base/texts.h"
+#include "tests/wizard/wizard_test_fixture.h"
 
 using platform::BoxAnswer;
 
@@ -239,9 +239,9 @@ TEST_F(WizardTest, ConsentNotGivenInstallsNothingAndSaysWhy) {
   Next();
   Next();
   ASSERT_EQ(sys.dialogs.shown.size(), 1u);
-  EXPECT_NE(sys.dialogs.shown[0].text.find("only an administrator may change the game's folder " +
-                                           root),
-            std::string::npos)
+  EXPECT_NE(
+      sys.dialogs.shown[0].text.find("only an administrator may change the game's folder " + root),
+      std::string::npos)
       << sys.dialogs.shown[0].text;
   EXPECT_NE(sys.dialogs.shown[0].text.find("The operation was canceled by the user."),
             std::string::npos);
