@@ -62,6 +62,19 @@ bool CopyWholeFile(platform::FileSystem& fs, const std::string& from, const std:
   return false;
 }
 
+namespace {
+
+// The first of `folder` and the folders above it that is a link; empty when none is.
+std::string LinkOnTheWay(platform::FileSystem& fs, std::string folder) {
+  while (!folder.empty() && !base::IsDriveRoot(folder + "\\")) {
+    if (fs.IsLink(folder)) return folder;
+    folder = base::TextBeforeLastBackslash(folder);
+  }
+  return std::string();
+}
+
+}  // namespace
+
 std::optional<InstalledGame> RecordedGame(platform::FileSystem& fs, platform::Shell& shell,
                                           const std::string& gameDir, InstallForm form) {
   std::string folder = UninstallerFolder(shell, form);
@@ -77,7 +90,7 @@ std::optional<InstalledGame> RecordedGame(platform::FileSystem& fs, platform::Sh
 std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
                             platform::Registry& registry, const std::string& gameDir,
                             const PackagePlan& plan, const InstallResult& installed,
-                            InstallForm form, platform::Log& log) {
+                            InstallForm form, bool elevated, platform::Log& log) {
   std::string folder = UninstallerFolder(shell, form), why;
   if (folder.empty()) {
     log.Write("no folder for programs of this user: no entry among the installed programs");
@@ -89,6 +102,10 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
     return base::Format(base::TextId::NotListed,
                         {base::Translated(base::English(base::TextId::ReasonOf, {what, why}))});
   };
+  if (std::string link = elevated ? LinkOnTheWay(fs, folder) : ""; !link.empty()) {
+    why = base::English(base::TextId::ThroughALink, {link});
+    return failed(base::English(base::TextId::CopyTo, {uninstaller}));
+  }
   // Run from the copy itself (a repair from the list), there is nothing to copy.
   if (!base::EqualNoCase(fs.ProgramPath(), uninstaller)) {
     if (!MakeFolders(fs, folder))
@@ -153,6 +170,11 @@ std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
                            bool elevated, platform::Log& log) {
   std::string folder = UninstallerFolder(shell, form), why;
   if (folder.empty()) return std::string();
+  if (std::string link = elevated ? LinkOnTheWay(fs, folder) : ""; !link.empty()) {
+    log.Write("\"" + folder + "\": left as it is, reached through the link \"" + link + "\"");
+    return base::English(base::TextId::ReasonOf,
+                         {folder, base::English(base::TextId::ThroughALink, {link})});
+  }
   std::vector<InstalledGame> games = ReadInstalled(fs, folder);
   bool known = false;
   for (auto it = games.begin(); it != games.end();)

@@ -15,11 +15,12 @@
 namespace integration {
 
 // Empty when done; else what failed, in the player's words (also logged).
-// The package stays installed either way.
+// The package stays installed either way. An elevated run writes nothing
+// into a folder reached through a link (a standard process may plant one).
 std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
                             platform::Registry& registry, const std::string& gameDir,
                             const PackagePlan& plan, const InstallResult& installed,
-                            InstallForm form, platform::Log& log);
+                            InstallForm form, bool elevated, platform::Log& log);
 
 // What this program recorded of the game, if anything, in the record of
 // that form (an elevated run of the machine-wide form never reads the

@@ -149,7 +149,7 @@ Delivery InstallPrepared(platform::FileSystem& fs, platform::Shell& shell,
   if (installed.ok) {
     Delivery delivery{DeliveryOutcome::Installed, "",
                       RegisterInstall(fs, shell, registry, gameDir, prepared.opened.plan, installed,
-                                      prepared.form, log)};
+                                      prepared.form, prepared.elevated, log)};
     if (!installed.leftOver.empty())
       delivery.leftOver =
           base::Format(base::TextId::LeftOver, {base::Translated(installed.leftOver)});

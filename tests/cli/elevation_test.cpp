@@ -173,3 +173,18 @@ TEST_F(ElevationTest, ARemovalOfTheMachinesFormAsksForTheGamesPartThenTakesThePl
             cli::kNeedsAdministrator);
   EXPECT_EQ(sys.shell.elevated.size(), 2u);
 }
+
+TEST_F(ElevationTest, AnElevatedRunWritesNoUninstallerThroughALinkThePlayerCouldHavePlanted) {
+  // A game of the player's, so the per-user form, and a run started elevated.
+  InstallGame("C:\\Games\\UT");
+  sys.privileges.elevated = true;
+  sys.fileSystem.AddFolder("C:\\Windows\\System32");
+  sys.fileSystem.AddLink("C:\\Users\\player\\AppData\\Local\\Programs", "C:\\Windows\\System32");
+  EXPECT_EQ(Run("/silent /dir=\"C:\\Games\\UT\""), cli::kTaskFailed);
+  EXPECT_TRUE(sys.fileSystem.FileExists("C:\\Games\\UT\\System\\OstvaneDemo.u"));
+  EXPECT_TRUE(sys.fileSystem.FilesBelow("C:\\Windows\\System32").empty());
+  EXPECT_TRUE(sys.log.Contains("C:\\Users\\player\\AppData\\Local\\Programs"));
+  // The player's own run may go where the player's own link leads.
+  sys.privileges.elevated = false;
+  EXPECT_EQ(Run("/silent /dir=\"C:\\Games\\UT\""), cli::kDone);
+}
