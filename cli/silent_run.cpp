@@ -132,9 +132,14 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
     return kGameNotFound;
   }
   // The form follows the game's folder, not the token this run began with.
-  integration::InstallMode mode =
-      integration::DecideInstallMode(services.privileges, services.fileSystem, game->gameDir, log);
-  if (gamePart) mode.form = integration::InstallForm::MachineWide;
+  integration::InstallMode mode;
+  if (gamePart) {
+    mode.form = integration::InstallForm::MachineWide;
+    log.Write("install form: machine-wide, the game's part of the wizard");
+  } else {
+    mode = integration::DecideInstallMode(services.privileges, services.fileSystem, game->gameDir,
+                                          log);
+  }
   if ((tasks & kPackage) && mode.needsElevation) {
     log.Write(base::English(base::TextId::NeedsAdministrator, {game->gameDir}));
     log.Write("nothing written");
