@@ -12,6 +12,7 @@
 #include "cli/exit_codes.h"
 #include "cli/silent_run.h"
 #include "integration/installed/registration.h"
+#include "platform/errors.h"
 #include "platform/win32/file_log.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/late_bound.h"
@@ -118,9 +119,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                fileSystem, shell, line.cleanup, [] { Sleep(200); }, log)
                ? cli::kDone
                : cli::kTaskFailed;
-  // A copy that removed the uninstaller earlier has ended by now.
+  // A copy that removed the uninstaller earlier has ended by now. An
+  // elevated run leaves the temporary folder, which the player's programs
+  // may change, alone.
+  bool elevated = true;
+  try {
+    elevated = privileges.Elevated();
+  } catch (const platform::Error&) {
+  }
   for (const char* helper : {integration::kCleanupName, "InstallOstvane-cleanup-2.exe"})
-    if (fileSystem.FileExists(fileSystem.TempFolder() + helper))
+    if (!elevated && fileSystem.FileExists(fileSystem.TempFolder() + helper))
       fileSystem.RemoveFile(fileSystem.TempFolder() + helper);
   if (line.remove) return cli::RunRemoval(line, services);
   if (line.silent) return cli::RunSilent(line, services);

@@ -3,12 +3,15 @@
 #include "app/form_font.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "base/texts.h"
 #include "platform/win32/unicode.h"
+#include "platform/win32/win32_shell.h"
 #include "resources/resource_ids.h"
 #include "ui/win32/accessible_name.h"
 #include "ui/win32/browser_views.h"
@@ -66,6 +69,7 @@ WizardWindow::WizardWindow(wizard::TForm1& form, ui::Application& application,
   SetFont(MakeFont());
   CreateViews();
   form_.OnClosed = [this] { PostMessageW(hwnd_, kDestroyAfterClose, 0, 0); };
+  form_.WindowNumber = std::to_string(reinterpret_cast<std::uintptr_t>(hwnd_));
 }
 
 FormFont WizardWindow::MakeFont() const {
@@ -188,6 +192,11 @@ void WizardWindow::Show() {
 LRESULT WizardWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (ui::win32::RouteToView(message, wParam, lParam, result)) return result;
+  if (message == platform::win32::ProgressMessage()) {
+    int percent = static_cast<int>(wParam);
+    application_.Dispatch([this, percent] { form_.ElevatedProgress(percent); });
+    return 0;
+  }
   switch (message) {
     case WM_CLOSE:
       // A request that arrives while a box is up (posted from outside) waits

@@ -89,6 +89,9 @@ enum class TextId : unsigned char {
   KeptOtherGameHeading,
   FolderGone,  // %1 the game's folder
   EntryKept,
+  NeedsAdministrator,  // %1 the game's folder
+  ElevationDeclined,   // %1 the game's folder, %2 the system's words
+  ElevatedPartFailed,  // %1 the game's folder, %2 the exit code
   // Reasons, last: the log gives them in English, a box in the player's
   // language (see Translated).
   ReasonOf,             // %1 a file or a part, %2 why
@@ -141,7 +144,7 @@ enum class TextId : unsigned char {
   FileInUse,
   CannotBeCopied,
   OutsideTheGame,
-  ThroughALink,  // %1 the link
+  ThroughALink,        // %1 the link
   RecordNamesAnother,  // %1 the folder the record names
   NoProgramsFolder,
   CreateFolder,  // %1 the folder

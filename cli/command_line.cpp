@@ -136,6 +136,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       } else {
         line.logFile = path;
       }
+    } else if (name == "forwindow") {
+      // A window's number, in decimal.
+      bool digits = !value.empty() && value.size() <= 20 &&
+                    value.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits) line.Fail(TextId::NotAPath, "/" + name + "=" + value);
+      line.forWindow = value;
     } else if (name == "tasks") {
       hasTasks = true;
       if (!ParseTasks(value, line.tasks)) line.Fail(TextId::UnknownTask, "/tasks=" + value);
@@ -148,6 +154,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
   }
   if ((line.hasDir || hasTasks) && !line.silent && !line.remove) line.Fail(TextId::DirNeedsSilent);
   if (hasTasks && line.remove) line.Fail(TextId::TasksNotWithRemove);
+  if (!line.forWindow.empty() && (!line.silent || !line.hasDir || hasTasks))
+    line.Fail(TextId::UnknownSwitch, "/forwindow");
   if (!line.cleanup.empty() && (line.silent || line.remove || line.hasDir || hasTasks))
     line.Fail(TextId::CleanupAlone);
   return line;

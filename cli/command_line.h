@@ -23,8 +23,11 @@ struct CommandLine {
   bool hasDir = false;
   std::string dir;
   unsigned tasks = kAllTasks;
-  std::string logFile;                         // empty: no log
+  std::string logFile;  // empty: no log
   std::string cleanup;  // the uninstaller a temporary copy removes once it ended
+  // The elevated part the wizard starts for a game only administrators may
+  // change: the game's change alone, its progress posted to this window.
+  std::string forWindow;
   std::optional<base::Language> language;  // /lang: the player's choice
   std::string error;  // in English, for the log; empty when the command line is well formed
   // The same fault, for the player's language.

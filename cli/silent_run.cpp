@@ -58,12 +58,71 @@ std::optional<gamefolder::GameLocation> FindGame(const CommandLine& line, ui::Se
   }
 }
 
+// A game only administrators may change: its part runs elevated (the system
+// asks the player), then the player's own shortcuts and association go here.
+int RemoveAsAdministrator(const CommandLine& line, ui::Services& services,
+                          const std::string& gameDir, bool recorded) {
+  using base::TextId;
+  platform::Log& log = services.log;
+  platform::FileSystem& fs = services.fileSystem;
+  if (line.silent) {
+    log.Write(base::English(TextId::NeedsAdministrator, {gameDir}));
+    log.Write("nothing removed");
+    return kNeedsAdministrator;
+  }
+  int code = kTaskFailed;
+  platform::ShellResult started = services.shell.RunElevatedAndWait(
+      fs.ProgramPath(), "/remove /silent /forwindow=0 /dir=\"" + gameDir + "\"", fs.ProgramFolder(),
+      code);
+  log.Write("the game's part, as an administrator: " + (started.ok()
+                                                            ? "ended with " + std::to_string(code)
+                                                            : "FAILED, " + started.systemText));
+  if (!started.ok()) {
+    platform::ShowMessage(services.dialogs,
+                          base::Format(TextId::ElevationDeclined, {gameDir, started.systemText}),
+                          platform::BoxKind::Error);
+    return kNeedsAdministrator;
+  }
+  // Busy or cut off earlier: nothing at all was removed, as in one run.
+  if (code == kGameBusy || code == kInterrupted) {
+    platform::ShowMessage(services.dialogs,
+                          base::Format(TextId::ElevatedPartFailed, {gameDir, std::to_string(code)}),
+                          platform::BoxKind::Error);
+    return code;
+  }
+  integration::RemovalReport report =
+      integration::RemoveWhatWasWritten(services.shell, services.registry, fs, gameDir, log);
+  std::string text =
+      std::string(report.removed.empty() && !recorded ? base::Text(TextId::NothingRemoved)
+                                                      : base::Text(TextId::RemovedHeading));
+  if (recorded && code == kDone) text += "\r\n" + gameDir;
+  for (const std::string& item : report.removed) text += "\r\n" + base::Translated(item);
+  if (!report.kept.empty()) (text += "\r\n\r\n") += base::Text(TextId::KeptNotOursHeading);
+  for (const std::string& item : report.kept) text += "\r\n" + base::Translated(item);
+  if (!report.keptOtherGame.empty())
+    (text += "\r\n\r\n") += base::Text(TextId::KeptOtherGameHeading);
+  for (const std::string& item : report.keptOtherGame) text += "\r\n" + base::Translated(item);
+  if (!report.failed.empty()) (text += "\r\n\r\n") += base::Text(TextId::CouldNotRemoveHeading);
+  for (const std::string& item : report.failed) text += "\r\n" + base::Translated(item);
+  if (code != kDone)
+    (text += "\r\n\r\n") +=
+        base::Format(TextId::ElevatedPartFailed, {gameDir, std::to_string(code)});
+  bool ok = code == kDone && report.failed.empty();
+  platform::ShowMessage(services.dialogs, text,
+                        ok ? platform::BoxKind::Info : platform::BoxKind::Error);
+  return ok ? kDone : code != kDone ? code : kTaskFailed;
+}
+
 }  // namespace
 
 int RunSilent(const CommandLine& line, ui::Services& services) {
   platform::Log& log = services.log;
-  log.Write("unattended run");
-  if (!(line.tasks & (kDesktop | kStartMenu))) {
+  // Started elevated by the wizard for a game only administrators may
+  // change: the game's change alone, nothing of the player's own.
+  const bool gamePart = !line.forWindow.empty();
+  log.Write(gamePart ? "the game's part, for the wizard" : "unattended run");
+  const unsigned tasks = gamePart ? unsigned{kPackage} : line.tasks;
+  if (!gamePart && !(tasks & (kDesktop | kStartMenu))) {
     log.Write("refused: the game is run through a shortcut, and none was asked for");
     return kNoShortcut;
   }
@@ -72,15 +131,31 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
     log.Write("game not found: nothing written");
     return kGameNotFound;
   }
+  // The form follows the game's folder, not the token this run began with.
+  integration::InstallMode mode;
+  if (gamePart) {
+    mode.form = integration::InstallForm::MachineWide;
+    log.Write("install form: machine-wide, the game's part of the wizard");
+  } else {
+    mode = integration::DecideInstallMode(services.privileges, services.fileSystem, game->gameDir,
+                                          log);
+  }
+  if ((tasks & kPackage) && mode.needsElevation) {
+    log.Write(base::English(base::TextId::NeedsAdministrator, {game->gameDir}));
+    log.Write("nothing written");
+    return kNeedsAdministrator;
+  }
   // The package is read, checked and its road chosen first: a damaged one
   // is refused before anything is written, and it is read once for the check.
   integration::PreparedDelivery package;
-  if (line.tasks & kPackage) {
+  package.form = mode.form;
+  if (tasks & kPackage) {
     try {
       // (The lock's wait is in the log: nothing more to show.)
       package = integration::ChooseRoad(services.fileSystem, services.registry, services.shell,
                                         *game, log, nullptr, nullptr,
                                         integration::ElevatedRun(services.privileges, log));
+      package.form = mode.form;
       // Every byte checked now, not during the copy: nothing is written yet.
       if (package.installHere) {
         std::string refusal = integration::CheckPackageCrc(package.opened, log);
@@ -117,26 +192,35 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
       integration::GameShortcut(*game, integration::kShortcutArguments);
   using integration::ShortcutResult;
   bool ok = true;
-  if (line.tasks & kDesktop)
+  if (tasks & kDesktop)
     ok &= Attempt("desktop shortcut", log, [&] {
       return integration::CreateDesktopShortcut(services.shell, shortcut, log) ==
              ShortcutResult::Saved;
     });
-  if (line.tasks & kStartMenu)
+  if (tasks & kStartMenu)
     ok &= Attempt("Start Menu shortcut", log, [&] {
       return integration::CreateStartMenuShortcut(services.shell, services.registry,
                                                   services.fileSystem, shortcut,
                                                   log) == ShortcutResult::Saved;
     });
-  if ((line.tasks & kSaveGames) && !game->hasTournamentExe)
+  if ((tasks & kSaveGames) && !game->hasTournamentExe)
     log.Write("saved games: passed over, they need UnrealTournament.exe");
-  else if (line.tasks & kSaveGames)
+  else if (tasks & kSaveGames)
     ok &= Attempt("saved games", log, [&] {
       integration::RegisterSaveGames(services.registry, services.shell, *game, log);
       return true;
     });
   int packageCode = kDone;
-  if (line.tasks & kPackage)
+  // The wizard that started the game's part shows its progress.
+  integration::InstallProgress progress;
+  if (gamePart)
+    progress = [&services, &line, last = -1](std::uint64_t done, std::uint64_t total,
+                                             const std::string&) mutable {
+      int percent = total ? static_cast<int>(done * 100 / total) : 100;
+      if (percent != last) services.shell.PostProgress(line.forWindow, last = percent);
+      return true;
+    };
+  if (tasks & kPackage)
     ok &= Attempt("package", log, [&] {
       using integration::DeliveryOutcome;
       integration::Delivery delivery = package.result;
@@ -144,7 +228,7 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
         delivery = integration::HandOn(services.fileSystem, services.shell, *game, log);
       else if (package.installHere)
         delivery = integration::InstallPrepared(services.fileSystem, services.shell,
-                                                services.registry, package, log);
+                                                services.registry, package, log, progress);
       if (!delivery.message.empty()) log.Write(delivery.message);
       for (const std::string* more : {&delivery.notListed, &delivery.leftOver})
         if (!more->empty()) log.Write(*more);
@@ -172,11 +256,29 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
   // game's programs are still there: a half-deleted or moved game keeps the
   // mod's files, and only the record tells which.
   auto game = FindGame(line, services);
+  const bool gamePart = !line.forWindow.empty();
   std::optional<integration::InstalledGame> recorded;
   std::string recordedFor;  // the folder asked for that the record is of
+  // The form follows the folder; one that is gone is looked for in both
+  // records, the machine's first.
+  using integration::InstallForm;
+  integration::InstallMode mode;
   auto lookUp = [&](const std::string& folder) {
-    recorded = integration::RecordedGame(fs, services.shell, folder);
-    if (recorded) recordedFor = folder;
+    std::vector<InstallForm> forms{InstallForm::MachineWide, InstallForm::PerUser};
+    if (gamePart) {
+      forms = {InstallForm::MachineWide};
+    } else if (fs.FolderExists(folder)) {
+      mode = integration::DecideInstallMode(services.privileges, fs, folder, log);
+      forms = {mode.form};
+    }
+    for (InstallForm form : forms) {
+      recorded = integration::RecordedGame(fs, services.shell, folder, form);
+      if (recorded) {
+        recordedFor = folder;
+        mode.form = form;
+        return;
+      }
+    }
   };
   if (game) {
     lookUp(game->gameDir);
@@ -208,6 +310,9 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
     return kCancelled;
   }
   log.Write("removal");
+  if (gamePart) mode.form = InstallForm::MachineWide;
+  if (mode.needsElevation && (recorded || game))
+    return RemoveAsAdministrator(line, services, gameDir, recorded.has_value());
   const bool elevated = integration::ElevatedRun(services.privileges, log);
   // The game's lock first, held to the end, and an interrupted run put
   // right: while another program changes the game, or when what it left
@@ -231,9 +336,11 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
       return lock.busy ? kGameBusy : interrupted ? kInterrupted : kTaskFailed;
     }
   }
-  // Each part catches its own failures.
-  integration::RemovalReport report =
-      integration::RemoveWhatWasWritten(services.shell, services.registry, fs, gameDir, log);
+  // Each part catches its own failures. The game's part started elevated
+  // leaves the player's own shortcuts and association to the player's run.
+  integration::RemovalReport report;
+  if (!gamePart)
+    report = integration::RemoveWhatWasWritten(services.shell, services.registry, fs, gameDir, log);
   // The package, from the game named or registered: by this program's own
   // record where it has one, else by the package beside the program.
   integration::PackageRemoval package;
@@ -266,8 +373,8 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
   // files of ours may be left in the game, it and the record stay.
   bool entryKept = false;
   if (recorded && package.failed.empty()) {
-    std::string failure =
-        integration::UnregisterGame(fs, services.shell, services.registry, recorded->key, log);
+    std::string failure = integration::UnregisterGame(fs, services.shell, services.registry,
+                                                      recorded->key, mode.form, elevated, log);
     if (!failure.empty()) report.failed.push_back(failure);
   } else if (recorded) {
     log.Write("keep the entry among the installed programs and the record of \"" +

@@ -55,6 +55,9 @@ class FileSystem {
   virtual bool RemoveFile(const std::string& path) = 0;
   // Removes the folder only when it is empty; true when it did.
   virtual bool RemoveEmptyFolder(const std::string& path) = 0;
+  // Asks the system to delete the file, or the folder once empty, at the
+  // next restart (only an administrator may); false with the system's words.
+  virtual bool DeleteAtRestart(const std::string& path, std::string& why) = 0;
   // nullptr when the file cannot be opened; the system's words in `why`.
   virtual std::unique_ptr<base::InputFile> OpenForReading(const std::string& path,
                                                           std::string& why) = 0;

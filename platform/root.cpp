@@ -111,6 +111,12 @@ bool Root::RemoveEmptyFolder(const std::string& path) {
   return !full.empty() && fs_.RemoveEmptyFolder(full);
 }
 
+bool Root::DeleteAtRestart(const std::string& path, std::string& why) {
+  std::string full = Quiet(path);
+  if (full.empty()) why = "refused: outside the game's folder";
+  return !full.empty() && fs_.DeleteAtRestart(full, why);
+}
+
 bool Root::ReadableOutside(const std::string& path) const {
   std::string below;
   if (!base::DriveLetter(path) && path.rfind("\\\\", 0) != 0) return false;  // a relative name

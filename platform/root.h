@@ -40,6 +40,7 @@ class Root : public FileSystem {
   bool CreateFolder(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
   bool RemoveEmptyFolder(const std::string& path) override;
+  bool DeleteAtRestart(const std::string& path, std::string& why) override;
   std::unique_ptr<base::InputFile> OpenForReading(const std::string& path,
                                                   std::string& why) override;
   std::unique_ptr<OutputFile> CreateNewFile(const std::string& path, std::string& why) override;

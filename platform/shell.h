@@ -48,6 +48,18 @@ class Shell {
   // Starts a program by its full path with the given parameters in `folder`.
   virtual ShellResult Run(const std::string& program, const std::string& parameters,
                           const std::string& folder) = 0;
+  // The programs folder only administrators may write (%ProgramFiles%, as this
+  // program's build sees it), without trailing backslash; empty when unknown.
+  virtual std::string ProgramFilesFolder() = 0;
+  // Starts a program elevated (the system asks the player's consent) and
+  // waits for it to end; its exit code in `exitCode`. Failed, with the
+  // system's words, when it could not be started or the player declined.
+  virtual ShellResult RunElevatedAndWait(const std::string& program, const std::string& parameters,
+                                         const std::string& folder, int& exitCode) = 0;
+  // Tells the window numbered `window` (another process's, which started
+  // this one elevated) how far the work is, in per cent; nothing when that
+  // window is gone.
+  virtual void PostProgress(const std::string& window, int percent) = 0;
   // Whether the game runs: it holds a named mutex while it does, which the
   // game's own installer looks for too.
   virtual bool GameIsRunning() = 0;

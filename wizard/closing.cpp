@@ -15,6 +15,7 @@ using platform::BoxKind;
 // What the copy shares with the window: the player's wish to stop, and the
 // package it reads, alive until the work has returned.
 struct TForm1::Install {
+  integration::InstallMode mode;
   integration::PreparedDelivery prepared;
   std::atomic<bool> stop{false};
   integration::Delivery result{DeliveryOutcome::Failed, ""};
@@ -53,12 +54,78 @@ void TForm1::StartDelivery() {
   // Reading a large package takes a while: off the window's thread too.
   s.worker.Start(
       [install, &s, game, waiting] {
+        // Decided again here, from the folder as it is now: the shield was a forecast.
+        install->mode =
+            integration::DecideInstallMode(s.privileges, s.fileSystem, game.gameDir, s.log);
+        if (install->mode.needsElevation) return;
         install->prepared = integration::ChooseRoad(
             s.fileSystem, s.registry, s.shell, game, s.log,
             [install] { return !install->stop.load(); }, waiting,
             integration::ElevatedRun(s.privileges, s.log));
+        install->prepared.form = install->mode.form;
       },
-      [this, install] { RoadChosen(); });
+      [this, install] {
+        if (install->mode.needsElevation)
+          StartElevatedInstall();
+        else
+          RoadChosen();
+      });
+}
+
+void TForm1::DecideShield() {
+  auto mode = std::make_shared<integration::InstallMode>();
+  platform::Privileges* privileges = &services_.privileges;
+  platform::FileSystem* fs = &services_.fileSystem;
+  platform::Log* log = &services_.log;
+  std::string gameDir = GameDir;
+  std::weak_ptr<int> alive = alive_;
+  services_.folders.Look(
+      [mode, privileges, fs, log, gameDir] {
+        *mode = integration::DecideInstallMode(*privileges, *fs, gameDir, *log);
+      },
+      [this, alive, mode] {
+        if (alive.expired() || closed_) return;
+        needsElevation_ = mode->needsElevation;
+        bnNext.SetShield(needsElevation_);
+      });
+}
+
+void TForm1::StartElevatedInstall() {
+  std::shared_ptr<Install> install = install_;
+  Memo1.SetLines({std::string(base::Text(base::TextId::InstallingInto)), GameDir, "", ""});
+  ProgressBar1.SetPosition(0);
+  ProgressBar1.Show();
+  platform::Shell& shell = services_.shell;
+  platform::FileSystem& fs = services_.fileSystem;
+  platform::Log& log = services_.log;
+  std::string gameDir = GameDir;
+  std::string parameters = "/silent /forwindow=" + (WindowNumber.empty() ? "0" : WindowNumber) +
+                           " /dir=\"" + gameDir + "\"";
+  services_.worker.Start(
+      [install, &shell, &fs, &log, gameDir, parameters] {
+        int code = 0;
+        platform::ShellResult started =
+            shell.RunElevatedAndWait(fs.ProgramPath(), parameters, fs.ProgramFolder(), code);
+        log.Write("the game's part, as an administrator: " +
+                  (started.ok() ? "ended with " + std::to_string(code)
+                                : "FAILED, " + started.systemText));
+        if (!started.ok())
+          install->result = {DeliveryOutcome::Failed, base::Format(base::TextId::ElevationDeclined,
+                                                                   {gameDir, started.systemText})};
+        else if (code == 0)
+          install->result = {DeliveryOutcome::Installed, ""};
+        else
+          install->result = {
+              code == 7   ? DeliveryOutcome::GameRunning
+              : code == 6 ? DeliveryOutcome::Damaged
+                          : DeliveryOutcome::Failed,
+              base::Format(base::TextId::ElevatedPartFailed, {gameDir, std::to_string(code)})};
+      },
+      [this, install] { InstallEnded(install->result); });
+}
+
+void TForm1::ElevatedProgress(int percent) {
+  if (install_ && percent >= 0 && percent <= 100) ProgressBar1.SetPosition(percent);
 }
 
 void TForm1::RoadChosen() {

@@ -84,6 +84,11 @@ class TForm1 {
   bool Installing() const { return static_cast<bool>(install_); }
   // Called once the form has closed; the host destroys the window.
   std::function<void()> OnClosed;
+  // The window's number, for an elevated part of the program to post its
+  // progress to (ElevatedProgress); set by the host.
+  std::string WindowNumber;
+  // The elevated part's progress, in per cent.
+  void ElevatedProgress(int percent);
 
  private:
   // Looks for the installed game away from the window's thread; page 2
@@ -109,6 +114,11 @@ class TForm1 {
   void StartDelivery();
   void RoadChosen();
   void StartInstall();
+  // A game only administrators may change: the game's part of the program
+  // runs elevated (the system asks the player) and page 4 shows its progress.
+  void StartElevatedInstall();
+  // Whether the last Next needs an administrator: its button then says so.
+  void DecideShield();
   void InstallEnded(const integration::Delivery& delivery);
   // The package is older than the version in the game: the player decides (No by default).
   bool GoBackAVersion(const integration::PreparedDelivery& prepared);
@@ -129,6 +139,7 @@ class TForm1 {
   bool lookupPending_ = false;
   std::string lookupStart_;
   std::string answeredFolder_;
+  bool needsElevation_ = false;
   // An answer that comes after the form is gone finds this expired.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -104,6 +104,7 @@ void TForm1::ApplyOptions() {
   for (std::size_t i = 0; i < closing.size(); ++i) Memo1.PutLine(i, closing[i] + "\r\n");
   Memo1.Show();
   Button1.SetEnabled(false);
+  DecideShield();
 }
 
 }  // namespace wizard

@@ -43,7 +43,11 @@ std::string InstalledKey(const std::string& gameDir) {
   return key;
 }
 
-std::string UninstallerFolder(platform::Shell& shell) {
+std::string UninstallerFolder(platform::Shell& shell, InstallForm form) {
+  if (form == InstallForm::MachineWide) {
+    std::string programs = shell.ProgramFilesFolder();
+    return programs.empty() ? programs : base::JoinPath(programs, "Ostvane");
+  }
   std::string local = shell.LocalAppDataFolder();
   return local.empty() ? local : base::JoinPath(local, "Programs\\Ostvane");
 }

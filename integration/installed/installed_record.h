@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "integration/installed/install_form.h"
 #include "platform/file_system.h"
 #include "platform/log.h"
 #include "platform/shell.h"
@@ -40,9 +41,11 @@ struct InstalledGame {
 
 // The entry's key for a game: one per game folder, however it is spelled.
 std::string InstalledKey(const std::string& gameDir);
-// Where the uninstaller and its record live: <local app data>\Programs\Ostvane;
-// empty when the system names no such folder.
-std::string UninstallerFolder(platform::Shell& shell);
+// Where the uninstaller and its record live: per user in
+// <local app data>\Programs\Ostvane, machine-wide in <Program Files>\Ostvane
+// (a folder only administrators may change); empty when the system names no
+// such folder.
+std::string UninstallerFolder(platform::Shell& shell, InstallForm form);
 inline constexpr const char* kUninstallerName = "InstallOstvane.exe";
 inline constexpr const char* kRecordFileName = "Installed.ini";
 

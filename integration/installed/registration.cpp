@@ -62,9 +62,22 @@ bool CopyWholeFile(platform::FileSystem& fs, const std::string& from, const std:
   return false;
 }
 
+namespace {
+
+// The first of `folder` and the folders above it that is a link; empty when none is.
+std::string LinkOnTheWay(platform::FileSystem& fs, std::string folder) {
+  while (!folder.empty() && !base::IsDriveRoot(folder + "\\")) {
+    if (fs.IsLink(folder)) return folder;
+    folder = base::TextBeforeLastBackslash(folder);
+  }
+  return std::string();
+}
+
+}  // namespace
+
 std::optional<InstalledGame> RecordedGame(platform::FileSystem& fs, platform::Shell& shell,
-                                          const std::string& gameDir) {
-  std::string folder = UninstallerFolder(shell);
+                                          const std::string& gameDir, InstallForm form) {
+  std::string folder = UninstallerFolder(shell, form);
   if (folder.empty()) return std::nullopt;
   std::optional<InstalledGame> game =
       FindInstalled(ReadInstalled(fs, folder), InstalledKey(gameDir));
@@ -77,8 +90,8 @@ std::optional<InstalledGame> RecordedGame(platform::FileSystem& fs, platform::Sh
 std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
                             platform::Registry& registry, const std::string& gameDir,
                             const PackagePlan& plan, const InstallResult& installed,
-                            platform::Log& log) {
-  std::string folder = UninstallerFolder(shell), why;
+                            InstallForm form, bool elevated, platform::Log& log) {
+  std::string folder = UninstallerFolder(shell, form), why;
   if (folder.empty()) {
     log.Write("no folder for programs of this user: no entry among the installed programs");
     return base::Format(base::TextId::NotListed, {base::Text(base::TextId::NoProgramsFolder)});
@@ -89,6 +102,10 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
     return base::Format(base::TextId::NotListed,
                         {base::Translated(base::English(base::TextId::ReasonOf, {what, why}))});
   };
+  if (std::string link = elevated ? LinkOnTheWay(fs, folder) : ""; !link.empty()) {
+    why = base::English(base::TextId::ThroughALink, {link});
+    return failed(base::English(base::TextId::CopyTo, {uninstaller}));
+  }
   // Run from the copy itself (a repair from the list), there is nothing to copy.
   if (!base::EqualNoCase(fs.ProgramPath(), uninstaller)) {
     if (!MakeFolders(fs, folder))
@@ -140,7 +157,7 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
         base::English(base::TextId::WriteFile, {base::JoinPath(folder, kRecordFileName)}));
   log.Write("write \"" + base::JoinPath(folder, kRecordFileName) + "\": done");
   try {
-    WriteEntry(registry, game, uninstaller, log);
+    WriteEntry(registry, game, uninstaller, form, log);
   } catch (const platform::RegistryError& e) {
     why = e.what();
     return failed(base::English(base::TextId::WriteKey, {std::string(kUninstallKeys) + game.key}));
@@ -149,10 +166,15 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
 }
 
 std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
-                           platform::Registry& registry, const std::string& key,
-                           platform::Log& log) {
-  std::string folder = UninstallerFolder(shell), why;
+                           platform::Registry& registry, const std::string& key, InstallForm form,
+                           bool elevated, platform::Log& log) {
+  std::string folder = UninstallerFolder(shell, form), why;
   if (folder.empty()) return std::string();
+  if (std::string link = elevated ? LinkOnTheWay(fs, folder) : ""; !link.empty()) {
+    log.Write("\"" + folder + "\": left as it is, reached through the link \"" + link + "\"");
+    return base::English(base::TextId::ReasonOf,
+                         {folder, base::English(base::TextId::ThroughALink, {link})});
+  }
   std::vector<InstalledGame> games = ReadInstalled(fs, folder);
   bool known = false;
   for (auto it = games.begin(); it != games.end();)
@@ -162,7 +184,7 @@ std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
     } else {
       ++it;
     }
-  if (!RemoveEntry(registry, key, log)) return base::English(base::TextId::EntryNotRemoved);
+  if (!RemoveEntry(registry, key, form, log)) return base::English(base::TextId::EntryNotRemoved);
   if (known && !WriteInstalled(fs, folder, games, why)) {
     log.Write("write \"" + base::JoinPath(folder, kRecordFileName) + "\": FAILED, " + why);
     return base::English(base::TextId::InstalledNotWritten, {why});
@@ -173,6 +195,13 @@ std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
   if (!base::EqualNoCase(fs.ProgramPath(), uninstaller)) {
     bool removed = fs.RemoveFile(uninstaller) && fs.RemoveEmptyFolder(folder);
     log.Write("remove \"" + uninstaller + "\": " + (removed ? "done" : "FAILED"));
+    return std::string();
+  }
+  if (elevated) {
+    // Nothing elevated starts from a folder the player's programs may change.
+    bool asked = fs.DeleteAtRestart(uninstaller, why) && fs.DeleteAtRestart(folder, why);
+    log.Write("\"" + uninstaller +
+              "\": " + (asked ? "deleted by the system at the next restart" : "stays, " + why));
     return std::string();
   }
   // A running program cannot delete its own file: a copy does, once it ends.
@@ -192,7 +221,8 @@ std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
 
 bool CleanUpUninstaller(platform::FileSystem& fs, platform::Shell& shell, const std::string& file,
                         const std::function<void()>& wait, platform::Log& log) {
-  std::string folder = UninstallerFolder(shell);
+  // Only the player's own: the machine's uninstaller is never left to a copy.
+  std::string folder = UninstallerFolder(shell, InstallForm::PerUser);
   // Only the uninstaller this program puts there: a command line is outside input.
   if (folder.empty() || !base::EqualNoCase(file, base::JoinPath(folder, kUninstallerName))) {
     log.Write("cleanup of \"" + file + "\": refused, not the uninstaller");

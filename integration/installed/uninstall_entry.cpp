@@ -39,35 +39,47 @@ std::vector<EntryValue> EntryValues(const InstalledGame& game, const std::string
   };
 }
 
+namespace {
+
+platform::RootKey EntryRoot(InstallForm form) {
+  return form == InstallForm::MachineWide ? platform::RootKey::LocalMachine
+                                          : platform::RootKey::CurrentUser;
+}
+const char* EntryRootName(InstallForm form) {
+  return form == InstallForm::MachineWide ? "HKLM\\" : "HKCU\\";
+}
+
+}  // namespace
+
 void WriteEntry(platform::Registry& registry, const InstalledGame& game,
-                const std::string& uninstaller, platform::Log& log) {
+                const std::string& uninstaller, InstallForm form, platform::Log& log) {
   std::string path = kUninstallKeys + game.key;
-  auto key = registry.Create(platform::RootKey::CurrentUser, path);
+  auto key = registry.Create(EntryRoot(form), path);
   for (const EntryValue& value : EntryValues(game, uninstaller)) {
     if (value.isNumber)
       key->WriteNumber(value.name, value.number);
     else
       key->WriteString(value.name, value.text);
-    log.Write("write HKCU\\" + path + " " + value.name + " = " +
+    log.Write("write " + std::string(EntryRootName(form)) + path + " " + value.name + " = " +
               (value.isNumber ? std::to_string(value.number) : "\"" + value.text + "\"") +
               ": done");
   }
 }
 
-bool RemoveEntry(platform::Registry& registry, const std::string& key, platform::Log& log) {
+bool RemoveEntry(platform::Registry& registry, const std::string& key, InstallForm form,
+                 platform::Log& log) {
   std::string path = kUninstallKeys + key;
   try {
-    auto entry =
-        registry.Open(platform::RootKey::CurrentUser, path, platform::KeyAccess::ReadWrite);
+    auto entry = registry.Open(EntryRoot(form), path, platform::KeyAccess::ReadWrite);
     if (!entry) return true;
     for (const char* name : kValueNames) entry->DeleteValue(name);
     entry.reset();
-    bool removed = registry.DeleteKeyIfEmpty(platform::RootKey::CurrentUser, path);
-    log.Write("remove HKCU\\" + path + ": " +
+    bool removed = registry.DeleteKeyIfEmpty(EntryRoot(form), path);
+    log.Write("remove " + std::string(EntryRootName(form)) + path + ": " +
               (removed ? "done" : "kept, it holds values of another program"));
     return true;
   } catch (const platform::RegistryError& e) {
-    log.Write("remove HKCU\\" + path + ": FAILED, " + e.what());
+    log.Write("remove " + std::string(EntryRootName(form)) + path + ": FAILED, " + e.what());
     return false;
   }
 }

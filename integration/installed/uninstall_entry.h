@@ -24,10 +24,12 @@ struct EntryValue {
 
 // The entry's values for `game`, removed by the uninstaller at `uninstaller`.
 std::vector<EntryValue> EntryValues(const InstalledGame& game, const std::string& uninstaller);
-// Writes them under HKCU; throws RegistryError when refused.
+// Writes them under HKCU (HKLM for the machine-wide form); throws
+// RegistryError when refused.
 void WriteEntry(platform::Registry& registry, const InstalledGame& game,
-                const std::string& uninstaller, platform::Log& log);
+                const std::string& uninstaller, InstallForm form, platform::Log& log);
 // Removes the entry's values and key; false when it could not.
-bool RemoveEntry(platform::Registry& registry, const std::string& key, platform::Log& log);
+bool RemoveEntry(platform::Registry& registry, const std::string& key, InstallForm form,
+                 platform::Log& log);
 
 }  // namespace integration

@@ -142,14 +142,14 @@ Delivery InstallPrepared(platform::FileSystem& fs, platform::Shell& shell,
                          platform::Registry& registry, const PreparedDelivery& prepared,
                          platform::Log& log, const InstallProgress& progress) {
   const std::string& gameDir = prepared.game.gameDir;
-  std::optional<InstalledGame> previous = RecordedGame(fs, shell, gameDir);
+  std::optional<InstalledGame> previous = RecordedGame(fs, shell, gameDir, prepared.form);
   platform::Root root = GameRoot(fs, log, gameDir, prepared.elevated);
   InstallResult installed = InstallPackage(root, prepared.opened, gameDir, log, progress,
                                            previous ? &*previous : nullptr);
   if (installed.ok) {
-    Delivery delivery{
-        DeliveryOutcome::Installed, "",
-        RegisterInstall(fs, shell, registry, gameDir, prepared.opened.plan, installed, log)};
+    Delivery delivery{DeliveryOutcome::Installed, "",
+                      RegisterInstall(fs, shell, registry, gameDir, prepared.opened.plan, installed,
+                                      prepared.form, prepared.elevated, log)};
     if (!installed.leftOver.empty())
       delivery.leftOver =
           base::Format(base::TextId::LeftOver, {base::Translated(installed.leftOver)});

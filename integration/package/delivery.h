@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gamefolder/game_location.h"
+#include "integration/installed/install_form.h"
 #include "integration/package/game_lock.h"
 #include "integration/package/game_root.h"
 #include "integration/package/install.h"
@@ -69,6 +70,8 @@ struct PreparedDelivery {
   std::string newerInstalled;
   // An elevated run: it goes through no link below the game (GameRoot).
   bool elevated = false;
+  // Where the uninstaller, its record and the entry go (install_form.h).
+  InstallForm form = InstallForm::PerUser;
 };
 
 // Reaches into the game only through GameRoot. Takes the game's lock (while another program holds

@@ -106,6 +106,12 @@ bool Win32FileSystem::RemoveEmptyFolder(const std::string& path) {
   return RemoveDirectoryW(Widen(path).c_str()) != 0;
 }
 
+bool Win32FileSystem::DeleteAtRestart(const std::string& path, std::string& why) {
+  if (MoveFileExW(Widen(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
+  why = platform::IoErrorText(GetLastError());
+  return false;
+}
+
 }  // namespace platform::win32
 
 namespace platform::win32 {

@@ -12,6 +12,7 @@ class Win32FileSystem : public platform::FileSystem {
   bool CreateFolder(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
   bool RemoveEmptyFolder(const std::string& path) override;
+  bool DeleteAtRestart(const std::string& path, std::string& why) override;
   std::unique_ptr<base::InputFile> OpenForReading(const std::string& path,
                                                   std::string& why) override;
   std::unique_ptr<platform::OutputFile> CreateNewFile(const std::string& path,

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <cstdint>
 
 #include "platform/errors.h"
 #include "platform/win32/handles.h"
@@ -106,6 +107,8 @@ std::string Win32Shell::DesktopFolder() { return SpecialFolder(CSIDL_DESKTOPDIRE
 
 std::string Win32Shell::LocalAppDataFolder() { return SpecialFolder(CSIDL_LOCAL_APPDATA); }
 
+std::string Win32Shell::ProgramFilesFolder() { return SpecialFolder(CSIDL_PROGRAM_FILES); }
+
 namespace {
 
 platform::ShellResult Execute(HWND owner, const std::string& file, const std::string& parameters,
@@ -144,6 +147,54 @@ platform::ShellResult Win32Shell::OpenDocument(const std::string& file, const st
 platform::ShellResult Win32Shell::Run(const std::string& program, const std::string& parameters,
                                       const std::string& folder) {
   return Execute(owner_, program, parameters, folder);
+}
+
+platform::ShellResult Win32Shell::RunElevatedAndWait(const std::string& program,
+                                                     const std::string& parameters,
+                                                     const std::string& folder, int& exitCode) {
+  std::wstring wideFile = Widen(program), wideParameters = Widen(parameters),
+               wideFolder = Widen(folder);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS;
+  info.hwnd = owner_;
+  info.lpVerb = L"runas";
+  info.lpFile = wideFile.c_str();
+  info.lpParameters = wideParameters.c_str();
+  info.lpDirectory = wideFolder.c_str();
+  info.nShow = SW_HIDE;
+  if (!late::ShellExecuteExW(&info) || !info.hProcess) {
+    DWORD error = GetLastError();
+    if (error == ERROR_SUCCESS) error = ERROR_GEN_FAILURE;
+    std::string text = SystemErrorText(error);
+    return {platform::ShellResult::Status::Failed,
+            text.empty() ? platform::IoErrorText(error) : text};
+  }
+  UniqueKernelHandle process(info.hProcess);
+  DWORD code = 0;
+  if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(process.get(), &code)) {
+    DWORD error = GetLastError();
+    return {platform::ShellResult::Status::Failed, platform::IoErrorText(error)};
+  }
+  exitCode = static_cast<int>(code);
+  return {};
+}
+
+UINT ProgressMessage() {
+  static const UINT message = RegisterWindowMessageW(L"InstallOstvane.Progress");
+  return message;
+}
+
+void Win32Shell::PostProgress(const std::string& window, int percent) {
+  // The number came on the command line: only a window that is there.
+  std::uintptr_t number = 0;
+  for (char c : window) {
+    if (c < '0' || c > '9' || number > (UINTPTR_MAX - 9) / 10) return;
+    number = number * 10 + static_cast<std::uintptr_t>(c - '0');
+  }
+  HWND hwnd = reinterpret_cast<HWND>(number);
+  if (number && IsWindow(hwnd)) PostMessageW(hwnd, ProgressMessage(), percent, 0);
 }
 
 bool Win32Shell::GameIsRunning() {

@@ -5,6 +5,10 @@
 
 namespace platform::win32 {
 
+// The message an elevated part of the program posts to the window that
+// started it, with the per cent done in wParam.
+UINT ProgressMessage();
+
 class Win32Shell : public platform::Shell {
  public:
   // The window that owns what the shell shows when it opens a document.
@@ -17,6 +21,11 @@ class Win32Shell : public platform::Shell {
   platform::ShellResult OpenDocument(const std::string& file, const std::string& folder) override;
   platform::ShellResult Run(const std::string& program, const std::string& parameters,
                             const std::string& folder) override;
+  std::string ProgramFilesFolder() override;
+  void PostProgress(const std::string& window, int percent) override;
+  platform::ShellResult RunElevatedAndWait(const std::string& program,
+                                           const std::string& parameters, const std::string& folder,
+                                           int& exitCode) override;
   bool GameIsRunning() override;
   void NotifyAssociationsChanged() override;
 

@@ -193,6 +193,70 @@ std::string LocalAppDataFolder() {
   return Narrow(std::wstring(path));
 }
 
+std::string ProgramFilesFolder() {
+  wchar_t path[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, path);
+  return Narrow(std::wstring(path));
+}
+
+std::optional<DWORD> RunAsPlayer(const std::string& commandLine, DWORD timeoutMs) {
+  using platform::win32::UniqueKernelHandle;
+  UniqueKernelHandle token, primary;
+  TOKEN_LINKED_TOKEN linked{};
+  DWORD size = 0;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put()) ||
+      !GetTokenInformation(token.get(), TokenLinkedToken, &linked, sizeof linked, &size))
+    return std::nullopt;
+  UniqueKernelHandle linkedToken(linked.LinkedToken);
+  if (!DuplicateTokenEx(linkedToken.get(), MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
+                        TokenPrimary, primary.put()))
+    return std::nullopt;
+  std::wstring line = Widen(commandLine);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessAsUserW(primary.get(), nullptr, line.data(), nullptr, nullptr, FALSE, 0,
+                            nullptr, nullptr, &startup, &started))
+    return std::nullopt;
+  UniqueKernelHandle process(started.hProcess), thread(started.hThread);
+  DWORD code = 0;
+  if (WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(process.get(), &code))
+    return std::nullopt;
+  return code;
+}
+
+bool MakeHostLink(const std::string& link, const std::string& target) {
+  using ToUnix = char*(__cdecl*)(const wchar_t*);
+  auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!toUnix) return false;
+  auto unix = [&](const std::string& path) {
+    char* name = toUnix(Widen(path).c_str());
+    std::string text = name ? name : "";
+    if (name) HeapFree(GetProcessHeap(), 0, name);
+    return text;
+  };
+  // Wine names only what is there: the link's folder, then its name.
+  std::size_t slash = link.find_last_of('\\');
+  if (slash == std::string::npos) return false;
+  std::string from = unix(target), to = unix(link.substr(0, slash));
+  if (!to.empty()) to += "/" + link.substr(slash + 1);
+  if (from.empty() || to.empty()) return false;
+  std::wstring command = Widen("/bin/ln -s \"" + from + "\" \"" + to + "\"");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info))
+    return false;
+  WaitForSingleObject(info.hProcess, 10000);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return (GetFileAttributesW(Widen(link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         GetFileAttributesW(Widen(link).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::string ProgramsFolder() {
   return GetString(HKEY_CURRENT_USER, kShellFoldersKey, "Programs").value_or("");
 }

@@ -80,5 +80,16 @@ bool WaitForStarts(const std::string& recorderCopy, std::size_t count, DWORD tim
 std::string DesktopFolder();
 std::string ProgramsFolder();
 std::string LocalAppDataFolder();
+std::string ProgramFilesFolder();  // as this build of the program sees it
+
+// Runs `commandLine` as the player's standard token (this process's linked
+// one: Wine starts the tests elevated) and waits for it; its exit code, or
+// empty when it could not be started or did not end in time.
+std::optional<DWORD> RunAsPlayer(const std::string& commandLine, DWORD timeoutMs = 60000);
+
+// A real link at `link` to the folder `target`: Wine makes none from the
+// Windows side, so a symbolic link on the host (Wine shows it as a reparse
+// point) is made by the host's own ln. False when it could not be.
+bool MakeHostLink(const std::string& link, const std::string& target);
 
 }  // namespace driver

@@ -99,6 +99,17 @@ class MemoryFileSystem : public platform::FileSystem {
   bool CreateFolder(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
   bool RemoveEmptyFolder(const std::string& path) override;
+  // Recorded in `deletedAtRestart`; refused unless `administrator`.
+  bool DeleteAtRestart(const std::string& path, std::string& why) override {
+    if (!administrator) {
+      why = "Access is denied.";
+      return false;
+    }
+    deletedAtRestart.push_back(path);
+    return true;
+  }
+  bool administrator = true;
+  std::vector<std::string> deletedAtRestart;
   std::string ProgramFolder() const override { return programFolder_; }
   std::string ProgramPath() const override { return programFolder_ + programName; }
   std::string TempFolder() const override { return "C:\\Users\\player\\AppData\\Local\\Temp\\"; }

@@ -1,6 +1,6 @@
 #pragma once
 // Rights held in memory: whether the process is elevated, and the folders
-// the player's own token may change.
+// the player's own token may not change (any other it may).
 #include <optional>
 #include <set>
 #include <string>
@@ -20,9 +20,13 @@ class MemoryPrivileges : public platform::Privileges {
   bool PlayerMayChange(const std::string& folder) override {
     if (failure) throw platform::IoError(*failure);
     if (fileSystem && !fileSystem->FolderExists(folder)) throw platform::IoError(3);
-    return changeable_.count(Key(folder)) != 0;
+    std::string key = Key(folder);
+    for (const std::string& refused : protected_)
+      if (key == refused || key.rfind(refused + "\\", 0) == 0) return false;
+    return true;
   }
-  void PlayerMay(const std::string& folder) { changeable_.insert(Key(folder)); }
+  // The folder and all below it are the administrators' only.
+  void Protect(const std::string& folder) { protected_.insert(Key(folder)); }
 
   bool elevated = false;
   // What every question about a folder fails with (a system error code).
@@ -34,7 +38,7 @@ class MemoryPrivileges : public platform::Privileges {
     while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
     return base::FoldedName(folder);
   }
-  std::set<std::string> changeable_;
+  std::set<std::string> protected_;
 };
 
 }  // namespace fakes

@@ -1,5 +1,6 @@
 #pragma once
 // A shell that records the shortcuts it saves and the documents it opens.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,11 +40,30 @@ class RecordingShell : public platform::Shell {
     opened.push_back({program, parameters, folder});
     return runResult;
   }
+  std::string ProgramFilesFolder() override { return programFiles; }
+  // Records the request; answers `elevatedResult`, and when done, runs
+  // `elevatedRun` as the elevated program's work and takes its exit code.
+  platform::ShellResult RunElevatedAndWait(const std::string& program,
+                                           const std::string& parameters, const std::string& folder,
+                                           int& exitCode) override {
+    elevated.push_back({program, parameters, folder});
+    if (!elevatedResult.ok()) return elevatedResult;
+    exitCode = elevatedRun ? elevatedRun(parameters) : 0;
+    return elevatedResult;
+  }
+  void PostProgress(const std::string& window, int percent) override {
+    progressPosted.push_back({window, percent});
+  }
   bool GameIsRunning() override { return gameRunning; }
   void NotifyAssociationsChanged() override { ++associationNotices; }
 
   std::string desktop = "C:\\Users\\player\\Desktop";
   std::string localAppData = "C:\\Users\\player\\AppData\\Local";
+  std::string programFiles = "C:\\Program Files (x86)";
+  platform::ShellResult elevatedResult;
+  std::function<int(const std::string&)> elevatedRun;
+  std::vector<OpenRequest> elevated;  // programs started elevated
+  std::vector<std::pair<std::string, int>> progressPosted;
   platform::ShellResult openResult;
   platform::ShellResult runResult;
   // Saved links appear as files here too, when set.

@@ -146,9 +146,10 @@ TEST_F(InstalledPrograms, TheQuietRemovalNeedsNoDownloadAndTakesItAllBack) {
   std::string quiet = Entry("QuietUninstallString");
   ASSERT_NE(quiet.find(uninstaller), std::string::npos) << quiet;
   const std::string gameRecord = driver::ReadTextFile(root + "\\System\\Manifest.ini");
-  // The download folder is gone.
+  // The download folder is gone. Started from the list as the player (an
+  // elevated run leaves its file to the next restart instead).
   driver::RemoveTree(program.path());
-  Output(platform::win32::Widen(quiet));
+  EXPECT_EQ(driver::RunAsPlayer(quiet), std::optional<DWORD>(cli::kDone));
   for (const auto& [path, content] : testsupport::DemoPackageInstalls())
     EXPECT_FALSE(driver::FileExists(root + "\\" + path)) << path;
   EXPECT_FALSE(driver::FileExists(DesktopLink()));

@@ -42,7 +42,7 @@ TEST(BuiltExe, CarriesManifestVersionAndIcon) {
   ASSERT_NE(module, nullptr);
   std::string manifest = Manifest(module);
   for (const char* part : {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"",
-                           "level=\"highestAvailable\"", "supportedOS", "dpiAware"})
+                           "level=\"asInvoker\"", "supportedOS", "dpiAware"})
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
   EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON), nullptr);
   // Every size the system reads as a picture of its own: opaque where the

@@ -1,3 +1,4 @@
+#include "base/texts.h"
 #include "tests/wizard/wizard_test_fixture.h"
 
 using platform::BoxAnswer;
@@ -192,4 +193,70 @@ TEST_F(WizardTest, PackageFallsBackToTheGamesSetupExe) {
     }
     for (const auto& box : sys.dialogs.shown) EXPECT_EQ(box.caption, "Error");
   }
+}
+
+TEST_F(WizardTest, AGameOnlyAdministratorsMayChangeIsInstalledByOneElevatedPart) {
+  const std::string root = "C:\\Program Files (x86)\\Unreal Tournament";
+  InstallGame(root);
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", testsupport::DemoPackage());
+  sys.privileges.Protect("C:\\Program Files (x86)");
+  ReachOptions(root);
+  EXPECT_FALSE(Form().bnNext.Shield());
+  Next();
+  ASSERT_EQ(Form().Step, 4);
+  EXPECT_TRUE(Form().bnNext.Shield());
+  // The shortcuts are the player's own, written by the player's run.
+  EXPECT_TRUE(sys.fileSystem.FileExists("C:\\Users\\player\\Desktop\\Ostvane.lnk"));
+  Form().WindowNumber = "777";
+  std::vector<int> shown;
+  sys.shell.elevatedRun = [&](const std::string&) {
+    for (int percent : {10, 60, 100}) {
+      Form().ElevatedProgress(percent);
+      shown.push_back(Form().ProgressBar1.Position());
+    }
+    return 0;
+  };
+  Next();
+  ASSERT_EQ(sys.shell.elevated.size(), 1u);
+  EXPECT_EQ(sys.shell.elevated[0].file, "C:\\Setup\\InstallOstvane.exe");
+  EXPECT_EQ(sys.shell.elevated[0].parameters, "/silent /forwindow=777 /dir=\"" + root + "\"");
+  EXPECT_EQ(shown, (std::vector<int>{10, 60, 100}));
+  // Nothing of the game's was touched by the player's run itself.
+  EXPECT_FALSE(sys.fileSystem.FileExists(root + "\\System\\OstvaneDemo.u"));
+  ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+  EXPECT_EQ(sys.dialogs.shown[0].text, base::Format(base::TextId::Installed, {root}));
+  EXPECT_TRUE(Form().Closed());
+}
+
+TEST_F(WizardTest, ConsentNotGivenInstallsNothingAndSaysWhy) {
+  const std::string root = "C:\\Program Files (x86)\\Unreal Tournament";
+  InstallGame(root);
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", testsupport::DemoPackage());
+  sys.privileges.Protect("C:\\Program Files (x86)");
+  sys.shell.elevatedResult = {platform::ShellResult::Status::Failed,
+                              "The operation was canceled by the user."};
+  ReachOptions(root);
+  Next();
+  Next();
+  ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+  EXPECT_NE(
+      sys.dialogs.shown[0].text.find("only an administrator may change the game's folder " + root),
+      std::string::npos)
+      << sys.dialogs.shown[0].text;
+  EXPECT_NE(sys.dialogs.shown[0].text.find("The operation was canceled by the user."),
+            std::string::npos);
+  EXPECT_FALSE(sys.fileSystem.FileExists(root + "\\System\\OstvaneDemo.u"));
+  EXPECT_TRUE(Form().Closed());
+}
+
+TEST_F(WizardTest, AGameThePlayerMayChangeNeverAsksForAnAdministrator) {
+  InstallGame();
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", testsupport::DemoPackage());
+  sys.privileges.elevated = true;  // as Wine starts every program
+  ReachOptions();
+  Next();
+  EXPECT_FALSE(Form().bnNext.Shield());
+  Next();
+  EXPECT_TRUE(sys.shell.elevated.empty());
+  EXPECT_TRUE(sys.fileSystem.FileExists("C:\\Games\\UT\\System\\OstvaneDemo.u"));
 }

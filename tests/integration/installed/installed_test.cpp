@@ -364,7 +364,9 @@ TEST_F(InstalledTest, AnElevatedRemovalThroughAJunctionTakesNothingThroughItAndI
   // The record still counts the map, and the entry stays for another try.
   auto record = base::IniDocument::Parse(File("System\\Manifest.ini"));
   EXPECT_EQ(record.Value("OstvaneDemo", "File"), "Maps\\OST-Kallomere.unr");
-  EXPECT_TRUE(integration::RecordedGame(sys.fileSystem, sys.shell, kGame).has_value());
+  EXPECT_TRUE(
+      integration::RecordedGame(sys.fileSystem, sys.shell, kGame, integration::InstallForm::PerUser)
+          .has_value());
   EXPECT_TRUE(sys.log.Contains("through a link, C:\\Games\\UT\\Maps"));
   // The player's own run may go where the player's junction leads.
   sys.privileges.elevated = false;

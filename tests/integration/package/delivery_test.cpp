@@ -933,8 +933,8 @@ TEST_F(PackageTest, AnUpgradeThatEditsAFileTheOlderVersionShippedKeepsIt) {
   };
   ReplacePackage(package("100", true));
   ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
-  std::optional<integration::InstalledGame> earlier =
-      integration::RecordedGame(sys.fileSystem, sys.shell, kGame);
+  std::optional<integration::InstalledGame> earlier = integration::RecordedGame(
+      sys.fileSystem, sys.shell, kGame, integration::InstallForm::PerUser);
   ASSERT_TRUE(earlier);
   ReplacePackage(package("101", false));
   integration::Delivery upgrade = Deliver();
