@@ -153,7 +153,7 @@ class Lookup {
         return true;
       }
     }
-    log_.Write(named + ": a copy of the game");
+    log_.Write(named + ": the installed game");
     copies_.push_back({folder, source});
     return true;
   }
