@@ -106,6 +106,7 @@ TEST_F(GameCopies, PageTwoOpensOnTheFirstAndThePickedCopyGetsTheShortcut) {
   EXPECT_EQ(list.top, 88);
   EXPECT_EQ(list.bottom, 185 - 24);
   EXPECT_EQ(copies.top, 254);
+  EXPECT_EQ(copies.bottom, 19);
   EXPECT_GT(copies.top, list.top + list.bottom);
   EXPECT_EQ(driver::AccessibleName(box), "Please locate your Unreal Tournament directory");
   driver::SaveScreenshot(w.Form(), "page2-two-copies");
@@ -128,6 +129,27 @@ TEST_F(GameCopies, PageTwoOpensOnTheFirstAndThePickedCopyGetsTheShortcut) {
   EXPECT_EQ(link.path, expected.path);
   EXPECT_EQ(link.workingDirectory, expected.workingDirectory);
   driver::KeepForLnkinfo(DesktopLink(), "desktop-steam-copy", expected);
+}
+
+// Letters the form's face lacks, as players' folders have them: the box
+// takes a face that has them, at the layout's height.
+TEST_F(GameCopies, AFolderNamedInOtherScriptsShowsInTheBox) {
+  std::string other = games / "Игры 游戏";
+  driver::InstallStandInGame(other);
+  driver::SetString(HKEY_LOCAL_MACHINE, driver::kGogGameKey, "path", other, KEY_WOW64_32KEY);
+  auto& w = Start(program.path());
+  NextTo("DirectoryListBox1");
+  ASSERT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == other; })) << w.Text("Label2");
+  ASSERT_TRUE(w.WaitVisible("ComboBox1"));
+  EXPECT_EQ(w.Text("ComboBox1"), "GOG: " + other);
+  EXPECT_EQ(w.Bounds("ComboBox1").bottom, 19);
+  driver::SaveScreenshot(w.Form(), "page2-copies-other-scripts");
+  // Open, the list is as wide as its longest text.
+  SendMessageW(w.Control("ComboBox1"), CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_GT(SendMessageW(w.Control("ComboBox1"), CB_GETDROPPEDWIDTH, 0, 0), 201);
+  Sleep(300);
+  driver::SaveScreenshot(w.Form(), "page2-copies-open");
+  SendMessageW(w.Control("ComboBox1"), CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 TEST_F(GameCopies, OneCopyShowsNoBoxAndTheListKeepsItsPlace) {

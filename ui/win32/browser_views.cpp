@@ -65,7 +65,10 @@ void DriveComboView::OnCommand(WORD code) {
 }
 
 ChoiceComboView::ChoiceComboView(ui::ComboBox& model, ui::Application& app, const ViewArgs& args)
-    : View(model, app), box_(model), height_(args.bounds.bottom - args.bounds.top) {
+    : View(model, app),
+      box_(model),
+      height_(args.bounds.bottom - args.bounds.top),
+      formFont_(args.font) {
   ViewArgs withDropDown = args;
   withDropDown.bounds.bottom += height_ * 8;
   Create(withDropDown, L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
@@ -78,6 +81,8 @@ void ChoiceComboView::Place(const RECT& bounds, HFONT font, int dpi) {
   RECT withDropDown = bounds;
   withDropDown.bottom += height_ * 8;
   View::Place(withDropDown, font, dpi);
+  formFont_ = font;
+  FitFont();
   SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(height_ - 6, 8));
   FitDroppedWidth();
 }
@@ -88,7 +93,20 @@ void ChoiceComboView::FillItems() {
     SendMessageW(hwnd_, CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(platform::win32::Widen(item).c_str()));
   SendMessageW(hwnd_, CB_SETCURSEL, box_.Selected(), 0);
+  FitFont();
+  SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(height_ - 6, 8));
   FitDroppedWidth();
+}
+
+void ChoiceComboView::FitFont() {
+  std::wstring all;
+  for (const std::string& item : box_.Items()) all += platform::win32::Widen(item);
+  if (!formFont_) return;
+  platform::win32::ScopedWindowDC dc(hwnd_);
+  HFONT font = all.empty() || !dc.get() ? formFont_
+                                        : SharedGlyphFallback().FontFor(dc.get(), formFont_, all);
+  if (font != reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)))
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void ChoiceComboView::FitDroppedWidth() {

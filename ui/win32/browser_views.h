@@ -38,8 +38,11 @@ class ChoiceComboView : public View {
   void FillItems();
   // The open list as wide as its longest text: folders are long, the box is not.
   void FitDroppedWidth();
+  // Folder names in letters the form's face lacks: a face that has them.
+  void FitFont();
   ui::ComboBox& box_;
   int height_ = 0;
+  HFONT formFont_ = nullptr;
 };
 
 class FolderListView : public View {
