@@ -1,7 +1,9 @@
 #include "gamefolder/installed_game.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <string_view>
 
 #include "base/case_fold.h"
 #include "base/ini_document.h"
@@ -93,6 +95,13 @@ bool PlainName(const std::string& name) {
 
 class Lookup {
  public:
+  // One log line from its parts: one join, not a chain of strings.
+  void Say(std::initializer_list<std::string_view> parts) {
+    std::string line;
+    for (std::string_view part : parts) line += part;
+    log_.Write(line);
+  }
+
   Lookup(platform::Registry& registry, platform::FileSystem& fs, platform::Log& log)
       : registry_(registry), fs_(fs), log_(log) {}
 
@@ -103,8 +112,8 @@ class Lookup {
     Steam();
     if (copies_.empty()) log_.Write("no copy of the game found");
     for (std::size_t i = 0; i < copies_.size(); ++i)
-      log_.Write("copy " + std::to_string(i + 1) + " of " + std::to_string(copies_.size()) +
-                 ": \"" + copies_[i].folder + "\" (" + SourceName(copies_[i].source) + ")");
+      Say({"copy ", std::to_string(i + 1), " of ", std::to_string(copies_.size()), ": \"",
+           copies_[i].folder, "\" (", SourceName(copies_[i].source), ")"});
     return copies_;
   }
 
@@ -117,12 +126,12 @@ class Lookup {
       std::optional<std::string> text;
       if (key) text = key->ReadString(value);
       if (!text || text->empty()) {
-        log_.Write("read " + where + ": not set");
+        Say({"read ", where, ": not set"});
         return std::nullopt;
       }
       return text;
     } catch (const platform::RegistryError& e) {
-      log_.Write("read " + where + ": " + e.what());
+      Say({"read ", where, ": ", e.what()});
       if (strict && e.IsInvalidType()) throw;
       return std::nullopt;
     }
@@ -134,26 +143,26 @@ class Lookup {
     std::string folder = CheckedFolder(value, why);
     std::string named = where + " = \"" + value + "\"";
     if (folder.empty()) {
-      log_.Write(named + ": " + why + ", passed over");
+      Say({named, ": ", why, ", passed over"});
       return false;
     }
     if (!fs_.FolderExists(folder)) {
-      log_.Write(named + ": no such folder, passed over");
+      Say({named, ": no such folder, passed over"});
       return false;
     }
     std::string system = base::JoinPath(folder, "System");
     if (!fs_.FileExists(base::JoinPath(system, "UnrealTournament.exe")) &&
         !fs_.FileExists(base::JoinPath(system, "Unreal.exe"))) {
-      log_.Write(named + ": no game's program in its System folder, passed over");
+      Say({named, ": no game's program in its System folder, passed over"});
       return false;
     }
     for (const GameCopy& copy : copies_) {
       if (SameFolder(copy.folder, folder)) {
-        log_.Write(named + ": the copy already found (" + SourceName(copy.source) + ")");
+        Say({named, ": the copy already found (", SourceName(copy.source), ")"});
         return true;
       }
     }
-    log_.Write(named + ": the installed game");
+    Say({named, ": the installed game"});
     copies_.push_back({folder, source});
     return true;
   }
@@ -164,16 +173,16 @@ class Lookup {
     std::string why;
     auto file = fs_.OpenForReading(path, why);
     if (!file) {
-      log_.Write("\"" + path + "\": " + (why.empty() ? "cannot be opened" : why));
+      Say({"\"", path, "\": ", (why.empty() ? "cannot be opened" : why)});
       return std::nullopt;
     }
     if (file->Size() > limit) {
-      log_.Write("\"" + path + "\": larger than " + std::to_string(limit) + " bytes, passed over");
+      Say({"\"", path, "\": larger than ", std::to_string(limit), " bytes, passed over"});
       return std::nullopt;
     }
     std::string bytes(static_cast<std::size_t>(file->Size()), '\0');
     if (!bytes.empty() && !file->ReadAt(0, bytes.data(), bytes.size())) {
-      log_.Write("\"" + path + "\": cannot be read");
+      Say({"\"", path, "\": cannot be read"});
       return std::nullopt;
     }
     return bytes;
@@ -184,7 +193,7 @@ class Lookup {
     if (!bytes) return std::nullopt;
     std::string why;
     auto root = base::ParseVdf(*bytes, why);
-    if (!root) log_.Write("\"" + path + "\": " + why + ", passed over");
+    if (!root) Say({"\"", path, "\": ", why, ", passed over"});
     return root;
   }
 
@@ -218,12 +227,12 @@ class Lookup {
     base::DecodedText text;
     if (!bytes) return;
     if (!base::DecodeText(*bytes, text, why)) {
-      log_.Write("\"" + iniPath + "\": " + why + ", passed over");
+      Say({"\"", iniPath, "\": ", why, ", passed over"});
       return;
     }
     std::string installPath = base::IniDocument::Parse(text.text).Value("Uninstall", "InstallPath");
     if (installPath.empty()) {
-      log_.Write("\"" + iniPath + "\": no InstallPath in [Uninstall]");
+      Say({"\"", iniPath, "\": no InstallPath in [Uninstall]"});
       return;
     }
     Consider(installPath, CopySource::OldUnreal, "read \"" + iniPath + "\" InstallPath");
@@ -252,11 +261,11 @@ class Lookup {
       std::string why;
       std::string folder = CheckedFolder(*value, why);
       if (folder.empty()) {
-        log_.Write("read " + where + " = \"" + *value + "\": " + why + ", passed over");
+        Say({"read ", where, " = \"", *value, "\": ", why, ", passed over"});
       } else if (!fs_.FolderExists(folder)) {
-        log_.Write("read " + where + " = \"" + *value + "\": no such folder, passed over");
+        Say({"read ", where, " = \"", *value, "\": no such folder, passed over"});
       } else {
-        log_.Write("read " + where + " = \"" + *value + "\": the Steam folder");
+        Say({"read ", where, " = \"", *value, "\": the Steam folder"});
         return folder;
       }
     }
@@ -271,7 +280,7 @@ class Lookup {
     if (!root) return;
     const base::VdfNode* list = root->Child("libraryfolders");
     if (!list || !list->isBlock) {
-      log_.Write("\"" + vdfPath + "\": no \"libraryfolders\" block, passed over");
+      Say({"\"", vdfPath, "\": no \"libraryfolders\" block, passed over"});
       return;
     }
     for (const base::VdfNode& entry : list->children) {
@@ -280,14 +289,14 @@ class Lookup {
       if (!numbered) continue;  // the file's other records
       const base::VdfNode* path = entry.isBlock ? entry.Child("path") : &entry;
       if (!path || path->isBlock) {
-        log_.Write("\"" + vdfPath + "\" library " + entry.key + ": no path");
+        Say({"\"", vdfPath, "\" library ", entry.key, ": no path"});
         continue;
       }
       std::string why;
       std::string folder = CheckedFolder(path->value, why);
       if (folder.empty()) {
-        log_.Write("\"" + vdfPath + "\" library " + entry.key + " = \"" + path->value +
-                   "\": " + why + ", passed over");
+        Say({"\"", vdfPath, "\" library ", entry.key, " = \"", path->value, "\": ", why,
+             ", passed over"});
         continue;
       }
       bool known = false;
@@ -298,13 +307,13 @@ class Lookup {
 
   void SteamLibrary(const std::string& library) {
     if (!fs_.FolderExists(library)) {
-      log_.Write("Steam library \"" + library + "\": no such folder, passed over");
+      Say({"Steam library \"", library, "\": no such folder, passed over"});
       return;
     }
     std::string acf =
         base::JoinPath(library, std::string("steamapps\\appmanifest_") + kSteamApp + ".acf");
     if (!fs_.FileExists(acf)) {
-      log_.Write("Steam library \"" + library + "\": the game is not in it");
+      Say({"Steam library \"", library, "\": the game is not in it"});
       return;
     }
     auto root = ReadVdf(acf);
@@ -313,12 +322,11 @@ class Lookup {
     const base::VdfNode* appid = state && state->isBlock ? state->Child("appid") : nullptr;
     const base::VdfNode* dir = state && state->isBlock ? state->Child("installdir") : nullptr;
     if (!dir || dir->isBlock || (appid && appid->value != kSteamApp)) {
-      log_.Write("\"" + acf + "\": not the game's manifest, passed over");
+      Say({"\"", acf, "\": not the game's manifest, passed over"});
       return;
     }
     if (!PlainName(dir->value)) {
-      log_.Write("\"" + acf + "\" installdir = \"" + dir->value +
-                 "\": not a folder's name, passed over");
+      Say({"\"", acf, "\" installdir = \"", dir->value, "\": not a folder's name, passed over"});
       return;
     }
     Consider(base::JoinPath(library, "steamapps\\common\\" + dir->value), CopySource::Steam,
