@@ -169,6 +169,10 @@ TEST_F(WizardTest, SeveralCopiesAreOfferedAndThePickedOneIsConfigured) {
   EXPECT_EQ(f.DirectoryListBox1.Directory(), kSteamCopy);
   EXPECT_EQ(f.DriveComboBox1.Drive(), 'D');
   EXPECT_EQ(f.Label2.Caption(), kSteamCopy);
+  // Browsed away, the same pick again takes the player back.
+  OpenFolder("C:\\GOG Games");
+  sys.application.Dispatch([&] { f.ComboBox1.Choose(1); });
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), kSteamCopy);
   Next();
   ASSERT_EQ(f.Step, 3);
   EXPECT_FALSE(f.ComboBox1.Visible());

@@ -118,6 +118,14 @@ TEST_F(GameCopies, PageTwoOpensOnTheFirstAndThePickedCopyGetsTheShortcut) {
   ASSERT_GE(current, 0);
   EXPECT_EQ(w.SelectedFolderEntry(), current);
   driver::SaveScreenshot(w.Form(), "page2-steam-copy-picked");
+  // Browsed away (into its System folder), the same pick in the open list
+  // takes the player back.
+  w.OpenFolderEntry(w.FolderEntry("System"));
+  ASSERT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == steamCopy + "\\System"; }))
+      << w.Text("Label2");
+  PostMessageW(GetParent(box), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), CBN_SELENDOK),
+               reinterpret_cast<LPARAM>(box));
+  ASSERT_TRUE(driver::WaitUntil([&] { return w.Text("Label2") == steamCopy; })) << w.Text("Label2");
 
   NextTo("CheckBox1");
   EXPECT_FALSE(w.Visible("ComboBox1"));

@@ -134,7 +134,11 @@ void ChoiceComboView::ModelChanged(ui::Aspect aspect) {
 }
 
 void ChoiceComboView::OnCommand(WORD code) {
-  if (code != CBN_SELCHANGE) return;
+  // A pick ends the open list (the entry already selected too, which takes the
+  // player back to it); with the list closed, an arrow key picks at once. The
+  // entries the mouse passes over in the open list are no picks.
+  bool dropped = SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0);
+  if (code != CBN_SELENDOK && (code != CBN_SELCHANGE || dropped)) return;
   int index = static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0));
   app_.Dispatch([this, index] { box_.Choose(index); });
 }
