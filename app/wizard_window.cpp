@@ -70,6 +70,7 @@ WizardWindow::WizardWindow(wizard::TForm1& form, ui::Application& application,
   CreateViews();
   form_.OnClosed = [this] { PostMessageW(hwnd_, kDestroyAfterClose, 0, 0); };
   form_.WindowNumber = std::to_string(reinterpret_cast<std::uintptr_t>(hwnd_));
+  form_.OnLayoutChanged = [this] { views_.Place(font_.get(), dpi_); };
 }
 
 FormFont WizardWindow::MakeFont() const {
@@ -91,6 +92,8 @@ RECT WizardWindow::Bounds(std::size_t row) const {
     GetClientRect(hwnd_, &client);
     bounds.bottom = std::max<LONG>(bounds.bottom, client.bottom);
   }
+  if (layout.kind == wizard::ControlKind::FolderList && form_.ComboBox1.Visible())
+    bounds.bottom -= Scale(wizard::kFolderListRoomForCopies);
   return bounds;
 }
 
@@ -179,6 +182,14 @@ std::unique_ptr<ui::win32::View> WizardWindow::MakeView(ui::DirectoryListBox& li
 std::unique_ptr<ui::win32::View> WizardWindow::MakeView(ui::ProgressBar& bar,
                                                         const ui::win32::ViewArgs& args) {
   return std::make_unique<ui::win32::ProgressView>(bar, application_, args);
+}
+
+std::unique_ptr<ui::win32::View> WizardWindow::MakeView(ui::ComboBox& box,
+                                                        const ui::win32::ViewArgs& args) {
+  auto view = std::make_unique<ui::win32::ChoiceComboView>(box, application_, args);
+  // Named after the label above the list, as the drive box is.
+  ui::win32::GiveAccessibleName(view->hwnd(), form_.Label1.Caption());
+  return view;
 }
 
 void WizardWindow::Show() {

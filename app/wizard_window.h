@@ -57,6 +57,7 @@ class WizardWindow : public ui::win32::BaseWindow<WizardWindow>, private ui::win
   std::unique_ptr<ui::win32::View> MakeView(ui::DirectoryListBox& list,
                                             const ui::win32::ViewArgs& args);
   std::unique_ptr<ui::win32::View> MakeView(ui::ProgressBar& bar, const ui::win32::ViewArgs& args);
+  std::unique_ptr<ui::win32::View> MakeView(ui::ComboBox& box, const ui::win32::ViewArgs& args);
 
   FormFont MakeFont() const;
   void SetFont(FormFont font);

@@ -33,6 +33,7 @@ enum class TextId : unsigned char {
   NoOptions,
   NoShortcut,
   WrongDirectory,
+  CopyFromRegistry,  // where a copy of the game was found: the game's registry entry
   PackageMissing,
   NoProgramForPackage,
   PackageNotOpened,  // %1 the package, %2 the system's reason

@@ -42,9 +42,10 @@ std::optional<gamefolder::GameLocation> FindGame(const CommandLine& line, ui::Se
     log.Write("game folder from /dir: \"" + folder + "\"");
   } else {
     try {
-      auto found = gamefolder::FindInstalledGameFolder(services.registry, services.fileSystem, log);
-      if (!found) return std::nullopt;
-      folder = *found;
+      auto copies = gamefolder::FindGameCopies(services.registry, services.fileSystem, log);
+      if (copies.empty()) return std::nullopt;
+      folder = copies.front().folder;
+      if (copies.size() > 1) log.Write("several copies found: the first is taken");
     } catch (const std::exception& e) {
       log.Write(std::string("registry lookup: ") + e.what());
       return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
-// The game's folder as its installers registered it.
-#include <optional>
+// The copies of the game its installers and stores recorded.
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/log.h"
@@ -9,12 +9,26 @@
 
 namespace gamefolder {
 
-// Tries the places the game's installers write to, in order, and returns the
-// first "Folder" that names an existing folder. A value of the wrong type in
-// the original installer's key throws RegistryError; in the other places it
-// is passed over, as the player did not choose it.
-std::optional<std::string> FindInstalledGameFolder(platform::Registry& registry,
-                                                   const platform::FileSystem& fs,
-                                                   platform::Log& log);
+// Which installer recorded a copy.
+enum class CopySource { Registry, OldUnreal, Gog, Steam };
+
+struct GameCopy {
+  std::string folder;  // the game's root: its System folder holds the game's program
+  CopySource source;
+};
+
+// Every copy recorded where today's installers write them, in this order:
+// the game's own `Installed Apps` key (HKLM 32-bit view, 64-bit view, HKCU),
+// the community installer's uninstall entry, GOG's key, Steam's libraries.
+// A folder is taken only when its System folder holds the game's program,
+// and once however often it is named; anything else named is logged and
+// passed over. A value of the wrong type in the original installer's key
+// throws RegistryError; anywhere else it is passed over, as the player did
+// not choose it. Reads files and folders: never on the window's thread.
+std::vector<GameCopy> FindGameCopies(platform::Registry& registry, platform::FileSystem& fs,
+                                     platform::Log& log);
+
+// The copy's installer as the log names it ("Steam", "GOG", "OldUnreal", "registry").
+const char* SourceName(CopySource source);
 
 }  // namespace gamefolder

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "gamefolder/game_location.h"
+#include "gamefolder/installed_game.h"
 #include "integration/package/delivery.h"
+#include "ui/controls/combo_box.h"
 #include "ui/controls/control.h"
 #include "ui/controls/directory_list_box.h"
 #include "ui/controls/drive_combo_box.h"
@@ -28,6 +30,8 @@ class TForm1 {
   ui::Label Label1;
   ui::DirectoryListBox DirectoryListBox1;
   ui::DriveComboBox DriveComboBox1;
+  // The copies of the game found, when there are several: one pick opens one.
+  ui::ComboBox ComboBox1;
   ui::Image Image1;
   ui::CheckBox CheckBox1;
   ui::CheckBox CheckBox2;
@@ -45,6 +49,8 @@ class TForm1 {
   bool Finished = false;
   bool& HasTournamentExe = Game.hasTournamentExe;
   bool& HasUnrealExe = Game.hasUnrealExe;
+  // Every copy of the game the lookup found, the first preselected.
+  std::vector<gamefolder::GameCopy> Copies;
 
   // Calls `visit(control, name)` for every control, each as its own type,
   // with the name of its row in the layout table.
@@ -60,6 +66,7 @@ class TForm1 {
     visit(CheckBox3, "CheckBox3");
     visit(Button1, "Button1");
     visit(DriveComboBox1, "DriveComboBox1");
+    visit(ComboBox1, "ComboBox1");
     visit(DirectoryListBox1, "DirectoryListBox1");
     visit(bnNext, "bnNext");
     visit(ProgressBar1, "ProgressBar1");
@@ -70,6 +77,7 @@ class TForm1 {
   void bnNextClick();
   void Button1Click();
   void DriveComboBox1Change();
+  void ComboBox1Change();
   void UpdateLabel();
   bool FormCloseQuery();
   void FormClose();
@@ -89,12 +97,17 @@ class TForm1 {
   std::string WindowNumber;
   // The elevated part's progress, in per cent.
   void ElevatedProgress(int percent);
+  // A control shown or hidden moves others (the copies' box shortens the
+  // folder list): the host places them again.
+  std::function<void()> OnLayoutChanged;
 
  private:
   // Looks for the installed game away from the window's thread; page 2
   // moves to it when found.
   void FindInstalledGame();
   void InstalledGameFound(const std::string& folder);
+  // The copies' box on page 2 while there are several copies.
+  void ShowCopies(bool shown);
   // Whether the folder page 2 is to check has answered; if not, it is looked
   // at away from the window's thread and the Next repeated when it answers.
   bool FolderAnswered();

@@ -15,7 +15,7 @@ namespace wizard {
 
 void TForm1::FindInstalledGame() {
   struct Finding {
-    std::optional<std::string> folder;
+    std::vector<gamefolder::GameCopy> copies;
     platform::BufferedLog log;
     bool failed = false;
     std::string failure;  // the text of the error that ended the lookup
@@ -29,7 +29,7 @@ void TForm1::FindInstalledGame() {
   services_.folders.Look(
       [finding, registry, fs] {
         try {
-          finding->folder = gamefolder::FindInstalledGameFolder(*registry, *fs, finding->log);
+          finding->copies = gamefolder::FindGameCopies(*registry, *fs, finding->log);
         } catch (const std::exception& e) {
           finding->failed = true;
           finding->failure = e.what();
@@ -48,9 +48,20 @@ void TForm1::FindInstalledGame() {
           ShowPageControls(Step);
           throw platform::Error(finding->failure);
         }
+        Copies = finding->copies;
+        std::vector<std::string> items;
+        for (const gamefolder::GameCopy& copy : Copies)
+          items.push_back(std::string(copy.source == gamefolder::CopySource::Registry
+                                          ? base::Text(base::TextId::CopyFromRegistry)
+                                          : gamefolder::SourceName(copy.source)) +
+                          ": " + copy.folder);
+        ComboBox1.SetItems(std::move(items));
+        ShowCopies(Copies.size() > 1);
         // A player who chose another folder meanwhile keeps it.
-        if (finding->folder && DirectoryListBox1.Target() == lookupStart_)
-          InstalledGameFound(*finding->folder);
+        if (!Copies.empty() && DirectoryListBox1.Target() == lookupStart_) {
+          ComboBox1.SetSelected(0);
+          InstalledGameFound(Copies.front().folder);
+        }
         // A Next that waited for the lookup: now, or when the list has read
         // the game's folder.
         if (nextWhenEntered_ && !DirectoryListBox1.Reading()) {
@@ -68,6 +79,18 @@ void TForm1::InstalledGameFound(const std::string& folder) {
   DriveComboBox1.SetDrive(base::DriveLetter(GameDir));
   DirectoryListBox1.SetDirectory(GameDir);
   Label2.SetCaption(GameDir);
+}
+
+void TForm1::ShowCopies(bool shown) {
+  if (ComboBox1.Visible() == shown) return;
+  ComboBox1.SetVisible(shown);
+  if (OnLayoutChanged) OnLayoutChanged();
+}
+
+void TForm1::ComboBox1Change() {
+  int index = ComboBox1.Selected();
+  if (Step != 2 || index < 0 || index >= static_cast<int>(Copies.size())) return;
+  InstalledGameFound(Copies[static_cast<std::size_t>(index)].folder);
 }
 
 bool TForm1::FolderAnswered() {

@@ -23,6 +23,7 @@ TForm1::TForm1(ui::Services& services)
   bnNext.OnClick = [this] { bnNextClick(); };
   Button1.OnClick = [this] { Button1Click(); };
   DriveComboBox1.OnChange = [this] { DriveComboBox1Change(); };
+  ComboBox1.OnChange = [this] { ComboBox1Change(); };
   DirectoryListBox1.OnChange = [this] { UpdateLabel(); };
   DirectoryListBox1.OnEntered = [this] {
     if (!std::exchange(nextWhenEntered_, false) || Step != 2 || closed_) return;
@@ -41,6 +42,7 @@ void TForm1::InitDialog() {
   Label1.Hide();
   DirectoryListBox1.Hide();
   DriveComboBox1.Hide();
+  ComboBox1.Hide();
   CheckBox1.Hide();
   CheckBox2.Hide();
   CheckBox3.Hide();

@@ -17,6 +17,7 @@ enum class ControlKind {
   Button,
   DriveBox,
   FolderList,
+  ChoiceBox,
   ProgressBar
 };
 enum class Parent { Form, Panel1 };
@@ -41,8 +42,10 @@ inline constexpr FormLayout kFormLayout{base::TextId::FormCaption, 244, 178, 508
                                         "MS Sans Serif",           -11};
 
 inline constexpr int kFolderListItemHeight = 16;
+// How much shorter the folder list is while the copies' box shows below it.
+inline constexpr int kFolderListRoomForCopies = 24;
 
-inline constexpr std::array<ControlLayout, 13> kControlLayout{{
+inline constexpr std::array<ControlLayout, 14> kControlLayout{{
     {"Panel1", ControlKind::Panel, Parent::Form, 0, 0, 500, 350, 3, base::TextId::None},
     {"Image1", ControlKind::Image, Parent::Panel1, 1, 1, 500, 348, -1, base::TextId::None},
     {"Label1", ControlKind::Label, Parent::Panel1, 248, 24, 224, 13, -1, base::TextId::LocateLabel},
@@ -59,6 +62,9 @@ inline constexpr std::array<ControlLayout, 13> kControlLayout{{
      base::TextId::None},
     {"DirectoryListBox1", ControlKind::FolderList, Parent::Form, 256, 88, 201, 185, 1,
      base::TextId::None},
+    // Shown on page 2 only when several copies of the game were found; the
+    // folder list then ends above it (kFolderListRoomForCopies).
+    {"ComboBox1", ControlKind::ChoiceBox, Parent::Form, 256, 254, 201, 19, 2, base::TextId::None},
     {"bnNext", ControlKind::Button, Parent::Form, 376, 288, 75, 25, 0, base::TextId::NextButton},
     // Shown on page 4 while the package is copied into the game.
     {"ProgressBar1", ControlKind::ProgressBar, Parent::Panel1, 256, 276, 201, 9, -1,

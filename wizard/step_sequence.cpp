@@ -30,6 +30,7 @@ void TForm1::ShowPageControls(int page) {
   Label2.SetVisible(page <= 2);
   DirectoryListBox1.SetVisible(page == 2);
   DriveComboBox1.SetVisible(page == 2);
+  ShowCopies(page == 2 && Copies.size() > 1);
   CheckBox1.SetVisible(page == 3);
   CheckBox2.SetVisible(page == 3);
   CheckBox3.SetVisible(page == 3 && HasTournamentExe);
@@ -61,6 +62,7 @@ void TForm1::ShowLocatePage() {
   Label1.Show();
   DirectoryListBox1.Show();
   DriveComboBox1.Show();
+  ShowCopies(Copies.size() > 1);
 }
 
 void TForm1::ShowOptionsPage() {
@@ -73,6 +75,7 @@ void TForm1::ShowOptionsPage() {
   Label2.Hide();
   DirectoryListBox1.Hide();
   DriveComboBox1.Hide();
+  ShowCopies(false);
   CheckBox1.Show();
   CheckBox2.Show();
   CheckBox3.SetVisible(HasTournamentExe);

@@ -37,6 +37,7 @@ const char kTexts[] =
     "No options selected\0"
     "You cant run the game without adding a shortcut\0"
     "Wrong directory\0"
+    "registry\0"
     "Cant find OstvaneDemo.umod\0"
     "Cant open OstvaneDemo.umod: no program is registered to open it\0"
     "Cant open %1: %2\0"

@@ -160,6 +160,11 @@ void ForgetGame() {
   DeleteKeyTree(HKEY_LOCAL_MACHINE, kGameKey, KEY_WOW64_32KEY);
   DeleteKeyTree(HKEY_LOCAL_MACHINE, kGameKey, KEY_WOW64_64KEY);
   DeleteKeyTree(HKEY_CURRENT_USER, kGameKey);
+  // The stores' and the community installer's records of it.
+  DeleteKeyTree(HKEY_LOCAL_MACHINE, kGogGameKey, KEY_WOW64_32KEY);
+  DeleteKeyTree(HKEY_LOCAL_MACHINE, kOldUnrealKey, KEY_WOW64_32KEY);
+  DeleteKeyTree(HKEY_LOCAL_MACHINE, kSteamKey, KEY_WOW64_32KEY);
+  DeleteKeyTree(HKEY_CURRENT_USER, kSteamKey);
 }
 
 std::vector<Start> Starts(const std::string& recorderCopy) {

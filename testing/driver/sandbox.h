@@ -11,6 +11,10 @@ namespace driver {
 
 inline constexpr const char* kGameKey =
     "Software\\Unreal Technology\\Installed Apps\\UnrealTournament";
+inline constexpr const char* kGogGameKey = "Software\\GOG.com\\Games\\1207658692";
+inline constexpr const char* kOldUnrealKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OldUnreal_ut99";
+inline constexpr const char* kSteamKey = "Software\\Valve\\Steam";
 inline constexpr const char* kShellFoldersKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
@@ -64,7 +68,7 @@ StandInGame InstallStandInGame(const std::string& root, bool tournament = true,
 // installer's place, the 32-bit view of HKLM.
 void RegisterGame(const std::string& folder, HKEY root = HKEY_LOCAL_MACHINE,
                   REGSAM view = KEY_WOW64_32KEY);
-// Removes the key from every place the wizard looks.
+// Removes the game's records from every place the wizard looks.
 void ForgetGame();
 
 // What a recorder copy was started with, one entry per start.

@@ -377,3 +377,14 @@ TEST_F(SilentRunTest, RemovalFromOneGameKeepsWhatStartsAnother) {
         << text;
   }
 }
+
+TEST_F(SilentRunTest, WithSeveralCopiesTheFirstIsTakenAndAllAreLogged) {
+  SteamGame();
+  GogGame("C:\\GOG Games\\UT");
+  EXPECT_EQ(Run("/silent /tasks=desktop"), cli::kDone);
+  EXPECT_EQ(sys.shell.links[kDesktopLink].target,
+            "C:\\GOG Games\\UT\\system\\UnrealTournament.exe");
+  EXPECT_TRUE(sys.log.Contains("copy 1 of 2: \"C:\\GOG Games\\UT\" (GOG)"));
+  EXPECT_TRUE(sys.log.Contains(std::string("copy 2 of 2: \"") + kSteamCopy + "\" (Steam)"));
+  EXPECT_TRUE(sys.log.Contains("several copies found: the first is taken"));
+}

@@ -1,3 +1,4 @@
+#include "base/texts.h"
 #include "tests/wizard/wizard_test_fixture.h"
 
 namespace {
@@ -146,4 +147,62 @@ TEST_F(WizardTest, ExpandableFolderValueIsExpanded) {
                    platform::RegistryView::Wow32);
   Next();
   EXPECT_EQ(Form().GameDir, "C:\\Program Files\\UT");
+}
+
+// Several copies: page 2 opens on the first, one pick opens another, and the
+// shortcuts start the copy picked.
+TEST_F(WizardTest, SeveralCopiesAreOfferedAndThePickedOneIsConfigured) {
+  GogGame("C:\\GOG Games\\UT");
+  SteamGame();
+  sys.fileSystem.SetWorkingFolder("C:\\Setup");
+  Next();
+  auto& f = Form();
+  EXPECT_TRUE(f.ComboBox1.Visible());
+  EXPECT_EQ(f.ComboBox1.Items(), (std::vector<std::string>{
+                                     "GOG: C:\\GOG Games\\UT",
+                                     std::string("Steam: ") + kSteamCopy,
+                                 }));
+  EXPECT_EQ(f.ComboBox1.Selected(), 0);
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), "C:\\GOG Games\\UT");
+
+  sys.application.Dispatch([&] { f.ComboBox1.Choose(1); });
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), kSteamCopy);
+  EXPECT_EQ(f.DriveComboBox1.Drive(), 'D');
+  EXPECT_EQ(f.Label2.Caption(), kSteamCopy);
+  // Browsed away, the same pick again takes the player back.
+  OpenFolder("C:\\GOG Games");
+  sys.application.Dispatch([&] { f.ComboBox1.Choose(1); });
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), kSteamCopy);
+  Next();
+  ASSERT_EQ(f.Step, 3);
+  EXPECT_FALSE(f.ComboBox1.Visible());
+  Next();
+  EXPECT_EQ(sys.shell.links["C:\\Users\\player\\Desktop\\Ostvane.lnk"].target,
+            std::string(kSteamCopy) + "\\system\\UnrealTournament.exe");
+  EXPECT_TRUE(sys.dialogs.shown.empty()) << sys.BoxTexts()[0];
+}
+
+TEST_F(WizardTest, OneCopyOrNoneShowsNoChoice) {
+  for (bool one : {false, true}) {
+    SCOPED_TRACE(one ? "one copy" : "none");
+    form.reset();
+    if (one) SteamGame();
+    sys.fileSystem.AddFolder("C:\\Start");
+    sys.fileSystem.SetWorkingFolder("C:\\Start");
+    Next();
+    EXPECT_EQ(Form().Step, 2);
+    EXPECT_FALSE(Form().ComboBox1.Visible());
+    EXPECT_EQ(Form().DirectoryListBox1.Directory(), one ? kSteamCopy : "C:\\Start");
+  }
+}
+
+// The source's name is shown: the registry's is said in the player's language.
+TEST_F(WizardTest, TheRegistrysCopyIsNamedInThePlayersLanguage) {
+  InstallGame("C:\\Games\\UT");
+  RegisterGame("C:\\Games\\UT");
+  SteamGame();
+  Next();
+  EXPECT_EQ(Form().ComboBox1.Items().at(0),
+            std::string(base::Text(base::TextId::CopyFromRegistry)) + ": C:\\Games\\UT");
+  EXPECT_EQ(Form().ComboBox1.Items().at(1), std::string("Steam: ") + kSteamCopy);
 }

@@ -101,8 +101,8 @@ TEST_F(WizardRun, TabOrderAndLayering) {
     formOrder.push_back(nameOf(c));
   for (HWND c = GetWindow(w.Control("Panel1"), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
     panelOrder.push_back(nameOf(c));
-  EXPECT_EQ(formOrder,
-            (std::vector<std::string>{"bnNext", "DirectoryListBox1", "DriveComboBox1", "Panel1"}));
+  EXPECT_EQ(formOrder, (std::vector<std::string>{"bnNext", "DirectoryListBox1", "DriveComboBox1",
+                                                 "ComboBox1", "Panel1"}));
   EXPECT_EQ(panelOrder,
             (std::vector<std::string>{"Memo1", "CheckBox1", "CheckBox2", "CheckBox3", "Button1",
                                       "ProgressBar1", "Label2", "Label1", "Image1"}));

@@ -208,3 +208,21 @@ TEST_F(LateFolderTest, NextBeforeTheGameIsFoundWaitsForItAndChecksTheGame) {
   EXPECT_TRUE(sys.dialogs.shown.empty());
   EXPECT_EQ(sys.fileSystem.askedWhileLate, std::vector<std::string>{});
 }
+
+// The copies are looked at away from the window's thread; the box of copies
+// appears when the lookup answers, page 2 already open.
+TEST_F(LateFolderTest, TheCopiesBoxAppearsWhenTheLateLookupAnswers) {
+  GogGame("N:\\GOG\\UT");
+  auto& f = Form();
+  Next();
+  EXPECT_EQ(f.Step, 2);
+  EXPECT_FALSE(f.ComboBox1.Visible());
+  ShareAnswers();
+  EXPECT_TRUE(f.ComboBox1.Visible());
+  EXPECT_EQ(f.ComboBox1.Items().size(), 2u);
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), "N:\\Games\\UT");
+  sys.application.Dispatch([&] { f.ComboBox1.Choose(1); });
+  ShareAnswers();
+  EXPECT_EQ(f.DirectoryListBox1.Directory(), "N:\\GOG\\UT");
+  EXPECT_EQ(sys.fileSystem.askedWhileLate, std::vector<std::string>{});
+}

@@ -47,6 +47,28 @@ class WizardTest : public ::testing::Test {
                      {fakes::ValueType::String, folder}, platform::RegistryView::Wow32);
   }
 
+  // A GOG copy at `root`, as GOG's installer registers it.
+  void GogGame(const std::string& root) {
+    InstallGame(root);
+    sys.registry.Set(platform::RootKey::LocalMachine, "Software\\GOG.com\\Games\\1207658692",
+                     "path", {fakes::ValueType::String, root}, platform::RegistryView::Wow32);
+  }
+  // A Steam copy in the library D:\SteamLibrary, which Steam in C:\Steam lists.
+  static constexpr const char* kSteamCopy =
+      "D:\\SteamLibrary\\steamapps\\common\\Unreal Tournament";
+  void SteamGame() {
+    sys.registry.Set(platform::RootKey::CurrentUser, "Software\\Valve\\Steam", "SteamPath",
+                     {fakes::ValueType::String, "c:/steam"});
+    sys.fileSystem.AddFile(
+        "C:\\Steam\\steamapps\\libraryfolders.vdf",
+        "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Steam\"\n\t}\n"
+        "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"D:\\\\SteamLibrary\"\n\t}\n}\n");
+    sys.fileSystem.AddFile("D:\\SteamLibrary\\steamapps\\appmanifest_13240.acf",
+                           "\"AppState\"\n{\n\t\"appid\"\t\t\"13240\"\n"
+                           "\t\"installdir\"\t\t\"Unreal Tournament\"\n}\n");
+    InstallGame(kSteamCopy);
+  }
+
   wizard::TForm1& Form() {
     if (!form) form = std::make_unique<wizard::TForm1>(sys.services);
     return *form;

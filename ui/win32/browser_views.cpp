@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/handles.h"
 #include "platform/win32/late_bound.h"
 #include "platform/win32/unicode.h"
 #include "ui/win32/glyph_fallback.h"
@@ -61,6 +62,85 @@ void DriveComboView::OnCommand(WORD code) {
   if (index < 0 || index >= static_cast<LRESULT>(drives.size())) return;
   char letter = drives[static_cast<std::size_t>(index)];
   app_.Dispatch([this, letter] { box_.SetDrive(letter); });
+}
+
+ChoiceComboView::ChoiceComboView(ui::ComboBox& model, ui::Application& app, const ViewArgs& args)
+    : View(model, app),
+      box_(model),
+      height_(args.bounds.bottom - args.bounds.top),
+      formFont_(args.font) {
+  ViewArgs withDropDown = args;
+  withDropDown.bounds.bottom += height_ * 8;
+  Create(withDropDown, L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
+  SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(height_ - 6, 8));
+  FillItems();
+}
+
+void ChoiceComboView::Place(const RECT& bounds, HFONT font, int dpi) {
+  height_ = bounds.bottom - bounds.top;
+  RECT withDropDown = bounds;
+  withDropDown.bottom += height_ * 8;
+  View::Place(withDropDown, font, dpi);
+  formFont_ = font;
+  FitFont();
+  SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(height_ - 6, 8));
+  FitDroppedWidth();
+}
+
+void ChoiceComboView::FillItems() {
+  SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+  for (const std::string& item : box_.Items())
+    SendMessageW(hwnd_, CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(platform::win32::Widen(item).c_str()));
+  SendMessageW(hwnd_, CB_SETCURSEL, box_.Selected(), 0);
+  FitFont();
+  SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(height_ - 6, 8));
+  FitDroppedWidth();
+}
+
+void ChoiceComboView::FitFont() {
+  std::wstring all;
+  for (const std::string& item : box_.Items()) all += platform::win32::Widen(item);
+  if (!formFont_) return;
+  platform::win32::ScopedWindowDC dc(hwnd_);
+  HFONT font = all.empty() || !dc.get() ? formFont_
+                                        : SharedGlyphFallback().FontFor(dc.get(), formFont_, all);
+  if (font != reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)))
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void ChoiceComboView::FitDroppedWidth() {
+  RECT box;
+  GetWindowRect(hwnd_, &box);
+  int width = box.right - box.left;
+  platform::win32::ScopedWindowDC dc(hwnd_);
+  if (!dc.get()) return;
+  platform::win32::ScopedSelect font(
+      dc.get(), reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+  for (const std::string& item : box_.Items()) {
+    std::wstring text = platform::win32::Widen(item);
+    SIZE size{};
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+    width = std::max<int>(width, size.cx + 2 * GetSystemMetrics(SM_CXVSCROLL));
+  }
+  width = std::min(width, GetSystemMetrics(SM_CXSCREEN));
+  SendMessageW(hwnd_, CB_SETDROPPEDWIDTH, width, 0);
+}
+
+void ChoiceComboView::ModelChanged(ui::Aspect aspect) {
+  View::ModelChanged(aspect);
+  if (aspect == ui::Aspect::Items) FillItems();
+  if (aspect == ui::Aspect::Selection) SendMessageW(hwnd_, CB_SETCURSEL, box_.Selected(), 0);
+}
+
+void ChoiceComboView::OnCommand(WORD code) {
+  // A pick ends the open list (the entry already selected too, which takes the
+  // player back to it); with the list closed, an arrow key picks at once. The
+  // entries the mouse passes over in the open list are no picks.
+  bool dropped = SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0);
+  if (code != CBN_SELENDOK && (code != CBN_SELCHANGE || dropped)) return;
+  int index = static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0));
+  app_.Dispatch([this, index] { box_.Choose(index); });
 }
 
 namespace {

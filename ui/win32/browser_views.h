@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "ui/controls/combo_box.h"
 #include "ui/controls/directory_list_box.h"
 #include "ui/controls/drive_combo_box.h"
 #include "ui/win32/view.h"
@@ -23,6 +24,25 @@ class DriveComboView : public View {
   void ShowDrive();
   void FitHeight(int height);
   ui::DriveComboBox& box_;
+};
+
+// A drop-down list of the model's texts; the player's pick goes to the model.
+class ChoiceComboView : public View {
+ public:
+  ChoiceComboView(ui::ComboBox& model, ui::Application& app, const ViewArgs& args);
+  void ModelChanged(ui::Aspect aspect) override;
+  void Place(const RECT& bounds, HFONT font, int dpi) override;
+  void OnCommand(WORD code) override;
+
+ private:
+  void FillItems();
+  // The open list as wide as its longest text: folders are long, the box is not.
+  void FitDroppedWidth();
+  // Folder names in letters the form's face lacks: a face that has them.
+  void FitFont();
+  ui::ComboBox& box_;
+  int height_ = 0;
+  HFONT formFont_ = nullptr;
 };
 
 class FolderListView : public View {
