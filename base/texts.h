@@ -89,6 +89,9 @@ enum class TextId : unsigned char {
   KeptOtherGameHeading,
   FolderGone,  // %1 the game's folder
   EntryKept,
+  FolderVersion,  // %1 the folder, %2 the game's version
+  GameTooOld,     // %1 the mod, %2 the product it requires, %3 the version, %4 the game's folder,
+                  // %5 the game's version
   // Reasons, last: the log gives them in English, a box in the player's
   // language (see Translated).
   ReasonOf,             // %1 a file or a part, %2 why

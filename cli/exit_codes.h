@@ -14,6 +14,7 @@ enum ExitCode : int {
   kInterrupted = 8,     // an earlier run was cut off and could not be put right; nothing written
   kOlderVersion = 9,    // the package is older than the version in the game; nothing written
   kGameBusy = 10,       // another program was changing the game all the while; nothing written
+  kGameTooOld = 12,     // the game does not reach the version the package requires; nothing written
 };
 
 }  // namespace cli

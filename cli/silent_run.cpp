@@ -107,6 +107,11 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
                 "; nothing written");
       return kOlderVersion;
     }
+    if (package.result.outcome == integration::DeliveryOutcome::GameTooOld) {
+      log.Write(package.result.message);
+      log.Write("nothing written");
+      return kGameTooOld;
+    }
     if (package.result.outcome == integration::DeliveryOutcome::Damaged) {
       log.Write(package.result.message);
       log.Write("package refused: nothing written");

@@ -65,7 +65,7 @@ void TForm1::ShowLocatePage() {
 
 void TForm1::ShowOptionsPage() {
   if (!FolderAnswered()) return;
-  if (!CheckGameDirectory()) {
+  if (!CheckGameDirectory() || !CheckGameVersion()) {
     --Step;
     return;
   }

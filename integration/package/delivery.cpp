@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "base/text_encoding.h"
 #include "integration/installed/registration.h"
+#include "integration/package/requirements.h"
 #include "integration/package_launch.h"
 #include "platform/errors.h"
 
@@ -99,6 +100,15 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
         prepared.newerInstalled = installed;
       }
     }
+  }
+  {
+    // The game's installer refuses a package the game is too old for.
+    const PackagePlan& plan = prepared.opened.plan;
+    RequirementCheck check =
+        CheckRequirements(plan, ReadGameRecord(root, game.gameDir, &log), game.gameDir, log);
+    if (check.refused)
+      return done(DeliveryOutcome::GameTooOld,
+                  RequirementRefusal(check, plan, game.gameDir, /*english=*/false));
   }
 
   std::string installerFolder = InstallerGameFolder(registry, fs, prepared.opened.plan, log);

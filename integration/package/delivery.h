@@ -39,9 +39,10 @@ enum class DeliveryOutcome {
   Missing,       // not beside the program
   Damaged,       // refused by the check
   GameRunning,
-  Failed,   // opening or installing failed
-  Stopped,  // the player stopped the copy
-  Busy,     // another program was changing the game, and still was after a while
+  Failed,      // opening or installing failed
+  Stopped,     // the player stopped the copy
+  Busy,        // another program was changing the game, and still was after a while
+  GameTooOld,  // the game does not reach a version the package requires
 };
 struct Delivery {
   DeliveryOutcome outcome;

@@ -377,3 +377,64 @@ TEST_F(SilentRunTest, RemovalFromOneGameKeepsWhatStartsAnother) {
         << text;
   }
 }
+
+// The demo's package, requiring the game at `version` or later.
+std::string PackageRequiring(const std::string& version) {
+  std::vector<testsupport::UmodFile> files = testsupport::DemoPackageFiles();
+  for (auto& file : files) {
+    const std::string from = "Product=UnrealTournament\r\nVersion=400";
+    std::size_t at = file.content.find(from);
+    if (at != std::string::npos)
+      file.content.replace(at, from.size(), "Product=UnrealTournament\r\nVersion=" + version);
+  }
+  return testsupport::WriteUmod(files);
+}
+
+TEST_F(SilentRunTest, AGameTooOldForThePackageIsRefusedWithNothingWritten) {
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", PackageRequiring("436"));
+  const std::string v400 =
+      "[Setup]\r\nGroup=UnrealTournament\r\n[UnrealTournament]\r\nVersion=400\r\n";
+  struct Case {
+    const char* game;
+    std::string record;  // the game's System\Manifest.ini; empty for none
+    bool registered;     // the game's installer's road
+    int exitCode;
+    const char* logged;
+  } cases[] = {
+      // Refusals first: nothing at all is written by them.
+      {"C:\\Games\\Old", v400, false, cli::kGameTooOld,
+       "needs UnrealTournament version 436 or later, and the game in C:\\Games\\Old is version "
+       "400"},
+      {"C:\\Games\\OldKnown", v400, true, cli::kGameTooOld,
+       "the game in C:\\Games\\OldKnown is version 400"},
+      {"C:\\Games\\New", "[UnrealTournament]\r\nVersion=469d\r\n", false, cli::kDone,
+       "version 469d, the package requires 436: met"},
+      {"C:\\Games\\Copied", "", false, cli::kDone,
+       "the game in \"C:\\Games\\Copied\" has no record of its version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game);
+    InstallGame(c.game);
+    const std::string record = std::string(c.game) + "\\System\\Manifest.ini";
+    if (c.record.empty())
+      sys.fileSystem.RemoveFile(record);
+    else
+      sys.fileSystem.AddFile(record, c.record);
+    if (c.registered) RegisterGame(c.game);
+    std::size_t writes = sys.registry.writes.size();
+    EXPECT_EQ(Run(std::string("/silent /dir=\"") + c.game + "\""), c.exitCode);
+    EXPECT_TRUE(sys.log.Contains(c.logged));
+    const bool installed =
+        sys.fileSystem.FileExists(std::string(c.game) + "\\System\\OstvaneDemo.u");
+    if (c.exitCode == cli::kGameTooOld) {
+      EXPECT_TRUE(NothingWritten());
+      EXPECT_EQ(sys.registry.writes.size(), writes);
+      EXPECT_FALSE(installed);
+      if (!c.record.empty()) {
+        EXPECT_EQ(sys.fileSystem.Content(record), c.record);
+      }
+    } else {
+      EXPECT_TRUE(installed);
+    }
+  }
+}
