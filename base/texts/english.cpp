@@ -110,6 +110,8 @@ const char kTexts[] =
     "%1   (version %2)\0"
     "%1 needs %2 version %3 or later, and the game in %4 is version %5. Update the game, or "
     "choose another copy of it.\0"
+    "%1 is installed, but its lines could not be added to the copy of the game's settings in %2, "
+    "which the game reads: %3. Run this program again to add them.\0"
     "%1: %2\0"
     "%1; undoing it failed: %2\0"
     "%1. Run this program again: it finishes putting the game back\0"

@@ -8,6 +8,7 @@
 #include "gamefolder/game_location.h"
 #include "integration/package/game_lock.h"
 #include "integration/package/game_root.h"
+#include "integration/package/ini_store.h"
 #include "integration/package/install.h"
 #include "integration/package/plan.h"
 #include "integration/package/recovery.h"
@@ -70,6 +71,8 @@ struct PreparedDelivery {
   std::string newerInstalled;
   // An elevated run: it goes through no link below the game (GameRoot).
   bool elevated = false;
+  // The player's VirtualStore copy of the game, which it may read its ini files from.
+  IniStore store;
 };
 
 // Reaches into the game only through GameRoot. Takes the game's lock (while another program holds

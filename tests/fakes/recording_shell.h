@@ -30,6 +30,7 @@ class RecordingShell : public platform::Shell {
   }
   std::string DesktopFolder() override { return desktop; }
   std::string LocalAppDataFolder() override { return localAppData; }
+  std::vector<std::string> VirtualizedFolders() override { return virtualized; }
   platform::ShellResult OpenDocument(const std::string& file, const std::string& folder) override {
     opened.push_back({file, "", folder});
     return openResult;
@@ -44,6 +45,8 @@ class RecordingShell : public platform::Shell {
 
   std::string desktop = "C:\\Users\\player\\Desktop";
   std::string localAppData = "C:\\Users\\player\\AppData\\Local";
+  std::vector<std::string> virtualized = {"C:\\Program Files", "C:\\Program Files (x86)",
+                                          "C:\\Windows", "C:\\ProgramData"};
   platform::ShellResult openResult;
   platform::ShellResult runResult;
   // Saved links appear as files here too, when set.
