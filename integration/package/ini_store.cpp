@@ -40,7 +40,10 @@ bool Virtualized(platform::FileSystem& fs, const std::string& program, const std
                  const std::vector<std::string>& virtualizedFolders, platform::Log& log) {
   bool inside = false;
   for (const std::string& folder : virtualizedFolders) inside |= Inside(gameDir, folder);
-  if (!inside) return false;
+  if (!inside) {
+    log.Write("\"" + gameDir + "\" is in no folder Windows virtualizes");
+    return false;
+  }
   std::string why;
   auto file = fs.OpenForReading(program, why);
   if (!file) {

@@ -1,4 +1,5 @@
 #include "base/pe_manifest.h"
+#include "testing/support/pe_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,65 +23,18 @@ class BytesFile : public base::InputFile {
   std::string bytes_;
 };
 
-void Put16(std::string& b, std::size_t at, std::uint32_t v) {
-  b[at] = static_cast<char>(v & 0xff);
-  b[at + 1] = static_cast<char>(v >> 8 & 0xff);
-}
-void Put32(std::string& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i) & 0xff);
-}
-
-constexpr std::size_t kPe = 0x40, kCoff = kPe + 4, kOptional = kCoff + 20;
-constexpr std::size_t kRaw = 0x200;     // the resource section's bytes in the file
-constexpr std::uint32_t kRva = 0x1000;  // and in the image
-
-std::size_t OptionalSize(bool is64) { return is64 ? 240 : 224; }
-std::size_t SectionTable(bool is64) { return kOptional + OptionalSize(is64); }
-std::size_t ResourceDirectory(bool is64) { return kOptional + (is64 ? 112 : 96) + 16; }
-
-// A program as a linker writes one: headers, one section of resources
-// holding a tree type -> id -> language -> data; `manifestType` 0 for none.
+using testsupport::Put16;
+using testsupport::Put32;
+using testsupport::WritePe;
+constexpr std::size_t kPe = testsupport::kPeHeader, kCoff = testsupport::kPeCoff,
+                      kOptional = testsupport::kPeOptional, kRaw = testsupport::kPeResourcesAt;
+constexpr std::uint32_t kRva = testsupport::kPeResourcesRva;
 std::string MakePe(bool is64, const std::string& manifest, std::uint32_t manifestId = 1,
                    std::uint32_t manifestType = 24) {
-  std::string rsrc(88, '\0');
-  auto dir = [&](std::size_t at, std::uint32_t id, std::uint32_t target) {
-    Put16(rsrc, at + 14, 1);
-    Put32(rsrc, at + 16, id);
-    Put32(rsrc, at + 20, target);
-  };
-  dir(0, manifestType, 0x80000000u | 24);
-  dir(24, manifestId, 0x80000000u | 48);
-  dir(48, 1033, 72);
-  Put32(rsrc, 72, kRva + 88);
-  Put32(rsrc, 76, static_cast<std::uint32_t>(manifest.size()));
-  rsrc += manifest;
-  std::string b(kRaw, '\0');
-  b[0] = 'M';
-  b[1] = 'Z';
-  Put32(b, 0x3C, kPe);
-  b.replace(kPe, 4, std::string("PE\0\0", 4));
-  Put16(b, kCoff, is64 ? 0x8664 : 0x14C);
-  Put16(b, kCoff + 2, 1);
-  Put16(b, kCoff + 16, static_cast<std::uint32_t>(OptionalSize(is64)));
-  Put16(b, kOptional, is64 ? 0x20B : 0x10B);
-  Put32(b, kOptional + (is64 ? 108 : 92), 16);
-  if (manifestType) {
-    Put32(b, ResourceDirectory(is64), kRva);
-    Put32(b, ResourceDirectory(is64) + 4, static_cast<std::uint32_t>(rsrc.size()));
-  }
-  const std::size_t s = SectionTable(is64);
-  b.replace(s, 6, ".rsrc\0", 6);
-  Put32(b, s + 8, static_cast<std::uint32_t>(rsrc.size()));
-  Put32(b, s + 12, kRva);
-  Put32(b, s + 16, static_cast<std::uint32_t>(rsrc.size()));
-  Put32(b, s + 20, kRaw);
-  return b + rsrc;
+  return WritePe(is64, manifest, manifestId, manifestType);
 }
-
-const std::string kAsInvoker =
-    "<?xml version=\"1.0\"?><assembly><trustInfo><security><requestedPrivileges>"
-    "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"
-    "</requestedPrivileges></security></trustInfo></assembly>";
+std::size_t ResourceDirectory(bool is64) { return testsupport::PeResourceDirectory(is64); }
+const std::string& kAsInvoker = testsupport::kAsInvokerManifest;
 const std::string kThemesOnly =
     "<?xml version=\"1.0\"?><assembly><!-- no requestedExecutionLevel here --><dependency/>"
     "</assembly>";
