@@ -88,7 +88,11 @@ bool ReadFromStore(platform::FileSystem& fs, const IniStore& store, const std::s
                    platform::Log& log) {
   if (!store.virtualized || store.folder.empty()) return false;
   const std::string copy = base::JoinPath(store.folder, file);
-  if (!fs.FileExists(copy)) return false;
+  if (!fs.FileExists(copy)) {
+    log.Write("no copy of \"" + file + "\" in \"" + store.folder +
+              "\": the game reads its folder's");
+    return false;
+  }
   if (store.elevated) {
     // The player's own folder: a link planted on the way would take an
     // elevated run anywhere. Every folder from the VirtualStore down.

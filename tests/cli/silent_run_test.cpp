@@ -1,6 +1,7 @@
 // The unattended run and the removal, on the in-memory platform.
 #include "cli/silent_run.h"
 #include "cli/exit_codes.h"
+#include "testing/support/pe_writer.h"
 #include "tests/base/spoken_in.h"
 #include "tests/wizard/wizard_test_fixture.h"
 
@@ -437,4 +438,26 @@ TEST_F(SilentRunTest, AGameTooOldForThePackageIsRefusedWithNothingWritten) {
       EXPECT_TRUE(installed);
     }
   }
+}
+
+TEST_F(SilentRunTest, A436GameUnderProgramFilesGetsItsLinesInTheCopyItReads) {
+  const std::string game = "C:\\Program Files (x86)\\Unreal Tournament";
+  const std::string copy = std::string(sys.shell.localAppData) +
+                           "\\VirtualStore\\Program Files (x86)\\Unreal Tournament\\System\\"
+                           "UnrealTournament.ini";
+  InstallGame(game);
+  sys.fileSystem.AddFile(game + "\\System\\UnrealTournament.exe", testsupport::Game436Program());
+  sys.fileSystem.AddFile(game + "\\System\\UnrealTournament.ini", "[Engine.GameEngine]\r\n");
+  const std::string players = "[Engine.GameEngine]\r\nServerPackages=Botpack\r\n";
+  sys.fileSystem.AddFile(copy, players);
+  EXPECT_EQ(Run("/silent /tasks=desktop,package /dir=\"" + game + "\""), cli::kDone);
+  EXPECT_EQ(sys.fileSystem.Content(copy), players + "ServerPackages=OstvaneDemo\r\n") << [&] {
+    std::string all;
+    for (const auto& line : sys.log.lines) all += line + "\n";
+    return all;
+  }();
+  EXPECT_EQ(sys.fileSystem.Content(game + "\\System\\UnrealTournament.ini"),
+            "[Engine.GameEngine]\r\n");
+  EXPECT_EQ(Run("/remove /silent /dir=\"" + game + "\""), cli::kDone);
+  EXPECT_EQ(sys.fileSystem.Content(copy), players);
 }
