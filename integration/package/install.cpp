@@ -150,7 +150,9 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   for (const auto& edit : plan.iniEdits) note(edit.file, readFromStore(edit.file));
   for (const auto& line : released) note(line.file, line.inStore && inStore);
   std::set<std::string> edited;  // package files that are edited too
-  for (const auto& [name, there] : iniFiles) {
+  for (const auto& iniFile : iniFiles) {
+    const std::string& name = iniFile.first;  // (lambdas below take it: no binding)
+    const bool there = iniFile.second;
     platform::FileSystem& at = there ? store->fs : fs;
     std::vector<InstalledIniLine> releasedHere;
     for (const InstalledIniLine& line : released)
