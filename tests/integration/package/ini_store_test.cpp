@@ -169,6 +169,32 @@ TEST(IniStore, TheLinesGoWhereTheGameReadsThemAndComeBackFromThere) {
   }
 }
 
+// An earlier version's line in the copy that the newer one no longer asks
+// for goes from the copy, in the newer one's install.
+TEST(IniStore, AnUpgradeTakesTheEarlierLinesBackFromTheCopy) {
+  fakes::MemoryFileSystem fs = Game(testsupport::Game436Program(), true);
+  auto files = testsupport::DemoPackageFiles();
+  for (auto& file : files)
+    if (file.name == "System\\Manifest.ini") {
+      std::string& text = file.content;
+      text.replace(text.find("Version=100"), 11, "Version=99");
+      text.replace(text.find("ServerPackages=OstvaneDemo"), 26, "ServerPackages=OstOld");
+    }
+  fs.AddFile(kPackage, testsupport::WriteUmod(files));
+  integration::InstalledGame earlier, now;
+  ASSERT_TRUE(Install(fs, earlier));
+  ASSERT_NE(fs.Content(kStoreIni).find("ServerPackages=OstOld"), std::string::npos);
+  fs.AddFile(kPackage, testsupport::DemoPackage());
+  fakes::RecordingLog log;
+  integration::OpenedPackage opened;
+  ASSERT_EQ(integration::OpenPackage(fs, kPackage, opened, log, false), "");
+  integration::IniStore store = Store(fs, log);
+  integration::StoreCopy copy{fs, store};
+  ASSERT_TRUE(integration::InstallPackage(fs, opened, kGame, log, nullptr, &earlier, &copy).ok);
+  EXPECT_EQ(fs.Content(kStoreIni), kPlayers + "ServerPackages=OstvaneDemo\r\n");
+  EXPECT_EQ(fs.Content(kGameIni), kTheirs);
+}
+
 // Cut off at every change of the disk, the next run finds each folder whole:
 // the game as before or after, the copy as before or after (the copy's
 // change is made after the game's: the game after and the copy before is the
