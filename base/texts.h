@@ -93,6 +93,10 @@ enum class TextId : unsigned char {
   NeedsAdministrator,  // %1 the game's folder
   ElevationDeclined,   // %1 the game's folder, %2 the system's words
   ElevatedPartFailed,  // %1 the game's folder, %2 the exit code
+  FolderVersion,  // %1 the folder, %2 the game's version
+  GameTooOld,     // %1 the mod, %2 the product it requires, %3 the version, %4 the game's folder,
+                  // %5 the game's version
+  StoreLinesNotAdded,  // %1 the mod, %2 the VirtualStore folder, %3 why
   // Reasons, last: the log gives them in English, a box in the player's
   // language (see Translated).
   ReasonOf,             // %1 a file or a part, %2 why

@@ -15,6 +15,7 @@ enum ExitCode : int {
   kOlderVersion = 9,    // the package is older than the version in the game; nothing written
   kGameBusy = 10,       // another program was changing the game all the while; nothing written
   kNeedsAdministrator = 11,  // only an administrator may change the game's folder; nothing written
+  kGameTooOld = 12,     // the game does not reach the version the package requires; nothing written
 };
 
 }  // namespace cli

@@ -183,6 +183,11 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
                 "; nothing written");
       return kOlderVersion;
     }
+    if (package.result.outcome == integration::DeliveryOutcome::GameTooOld) {
+      log.Write(package.result.message);
+      log.Write("nothing written");
+      return kGameTooOld;
+    }
     if (package.result.outcome == integration::DeliveryOutcome::Damaged) {
       log.Write(package.result.message);
       log.Write("package refused: nothing written");
@@ -320,6 +325,13 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
   // cannot be put right, nothing at all is removed.
   integration::GameLock lock;
   std::string recovered;
+  // The player's VirtualStore copy of the game, where the install may have
+  // put its ini lines (the record says which).
+  integration::IniStore store;
+  const std::string local = services.shell.LocalAppDataFolder();
+  store.folder = integration::VirtualStoreFolder(local, recorded ? recorded->gameDir : gameDir);
+  store.top = integration::VirtualStoreTop(local);
+  store.elevated = elevated;
   if (!gameDir.empty() && fs.FolderExists(gameDir)) {
     platform::Root root = integration::GameRoot(fs, log, gameDir, elevated);
     lock = integration::LockGame(root, gameDir, log);
@@ -327,6 +339,12 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
     bool interrupted = false;
     if (refusal.empty()) {
       integration::Recovery recovery = integration::RecoverInterruptedWork(root, gameDir, log);
+      if (recovery.outcome != integration::Recovery::Outcome::Failed) {
+        integration::Recovery copy = integration::RecoverStore(fs, store, log);
+        if (copy.outcome == integration::Recovery::Outcome::Failed ||
+            recovery.outcome == integration::Recovery::Outcome::Nothing)
+          recovery = copy;
+      }
       interrupted = recovery.outcome == integration::Recovery::Outcome::Failed;
       (interrupted ? refusal : recovered) = recovery.message;
     }
@@ -361,7 +379,7 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
     }
   } else if (recorded) {
     package = integration::RemoveRecordedPackage(fs, *recorded, recordedFor, log, elevated,
-                                                 lock.held != nullptr);
+                                                 lock.held != nullptr, &store);
   } else if (game) {
     package =
         integration::RemoveInstalledPackage(fs, game->gameDir, log, elevated, lock.held != nullptr);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -43,6 +44,10 @@ class Shell {
   // The user's own application data on this machine (%LOCALAPPDATA%), without
   // trailing backslash; empty when unknown.
   virtual std::string LocalAppDataFolder() = 0;
+  // The folders whose writes Windows virtualizes for an old program (Program
+  // Files in both views, the Windows folder, ProgramData), without trailing
+  // backslash; those the system does not name are left out.
+  virtual std::vector<std::string> VirtualizedFolders() = 0;
   // "open" on the file, started in `folder`, owned by the application's window.
   virtual ShellResult OpenDocument(const std::string& file, const std::string& folder) = 0;
   // Starts a program by its full path with the given parameters in `folder`.

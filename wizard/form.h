@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gamefolder/game_location.h"
 #include "gamefolder/installed_game.h"
@@ -112,6 +114,11 @@ class TForm1 {
   // at away from the window's thread and the Next repeated when it answers.
   bool FolderAnswered();
   bool CheckGameDirectory();
+  // The game's record read with page 2's check: the game is refused when it
+  // does not reach a version the package requires.
+  bool CheckGameVersion();
+  // The label's text for a folder: with the game's version, once read.
+  std::string FolderCaption(const std::string& folder) const;
   void CreateDesktopShortcut();
   void CreateStartMenuShortcut();
   void RegisterSaveGames();
@@ -153,6 +160,11 @@ class TForm1 {
   std::string lookupStart_;
   std::string answeredFolder_;
   bool needsElevation_ = false;
+  // What page 2's check read away from the window's thread; the versions
+  // read of game folders (folder, version), for the label.
+  struct FolderFacts;
+  std::shared_ptr<FolderFacts> facts_;
+  std::vector<std::pair<std::string, std::string>> versions_;
   // An answer that comes after the form is gone finds this expired.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

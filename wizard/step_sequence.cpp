@@ -67,7 +67,7 @@ void TForm1::ShowLocatePage() {
 
 void TForm1::ShowOptionsPage() {
   if (!FolderAnswered()) return;
-  if (!CheckGameDirectory()) {
+  if (!CheckGameDirectory() || !CheckGameVersion()) {
     --Step;
     return;
   }

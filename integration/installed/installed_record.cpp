@@ -64,10 +64,10 @@ std::string InstalledText(const std::vector<InstalledGame>& games) {
       lines.push_back(
           {"File", file.path + "\t" + std::to_string(file.size) + "\t" + std::to_string(file.crc)});
     for (const InstalledIniLine& line : game.iniLines)
-      lines.push_back(
-          {line.added ? "Added" : "Set", line.file + "\t" + Clean(line.section) + "\t" +
-                                             Clean(line.key) + "\t" + (line.hadOld ? "1" : "0") +
-                                             "\t" + Clean(line.old) + "\t" + Clean(line.value)});
+      lines.push_back({line.added ? "Added" : "Set",
+                       line.file + "\t" + Clean(line.section) + "\t" + Clean(line.key) + "\t" +
+                           (line.hadOld ? "1" : "0") + "\t" + Clean(line.old) + "\t" +
+                           Clean(line.value) + (line.inStore ? std::string("\t") + kInStore : "")});
     doc.ReplaceSection(game.key, lines);
   }
   return doc.Text();
@@ -100,9 +100,12 @@ std::vector<InstalledGame> ParseInstalled(const std::string& text) {
       if (key == "File" && f.size() == 3 && base::IsSafeRelativePath(f[0]) &&
           base::ParseDecimal(f[1], a) && base::ParseDecimal(f[2], b) && b <= 0xFFFFFFFFu)
         game.files.push_back({f[0], a, static_cast<std::uint32_t>(b)});
-      if ((key == "Added" || key == "Set") && f.size() == 6 && base::IsSafeRelativePath(f[0]) &&
-          (f[3] == "0" || f[3] == "1"))
-        game.iniLines.push_back({f[0], f[1], f[2], f[5], key == "Added", f[3] == "1", f[4]});
+      // A seventh field: the line is in the player's VirtualStore copy.
+      if ((key == "Added" || key == "Set") &&
+          (f.size() == 6 || (f.size() == 7 && f[6] == kInStore)) &&
+          base::IsSafeRelativePath(f[0]) && (f[3] == "0" || f[3] == "1"))
+        game.iniLines.push_back(
+            {f[0], f[1], f[2], f[5], key == "Added", f[3] == "1", f[4], f.size() == 7});
     }
     if (game.gameDir.empty() || game.product.empty()) continue;
     if (!FindInstalled(games, game.key)) games.push_back(std::move(game));

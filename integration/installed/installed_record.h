@@ -27,7 +27,11 @@ struct InstalledIniLine {
   bool added = false;   // a line added (AddIni); else a value set (Ini)
   bool hadOld = false;  // set: the key was there before, with `old`
   std::string old;
+  // In the player's VirtualStore copy of the file, which the game reads
+  // (ini_store.h), not in the game's folder.
+  bool inStore = false;
 };
+inline constexpr const char* kInStore = "VirtualStore";
 
 struct InstalledGame {
   std::string key;  // the installed-programs entry's key, from the game's folder

@@ -140,7 +140,7 @@ std::string RegisterInstall(platform::FileSystem& fs, platform::Shell& shell,
         if (base::EqualNoCase(now.file, earlier.file) &&
             base::EqualNoCase(now.section, earlier.section) &&
             base::EqualNoCase(now.key, earlier.key) && now.added == earlier.added &&
-            (!now.added || now.value == earlier.value)) {
+            now.inStore == earlier.inStore && (!now.added || now.value == earlier.value)) {
           if (!now.added) {
             now.hadOld = earlier.hadOld;
             now.old = earlier.old;

@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "base/text_encoding.h"
 #include "integration/installed/registration.h"
+#include "integration/package/requirements.h"
 #include "integration/package_launch.h"
 #include "platform/errors.h"
 
@@ -78,6 +79,13 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
   prepared.recovery = RecoverInterruptedWork(root, game.gameDir, log);
   if (prepared.recovery.outcome == Recovery::Outcome::Failed)
     return done(DeliveryOutcome::Failed, prepared.recovery.message);
+  // And the copy of the game's files in the player's VirtualStore, which
+  // the install changes in a journaled change of its own.
+  prepared.store = FindIniStore(root, shell, game, elevated, log);
+  Recovery store = RecoverStore(fs, prepared.store, log);
+  if (store.outcome == Recovery::Outcome::Failed)
+    return done(DeliveryOutcome::Failed, store.message);
+  if (prepared.recovery.outcome == Recovery::Outcome::Nothing) prepared.recovery = store;
   std::string path = fs.ProgramFolder() + kPackageName;
   if (!fs.FileExists(path)) {
     log.Write("package \"" + path + "\": missing");
@@ -99,6 +107,15 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
         prepared.newerInstalled = installed;
       }
     }
+  }
+  {
+    // The game's installer refuses a package the game is too old for.
+    const PackagePlan& plan = prepared.opened.plan;
+    RequirementCheck check =
+        CheckRequirements(plan, ReadGameRecord(root, game.gameDir, &log), game.gameDir, log);
+    if (check.refused)
+      return done(DeliveryOutcome::GameTooOld,
+                  RequirementRefusal(check, plan, game.gameDir, /*english=*/false));
   }
 
   std::string installerFolder = InstallerGameFolder(registry, fs, prepared.opened.plan, log);
@@ -144,8 +161,13 @@ Delivery InstallPrepared(platform::FileSystem& fs, platform::Shell& shell,
   const std::string& gameDir = prepared.game.gameDir;
   std::optional<InstalledGame> previous = RecordedGame(fs, shell, gameDir, prepared.form);
   platform::Root root = GameRoot(fs, log, gameDir, prepared.elevated);
-  InstallResult installed = InstallPackage(root, prepared.opened, gameDir, log, progress,
-                                           previous ? &*previous : nullptr);
+  const IniStore& store = prepared.store;
+  platform::Root storeRoot =
+      GameRoot(fs, log, store.folder.empty() ? gameDir : store.folder, prepared.elevated);
+  StoreCopy copy{storeRoot, store};
+  InstallResult installed =
+      InstallPackage(root, prepared.opened, gameDir, log, progress, previous ? &*previous : nullptr,
+                     store.folder.empty() ? nullptr : &copy);
   if (installed.ok) {
     Delivery delivery{DeliveryOutcome::Installed, "",
                       RegisterInstall(fs, shell, registry, gameDir, prepared.opened.plan, installed,
@@ -153,6 +175,11 @@ Delivery InstallPrepared(platform::FileSystem& fs, platform::Shell& shell,
     if (!installed.leftOver.empty())
       delivery.leftOver =
           base::Format(base::TextId::LeftOver, {base::Translated(installed.leftOver)});
+    if (!installed.storeFailed.empty())
+      delivery.leftOver += (delivery.leftOver.empty() ? "" : "\r\n\r\n") +
+                           base::Format(base::TextId::StoreLinesNotAdded,
+                                        {prepared.opened.plan.caption, store.folder,
+                                         base::Translated(installed.storeFailed)});
     return delivery;
   }
   if (installed.damaged) return {DeliveryOutcome::Damaged, installed.message};

@@ -9,6 +9,7 @@
 #include "integration/installed/install_form.h"
 #include "integration/package/game_lock.h"
 #include "integration/package/game_root.h"
+#include "integration/package/ini_store.h"
 #include "integration/package/install.h"
 #include "integration/package/plan.h"
 #include "integration/package/recovery.h"
@@ -40,9 +41,10 @@ enum class DeliveryOutcome {
   Missing,       // not beside the program
   Damaged,       // refused by the check
   GameRunning,
-  Failed,   // opening or installing failed
-  Stopped,  // the player stopped the copy
-  Busy,     // another program was changing the game, and still was after a while
+  Failed,      // opening or installing failed
+  Stopped,     // the player stopped the copy
+  Busy,        // another program was changing the game, and still was after a while
+  GameTooOld,  // the game does not reach a version the package requires
 };
 struct Delivery {
   DeliveryOutcome outcome;
@@ -72,6 +74,8 @@ struct PreparedDelivery {
   bool elevated = false;
   // Where the uninstaller, its record and the entry go (install_form.h).
   InstallForm form = InstallForm::PerUser;
+  // The player's VirtualStore copy of the game, which it may read its ini files from.
+  IniStore store;
 };
 
 // Reaches into the game only through GameRoot. Takes the game's lock (while another program holds

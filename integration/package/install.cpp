@@ -27,6 +27,7 @@ struct EditedText {
   std::string path;  // below the game's root
   std::string bytes;
   std::size_t index = Transaction::kRefused;
+  bool inStore = false;  // the player's VirtualStore copy of it
 };
 
 bool Edit(const std::string& old, const std::function<void(base::IniDocument&)>& change,
@@ -61,14 +62,16 @@ bool SameLine(const InstalledIniLine& a, const InstalledIniLine& b) {
 }
 
 bool SameLine(const PackagePlan::IniEdit& edit, const InstalledIniLine& line) {
-  return SameLine({edit.file, edit.section, edit.key, edit.value, edit.add, false, ""}, line);
+  return SameLine({edit.file, edit.section, edit.key, edit.value, edit.add, false, "", false},
+                  line);
 }
 
 }  // namespace
 
 InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& opened,
                              const std::string& gameDir, platform::Log& log,
-                             const InstallProgress& progress, const InstalledGame* previous) {
+                             const InstallProgress& progress, const InstalledGame* previous,
+                             const StoreCopy* store) {
   InstallResult result;
   const PackagePlan& plan = opened.plan;
   Journal header;
@@ -78,11 +81,30 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   header.packageCrc = opened.package.crc;
   Transaction transaction(fs, log, gameDir, header);
   auto below = [&](const std::string& path) { return base::JoinPath(gameDir, path); };
+  // The ini files the game reads from the player's VirtualStore copy: a
+  // change of that folder, journaled there.
+  std::unique_ptr<Transaction> inStore;
+  const std::string storeDir = store ? store->store.folder : std::string();
+  // An earlier version's lines there are taken back from there, whether or
+  // not the game still reads it.
+  const bool storeLines =
+      previous && std::any_of(previous->iniLines.begin(), previous->iniLines.end(),
+                              [](const InstalledIniLine& line) { return line.inStore; });
+  if (store && !storeDir.empty() && (store->store.virtualized || storeLines))
+    inStore = std::make_unique<Transaction>(store->fs, log, storeDir, header);
   auto failed = [&] {
     transaction.Abandon();
-    result.message = base::Format(transaction.rollbackFailed() ? base::TextId::InstallFailedRerun
-                                                               : base::TextId::InstallFailed,
-                                  {kPackageName, gameDir, base::Translated(transaction.failure())});
+    if (inStore) inStore->Abandon();
+    bool rerun = transaction.rollbackFailed() || (inStore && inStore->rollbackFailed());
+    std::string why = transaction.failure();
+    std::string where = gameDir;
+    if (inStore && !inStore->failure().empty()) {
+      why = inStore->failure();
+      where = storeDir;
+    }
+    result.message =
+        base::Format(rerun ? base::TextId::InstallFailedRerun : base::TextId::InstallFailed,
+                     {kPackageName, where, base::Translated(why)});
     return result;
   };
 
@@ -90,51 +112,68 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   // longer asks for are taken back in the same change, while still as it
   // left them; those it still asks for stay ours.
   const bool upgrade = previous && base::EqualNoCase(previous->product, plan.product);
-  std::vector<InstalledIniLine> released, carried;
-  if (upgrade)
-    for (const InstalledIniLine& line : previous->iniLines) {
-      bool asked =
-          std::any_of(plan.iniEdits.begin(), plan.iniEdits.end(),
-                      [&](const PackagePlan::IniEdit& edit) { return SameLine(edit, line); });
-      (asked ? carried : released).push_back(line);
-    }
   auto shipped = [&](const std::string& name) {
     return std::any_of(plan.files.begin(), plan.files.end(), [&](const PackagePlan::FileCopy& f) {
       return base::IniNameEqual(f.path, name);
     });
   };
+  // Whether the game reads a file from the VirtualStore copy, asked once a file.
+  std::vector<std::pair<std::string, bool>> places;
+  auto readFromStore = [&](const std::string& name) {
+    for (const auto& [file, there] : places)
+      if (base::IniNameEqual(file, name)) return there;
+    bool there = inStore && !shipped(name) && ReadFromStore(store->fs, store->store, name, log);
+    places.push_back({name, there});
+    return there;
+  };
+  std::vector<InstalledIniLine> released, carried;
+  if (upgrade)
+    for (const InstalledIniLine& line : previous->iniLines) {
+      bool asked = std::any_of(
+          plan.iniEdits.begin(), plan.iniEdits.end(), [&](const PackagePlan::IniEdit& edit) {
+            return SameLine(edit, line) && readFromStore(edit.file) == line.inStore;
+          });
+      (asked ? carried : released).push_back(line);
+    }
 
   // The ini files and the record are read and edited first: whatever cannot
   // be kept faithfully refuses the install before anything is written.
   std::vector<EditedText> texts;
   std::vector<InstalledIniLine> changedLines;
-  std::vector<std::string> iniFiles;
-  auto note = [&](const std::string& file) {
-    if (std::none_of(iniFiles.begin(), iniFiles.end(),
-                     [&](const std::string& f) { return base::IniNameEqual(f, file); }))
-      iniFiles.push_back(file);
+  std::vector<std::pair<std::string, bool>> iniFiles;  // and whether in the store
+  auto note = [&](const std::string& file, bool there) {
+    if (std::none_of(iniFiles.begin(), iniFiles.end(), [&](const std::pair<std::string, bool>& f) {
+          return base::IniNameEqual(f.first, file) && f.second == there;
+        }))
+      iniFiles.push_back({file, there});
   };
-  for (const auto& edit : plan.iniEdits) note(edit.file);
-  for (const auto& line : released) note(line.file);
+  for (const auto& edit : plan.iniEdits) note(edit.file, readFromStore(edit.file));
+  for (const auto& line : released) note(line.file, line.inStore && inStore);
   std::set<std::string> edited;  // package files that are edited too
-  for (const std::string& name : iniFiles) {
-    std::string path = below(name), why, old;
+  for (const auto& iniFile : iniFiles) {
+    const std::string& name = iniFile.first;  // (lambdas below take it: no binding)
+    const bool there = iniFile.second;
+    platform::FileSystem& at = there ? store->fs : fs;
+    std::vector<InstalledIniLine> releasedHere;
+    for (const InstalledIniLine& line : released)
+      if ((line.inStore && inStore) == there) releasedHere.push_back(line);
+    std::string path = there ? base::JoinPath(storeDir, name) : below(name), why, old;
     // A file the package ships is copied, then edited, as the game's
     // installer does it: its edits are part of the file, which comes whole.
     const bool ours = shipped(name);
     // A game makes its ini files from its defaults at first start; a file
     // holding only the package's lines would stand in for all of them.
-    if (!ours && !fs.FileExists(path)) {
+    if (!ours && !at.FileExists(path)) {
       log.Write("\"" + path + "\" is not there: its lines are not added");
       continue;
     }
-    EditedText text{name, "", Transaction::kRefused};
+    EditedText text{name, "", Transaction::kRefused, there};
     auto change = [&](base::IniDocument& doc) {
-      if (!ours && TakeBackLines(doc, name, released, log))
+      if (!ours && TakeBackLines(doc, name, releasedHere, log))
         log.Write("take back the earlier version's lines in \"" + path + "\"");
       for (const auto& edit : plan.iniEdits) {
-        if (!base::IniNameEqual(edit.file, name)) continue;
-        InstalledIniLine line{name, edit.section, edit.key, edit.value, edit.add, false, ""};
+        if (!base::IniNameEqual(edit.file, name) || readFromStore(edit.file) != there) continue;
+        InstalledIniLine line{name, edit.section, edit.key, edit.value, edit.add, false, "", there};
         if (edit.add) {
           // A line that was there already is not ours to take back.
           if (doc.Add(edit.section, edit.key, edit.value) && !ours) changedLines.push_back(line);
@@ -149,7 +188,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
                   "] " + edit.key + "=" + edit.value);
       }
     };
-    if (!(ours ? ShippedBytes(opened, name, old, why) : ReadSmallFile(fs, path, old, why)) ||
+    if (!(ours ? ShippedBytes(opened, name, old, why) : ReadSmallFile(at, path, old, why)) ||
         !Edit(old, change, text.bytes, why)) {
       transaction.Fail(path, why);
       return failed();
@@ -209,7 +248,14 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     pending.push_back({&file, opened.package.Find(file.path), index, nullptr});
     transaction.PlanFolder(base::TextBeforeLastBackslash(file.path));
   }
+  bool storeChanged = false;
   for (EditedText& text : texts) {
+    if (text.inStore) {
+      text.index = inStore->PlanReplace(text.path);
+      if (text.index == Transaction::kRefused) return failed();
+      storeChanged = true;
+      continue;
+    }
     text.index = transaction.PlanReplace(text.path);
     if (text.index == Transaction::kRefused) return failed();
     transaction.PlanFolder(base::TextBeforeLastBackslash(text.path));
@@ -241,6 +287,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     if (transaction.PlanRemove(path) == Transaction::kRefused) return failed();
   }
   if (!transaction.Begin()) return failed();
+  if (storeChanged && !inStore->Begin()) return failed();
 
   auto stopped = [&](const std::string& file) {
     result.stopped = true;
@@ -390,7 +437,7 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     if (!flush()) return failed();
   }
   for (const EditedText& text : texts) {
-    if (!transaction.WriteNew(text.index, text.bytes)) return failed();
+    if (!(text.inStore ? *inStore : transaction).WriteNew(text.index, text.bytes)) return failed();
     if (edited.count(base::FoldedName(text.path)))
       result.files.push_back(
           {text.path, text.bytes.size(),
@@ -403,6 +450,21 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
             "\"");
   result.ok = true;
   result.leftOver = transaction.leftOver();
+  // Then the copy the game reads: it is put back whole when it cannot be
+  // changed whole, and its lines are then not ours.
+  if (storeChanged) {
+    if (inStore->Commit()) {
+      log.Write("the lines for the game's VirtualStore copy are in \"" + storeDir + "\"");
+      if (result.leftOver.empty()) result.leftOver = inStore->leftOver();
+    } else {
+      inStore->Abandon();
+      result.storeFailed = inStore->failure();
+      log.Write("the lines for \"" + storeDir + "\" were not added: " + result.storeFailed);
+      changedLines.erase(std::remove_if(changedLines.begin(), changedLines.end(),
+                                        [](const InstalledIniLine& line) { return line.inStore; }),
+                         changedLines.end());
+    }
+  }
   // The earlier version's lines this one asks for again stay ours.
   for (const InstalledIniLine& line : carried)
     if (std::none_of(changedLines.begin(), changedLines.end(),

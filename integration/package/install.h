@@ -7,6 +7,7 @@
 #include <string>
 
 #include "integration/installed/installed_record.h"
+#include "integration/package/ini_store.h"
 #include "integration/package/plan.h"
 
 namespace integration {
@@ -27,6 +28,16 @@ struct InstallResult {
   // Installed, but a file kept aside could not be deleted: which and why
   // (the next run deletes it).
   std::string leftOver;
+  // Installed, but the lines for the player's VirtualStore copy could not be
+  // put there (that copy is as before): the file and why.
+  std::string storeFailed;
+};
+
+// The player's VirtualStore copy of the game's folder, reached through a
+// root of its own: the ini files the game reads from there are edited there.
+struct StoreCopy {
+  platform::FileSystem& fs;
+  const IniStore& store;
 };
 
 // Installs into `gameDir` as one journaled change (transaction.h): killed at
@@ -41,9 +52,15 @@ struct InstallResult {
 // same change, where they are still as installed and no other product counts
 // them; its ini lines the new version no longer asks for are taken back;
 // the game's record then describes the new version only.
+//
+// `store`: an ini file the game reads from the player's VirtualStore copy
+// is edited there, as a journaled change of that folder of its own, made
+// after the game's (a run killed between the two finds the game's change
+// whole and the copy as before; installing again adds its lines).
 InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& opened,
                              const std::string& gameDir, platform::Log& log,
                              const InstallProgress& progress = nullptr,
-                             const InstalledGame* previous = nullptr);
+                             const InstalledGame* previous = nullptr,
+                             const StoreCopy* store = nullptr);
 
 }  // namespace integration

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct RemovalSource {
   std::function<bool(platform::FileSystem& game, const std::string& path, const std::string& full)>
       unchanged;
   std::vector<InstalledIniLine> iniLines;
+  // Where the lines recorded as in the VirtualStore copy are; none: they stay.
+  const IniStore* store = nullptr;
   // The files this program's own record names: they go by it where the
   // game's record no longer lists them.
   std::vector<std::string> recordedFiles;
@@ -86,6 +89,14 @@ PackageRemoval RemovePackage(platform::FileSystem& system, const std::string& ga
       return report;
     }
     report.recovered = recovery.message;
+    if (source.store) {
+      Recovery store = RecoverStore(system, *source.store, log);
+      if (store.outcome == Recovery::Outcome::Failed) {
+        report.failed.push_back(store.message);
+        return report;
+      }
+      if (report.recovered.empty()) report.recovered = store.message;
+    }
   }
   std::string manifest = base::JoinPath(gameDir, kRecordName), bytes, why;
   base::DecodedText decoded;
@@ -216,38 +227,68 @@ PackageRemoval RemovePackage(platform::FileSystem& system, const std::string& ga
     }
     writes.push_back({index, bytes});
   }
-  // The ini lines the install changed, each file read and written once.
-  std::vector<std::string> iniFiles;
+  // The ini lines the install changed, each file read and written once:
+  // in the game's folder, or in the VirtualStore copy the game read.
+  const std::string storeDir =
+      source.store && !source.store->folder.empty() ? source.store->folder : std::string();
+  platform::Root storeRoot = GameRoot(system, log, storeDir.empty() ? gameDir : storeDir, elevated);
+  std::unique_ptr<Transaction> inStore;
+  std::vector<std::pair<std::size_t, std::string>> storeWrites;
+  std::vector<std::pair<std::string, bool>> iniFiles;
   for (const InstalledIniLine& line : source.iniLines)
-    if (std::none_of(iniFiles.begin(), iniFiles.end(),
-                     [&](const std::string& f) { return base::EqualNoCase(f, line.file); }))
-      iniFiles.push_back(line.file);
-  for (const std::string& file : iniFiles) {
-    std::string full = base::JoinPath(gameDir, file), text;
+    if (std::none_of(iniFiles.begin(), iniFiles.end(), [&](const std::pair<std::string, bool>& f) {
+          return base::EqualNoCase(f.first, line.file) && f.second == line.inStore;
+        }))
+      iniFiles.push_back({line.file, line.inStore});
+  for (const auto& [file, there] : iniFiles) {
+    if (there && storeDir.empty()) {
+      log.Write("no VirtualStore folder is known: the lines of " + product + " in its copy of \"" +
+                file + "\" stay");
+      continue;
+    }
+    if (there && !inStore)
+      inStore = std::make_unique<Transaction>(storeRoot, log, storeDir, header);
+    platform::FileSystem& at = there ? static_cast<platform::FileSystem&>(storeRoot) : fs;
+    Transaction& change = there ? *inStore : transaction;
+    std::vector<InstalledIniLine> lines;
+    for (const InstalledIniLine& line : source.iniLines)
+      if (line.inStore == there) lines.push_back(line);
+    std::string full = base::JoinPath(there ? storeDir : gameDir, file), text;
     base::DecodedText ini;
-    if (base::EqualNoCase(file, kRecordName) || !fs.FileExists(full)) continue;
-    if (!ReadSmallFile(fs, full, text, why) || !base::DecodeText(text, ini, why)) {
+    if (base::EqualNoCase(file, kRecordName) || !at.FileExists(full)) continue;
+    if (!ReadSmallFile(at, full, text, why) || !base::DecodeText(text, ini, why)) {
       report.failed.push_back(base::English(base::TextId::ReasonOf, {full, why}));
       return report;
     }
     auto doc = base::IniDocument::Parse(ini.text);
-    if (!TakeBackLines(doc, file, source.iniLines, log)) continue;
-    std::size_t index = transaction.PlanReplace(file);
+    if (!TakeBackLines(doc, file, lines, log)) continue;
+    std::size_t index = change.PlanReplace(file);
     if (index == Transaction::kRefused || !base::EncodeText(doc.Text(), ini.encoding, text, why)) {
-      report.failed.push_back(why.empty() ? transaction.failure()
+      report.failed.push_back(why.empty() ? change.failure()
                                           : base::English(base::TextId::ReasonOf, {full, why}));
       return report;
     }
-    writes.push_back({index, text});
+    (there ? storeWrites : writes).push_back({index, text});
     log.Write("take back the lines of " + product + " in \"" + full + "\"");
   }
-  if (writes.empty() && going.empty()) {
+  if (writes.empty() && going.empty() && storeWrites.empty()) {
     log.Write("nothing of " + product + " left in \"" + gameDir + "\"");
     return report;
   }
-  bool ok = transaction.Begin();
+  // The copy's change is made ready with the game's, and made after it.
+  bool ok = transaction.Begin() && (storeWrites.empty() || inStore->Begin());
   for (const auto& [index, text] : writes) ok = ok && transaction.WriteNew(index, text);
+  for (const auto& [index, text] : storeWrites) ok = ok && inStore->WriteNew(index, text);
+  if (!ok && inStore && !inStore->failure().empty()) {
+    inStore->Abandon();
+    transaction.Abandon();
+    report.failed.push_back(base::English(
+        inStore->rollbackFailed() ? base::TextId::RerunToPutBack : base::TextId::NothingRemovedFrom,
+        {inStore->failure()}));
+    return report;
+  }
   if (!ok || !transaction.Commit()) {
+    if (inStore) inStore->Abandon();
     transaction.Abandon();
     // Said with what it left: the game as it was, or a change the next run finishes undoing.
     report.failed.push_back(base::English(transaction.rollbackFailed()
@@ -260,6 +301,16 @@ PackageRemoval RemovePackage(platform::FileSystem& system, const std::string& ga
   log.Write("record of " + product + " taken out of \"" + manifest + "\"");
   // Whole, but a file kept aside is left over: not a finished removal.
   if (!transaction.leftOver().empty()) report.failed.push_back(transaction.leftOver());
+  if (!storeWrites.empty()) {
+    // Not taken back: the copy is as it was, and the record keeps its lines
+    // for the next run (the removal is no success).
+    if (!inStore->Commit()) {
+      inStore->Abandon();
+      report.failed.push_back(inStore->failure());
+    } else if (!inStore->leftOver().empty()) {
+      report.failed.push_back(inStore->leftOver());
+    }
+  }
   return report;
 }
 
@@ -285,7 +336,7 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
 
 PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGame& installed,
                                      const std::string& gameDir, platform::Log& log, bool elevated,
-                                     bool locked) {
+                                     bool locked, const IniStore* store) {
   // The record says what was installed, never where to go: a record another
   // program wrote may name any folder.
   if (!SameFolder(installed.gameDir, gameDir)) {
@@ -299,6 +350,7 @@ PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGa
   RemovalSource source;
   source.product = installed.product;
   source.iniLines = installed.iniLines;
+  source.store = store;
   for (const InstalledFile& file : installed.files) source.recordedFiles.push_back(file.path);
   source.unchanged = [&](platform::FileSystem& game, const std::string& path,
                          const std::string& full) {

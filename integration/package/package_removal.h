@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "integration/installed/installed_record.h"
+#include "integration/package/ini_store.h"
 #include "platform/file_system.h"
 #include "platform/log.h"
 
@@ -40,8 +41,12 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
 // half-deleted game) goes by it too, while no other product counts it.
 // It removes from `gameDir`, the folder asked for, and only when the record
 // is of that folder: the record is no destination.
+// Lines recorded as in the player's VirtualStore copy are taken back from
+// `store` (ini_store.h), as a journaled change of that folder after the
+// game's; without one they stay, and the run says so.
 PackageRemoval RemoveRecordedPackage(platform::FileSystem& fs, const InstalledGame& installed,
                                      const std::string& gameDir, platform::Log& log,
-                                     bool elevated = false, bool locked = false);
+                                     bool elevated = false, bool locked = false,
+                                     const IniStore* store = nullptr);
 
 }  // namespace integration

@@ -90,7 +90,11 @@ std::string MakePlan(const OpenedPackage& opened, PackagePlan& plan, platform::L
   }
   for (const std::string& section : manifest.Values("Setup", "Requires")) {
     std::string product = RemoveBlanks(manifest.Value(section, "Product"));
-    if (SafeProductName(product)) plan.requires.push_back(product);
+    if (!SafeProductName(product)) continue;
+    plan.requires.push_back(product);
+    std::string version = manifest.Value(section, "Version");
+    if (version.size() > 64) version.resize(64);  // said in the log at most; never a version
+    plan.requirements.push_back({product, version});
   }
   auto safe = [&](const std::string& name, std::string& path) {
     return base::SafeRelativeName(name, path);

@@ -31,6 +31,11 @@ struct PackagePlan {
   std::string caption;
   std::vector<std::string>
   requires;  // products, as their registry keys name them
+  struct Requirement {
+    std::string product;  // as in `requires`
+    std::string version;  // the least version it needs, as the package writes it; may be empty
+  };
+  std::vector<Requirement> requirements;
   std::vector<FileCopy> files;
   std::vector<std::string> folders;
   std::vector<IniEdit> iniEdits;

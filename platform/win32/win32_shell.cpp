@@ -108,6 +108,22 @@ std::string Win32Shell::DesktopFolder() { return SpecialFolder(CSIDL_DESKTOPDIRE
 std::string Win32Shell::LocalAppDataFolder() { return SpecialFolder(CSIDL_LOCAL_APPDATA); }
 
 std::string Win32Shell::ProgramFilesFolder() { return SpecialFolder(CSIDL_PROGRAM_FILES); }
+std::vector<std::string> Win32Shell::VirtualizedFolders() {
+  std::vector<std::string> folders;
+  for (int id : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_WINDOWS, CSIDL_COMMON_APPDATA})
+    folders.push_back(SpecialFolder(id));
+  // A 32-bit program is told Program Files (x86) for both: the 64-bit one
+  // is in the environment only.
+  wchar_t path[MAX_PATH + 1] = L"";
+  DWORD length = GetEnvironmentVariableW(L"ProgramW6432", path, MAX_PATH + 1);
+  if (length > 0 && length <= MAX_PATH) folders.push_back(Narrow(path));
+  std::vector<std::string> named;
+  for (std::string& folder : folders) {
+    while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+    if (!folder.empty()) named.push_back(folder);
+  }
+  return named;
+}
 
 namespace {
 

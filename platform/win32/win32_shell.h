@@ -18,6 +18,7 @@ class Win32Shell : public platform::Shell {
   std::optional<platform::Shortcut> ReadLink(const std::string& file) override;
   std::string DesktopFolder() override;
   std::string LocalAppDataFolder() override;
+  std::vector<std::string> VirtualizedFolders() override;
   platform::ShellResult OpenDocument(const std::string& file, const std::string& folder) override;
   platform::ShellResult Run(const std::string& program, const std::string& parameters,
                             const std::string& folder) override;

@@ -1,6 +1,7 @@
 // The unattended run and the removal, on the in-memory platform.
 #include "cli/silent_run.h"
 #include "cli/exit_codes.h"
+#include "testing/support/pe_writer.h"
 #include "tests/base/spoken_in.h"
 #include "tests/wizard/wizard_test_fixture.h"
 
@@ -387,4 +388,87 @@ TEST_F(SilentRunTest, WithSeveralCopiesTheFirstIsTakenAndAllAreLogged) {
   EXPECT_TRUE(sys.log.Contains("copy 1 of 2: \"C:\\GOG Games\\UT\" (GOG)"));
   EXPECT_TRUE(sys.log.Contains(std::string("copy 2 of 2: \"") + kSteamCopy + "\" (Steam)"));
   EXPECT_TRUE(sys.log.Contains("several copies found: the first is taken"));
+}
+
+// The demo's package, requiring the game at `version` or later.
+std::string PackageRequiring(const std::string& version) {
+  std::vector<testsupport::UmodFile> files = testsupport::DemoPackageFiles();
+  for (auto& file : files) {
+    const std::string from = "Product=UnrealTournament\r\nVersion=400";
+    std::size_t at = file.content.find(from);
+    if (at != std::string::npos)
+      file.content.replace(at, from.size(), "Product=UnrealTournament\r\nVersion=" + version);
+  }
+  return testsupport::WriteUmod(files);
+}
+
+TEST_F(SilentRunTest, AGameTooOldForThePackageIsRefusedWithNothingWritten) {
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", PackageRequiring("436"));
+  const std::string v400 =
+      "[Setup]\r\nGroup=UnrealTournament\r\n[UnrealTournament]\r\nVersion=400\r\n";
+  struct Case {
+    const char* game;
+    std::string record;  // the game's System\Manifest.ini; empty for none
+    bool registered;     // the game's installer's road
+    int exitCode;
+    const char* logged;
+  } cases[] = {
+      // Refusals first: nothing at all is written by them.
+      {"C:\\Games\\Old", v400, false, cli::kGameTooOld,
+       "needs UnrealTournament version 436 or later, and the game in C:\\Games\\Old is version "
+       "400"},
+      {"C:\\Games\\OldKnown", v400, true, cli::kGameTooOld,
+       "the game in C:\\Games\\OldKnown is version 400"},
+      {"C:\\Games\\New", "[UnrealTournament]\r\nVersion=469d\r\n", false, cli::kDone,
+       "version 469d, the package requires 436: met"},
+      {"C:\\Games\\Copied", "", false, cli::kDone,
+       "the game in \"C:\\Games\\Copied\" has no record of its version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game);
+    InstallGame(c.game);
+    const std::string record = std::string(c.game) + "\\System\\Manifest.ini";
+    if (c.record.empty())
+      sys.fileSystem.RemoveFile(record);
+    else
+      sys.fileSystem.AddFile(record, c.record);
+    if (c.registered) RegisterGame(c.game);
+    std::size_t writes = sys.registry.writes.size();
+    EXPECT_EQ(Run(std::string("/silent /dir=\"") + c.game + "\""), c.exitCode);
+    EXPECT_TRUE(sys.log.Contains(c.logged));
+    const bool installed =
+        sys.fileSystem.FileExists(std::string(c.game) + "\\System\\OstvaneDemo.u");
+    if (c.exitCode == cli::kGameTooOld) {
+      EXPECT_TRUE(NothingWritten());
+      EXPECT_EQ(sys.registry.writes.size(), writes);
+      EXPECT_FALSE(installed);
+      if (!c.record.empty()) {
+        EXPECT_EQ(sys.fileSystem.Content(record), c.record);
+      }
+    } else {
+      EXPECT_TRUE(installed);
+    }
+  }
+}
+
+TEST_F(SilentRunTest, A436GameUnderProgramFilesGetsItsLinesInTheCopyItReads) {
+  const std::string game = "C:\\Program Files (x86)\\Unreal Tournament";
+  const std::string copy = std::string(sys.shell.localAppData) +
+                           "\\VirtualStore\\Program Files (x86)\\Unreal Tournament\\System\\"
+                           "UnrealTournament.ini";
+  InstallGame(game);
+  sys.fileSystem.AddFile(game + "\\System\\UnrealTournament.exe", testsupport::Game436Program());
+  sys.fileSystem.AddFile(game + "\\System\\UnrealTournament.ini", "[Engine.GameEngine]\r\n");
+  const std::string players = "[Engine.GameEngine]\r\nServerPackages=Botpack\r\n";
+  sys.fileSystem.AddFile(copy, players);
+  EXPECT_EQ(Run("/silent /tasks=desktop,package /dir=\"" + game + "\""), cli::kDone);
+  EXPECT_EQ(sys.fileSystem.Content(copy), players + "ServerPackages=OstvaneDemo\r\n") << [&] {
+    std::string all;
+    for (const auto& line : sys.log.lines) all += line + "\n";
+    return all;
+  }();
+  EXPECT_EQ(sys.fileSystem.Content(game + "\\System\\UnrealTournament.ini"),
+            "[Engine.GameEngine]\r\n");
+  EXPECT_EQ(Run("/remove /silent /dir=\"" + game + "\""), cli::kDone);
+  EXPECT_EQ(sys.fileSystem.Content(copy), players);
 }

@@ -31,6 +31,7 @@ class RecordingShell : public platform::Shell {
   }
   std::string DesktopFolder() override { return desktop; }
   std::string LocalAppDataFolder() override { return localAppData; }
+  std::vector<std::string> VirtualizedFolders() override { return virtualized; }
   platform::ShellResult OpenDocument(const std::string& file, const std::string& folder) override {
     opened.push_back({file, "", folder});
     return openResult;
@@ -64,6 +65,8 @@ class RecordingShell : public platform::Shell {
   std::function<int(const std::string&)> elevatedRun;
   std::vector<OpenRequest> elevated;  // programs started elevated
   std::vector<std::pair<std::string, int>> progressPosted;
+  std::vector<std::string> virtualized = {"C:\\Program Files", "C:\\Program Files (x86)",
+                                          "C:\\Windows", "C:\\ProgramData"};
   platform::ShellResult openResult;
   platform::ShellResult runResult;
   // Saved links appear as files here too, when set.

@@ -179,6 +179,41 @@ TEST_F(WizardTest, WrongDirectoryKeepsPageTwoAndRechecksLater) {
   EXPECT_EQ(Form().SystemDir, "C:\\Games\\UT\\system");
 }
 
+TEST_F(WizardTest, AGameTooOldForThePackageKeepsPageTwoWithItsVersionShown) {
+  // The demo's package requires UnrealTournament 400.
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", testsupport::DemoPackage());
+  InstallGame("C:\\Games\\Old");
+  sys.fileSystem.AddFile(
+      "C:\\Games\\Old\\System\\Manifest.ini",
+      "[Setup]\r\nGroup=UnrealTournament\r\n[UnrealTournament]\r\nVersion=348\r\n");
+  InstallGame("C:\\Games\\New");
+  sys.fileSystem.AddFile(
+      "C:\\Games\\New\\System\\Manifest.ini",
+      "[Setup]\r\nGroup=UnrealTournament\r\n[UnrealTournament]\r\nVersion=436\r\n");
+  RegisterGame("C:\\Games\\New");
+  Next();
+  // The game found is shown with its version at once.
+  EXPECT_EQ(Form().Label2.Caption(), "C:\\Games\\New   (version 436)");
+  OpenFolder("C:\\Games\\Old");
+  EXPECT_EQ(Form().Label2.Caption(), "C:\\Games\\Old");
+  Next();
+  EXPECT_EQ(
+      sys.BoxTexts(),
+      std::vector<std::string>{
+          "Quellfront:Ostvane Demo needs UnrealTournament version 400 or later, and the game "
+          "in C:\\Games\\Old is version 348. Update the game, or choose another copy of it."});
+  EXPECT_EQ(Form().Step, 2);
+  EXPECT_TRUE(Form().DirectoryListBox1.Visible());
+  EXPECT_EQ(Form().Label2.Caption(), "C:\\Games\\Old   (version 348)");
+  EXPECT_TRUE(sys.log.Contains("refused: the package requires UnrealTournament version 400"));
+  // Another copy goes on.
+  OpenFolder("C:\\Games\\New");
+  EXPECT_EQ(Form().Label2.Caption(), "C:\\Games\\New   (version 436)");
+  Next();
+  EXPECT_EQ(Form().Step, 3);
+  EXPECT_EQ(Form().GameDir, "C:\\Games\\New");
+}
+
 TEST_F(WizardTest, StepFiveClosesAndLaterPressesOnlyCount) {
   InstallGame();
   RegisterGame("C:\\Games\\UT");  // the game's installer finds it: the written road
