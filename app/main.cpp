@@ -119,7 +119,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                ? cli::kDone
                : cli::kTaskFailed;
   // A copy that removed the uninstaller earlier has ended by now.
-  for (const char* helper : {integration::kCleanupName, "InstallOstvane-cleanup-2.exe"})
+  for (const std::string& helper : {integration::CleanupName(), integration::CleanupName(2)})
     if (fileSystem.FileExists(fileSystem.TempFolder() + helper))
       fileSystem.RemoveFile(fileSystem.TempFolder() + helper);
   if (line.remove) return cli::RunRemoval(line, services);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/case_fold.h"
+#include "base/mod_identity.h"
 #include "base/ini_document.h"
 #include "base/paths.h"
 #include "base/tab_fields.h"
@@ -38,14 +39,14 @@ std::string InstalledKey(const std::string& gameDir) {
   std::string folded = base::FoldedName(base::AbsolutePath(gameDir, "C:\\"));
   std::uint32_t sum = ~base::UmodCrc(base::kUmodCrcStart, folded.data(), folded.size());
   // By hand: the printf family would bring the C library's whole formatter.
-  std::string key = "QuellfrontOstvane_";
+  std::string key = base::Mod().entryKey + "_";
   for (int shift = 28; shift >= 0; shift -= 4) key += "0123456789ABCDEF"[(sum >> shift) & 15];
   return key;
 }
 
 std::string UninstallerFolder(platform::Shell& shell) {
   std::string local = shell.LocalAppDataFolder();
-  return local.empty() ? local : base::JoinPath(local, "Programs\\Ostvane");
+  return local.empty() ? local : base::JoinPath(local, "Programs\\" + base::Mod().shortName);
 }
 
 std::string InstalledText(const std::vector<InstalledGame>& games) {
@@ -82,7 +83,7 @@ std::vector<InstalledGame> ParseInstalled(const std::string& text) {
     if (line.size() < 3 || line.front() != '[' || line.back() != ']') continue;
     InstalledGame game;
     game.key = line.substr(1, line.size() - 2);
-    if (game.key.rfind("QuellfrontOstvane_", 0) != 0) continue;
+    if (game.key.rfind(base::Mod().entryKey + "_", 0) != 0) continue;
     auto lines = doc.Lines(game.key);
     if (lines.size() > kMaxLines) continue;
     for (const auto& [key, value] : lines) {

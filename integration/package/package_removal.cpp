@@ -271,7 +271,7 @@ PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::strin
   std::string package = fs.ProgramFolder() + kPackageName;
   bool comparable = fs.FileExists(package) && OpenPackage(fs, package, opened, log).empty();
   RemovalSource source;
-  source.product = comparable ? opened.plan.product : "OstvaneDemo";
+  source.product = comparable ? opened.plan.product : base::Mod().product;
   source.packagePath = opened.path;
   source.packageCrc = opened.package.crc;
   if (comparable)

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "base/mod_identity.h"
 #include "base/umod_package.h"
 #include "platform/file_system.h"
 #include "platform/log.h"
 
 namespace integration {
 
-inline constexpr const char* kPackageName = "OstvaneDemo.umod";
+// The package's file name, as the mod names it ("OstvaneDemo.umod").
+inline const std::string& kPackageName = base::Mod().package;
 // The game's record of every installed package, below its root.
 inline constexpr const char* kRecordName = "System\\Manifest.ini";
 
