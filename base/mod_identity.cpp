@@ -9,11 +9,17 @@ ModIdentity& Current() {
   static ModIdentity mod;
   return mod;
 }
+unsigned generation = 0;
 }  // namespace
 
 const ModIdentity& Mod() { return Current(); }
 
-void SetMod(ModIdentity mod) { Current() = std::move(mod); }
+void SetMod(ModIdentity mod) {
+  Current() = std::move(mod);
+  ++generation;
+}
+
+unsigned ModGeneration() { return generation; }
 
 const std::vector<NamedText>& TextsNamingTheMod() {
   static const std::vector<NamedText> texts{

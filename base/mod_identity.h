@@ -43,6 +43,8 @@ struct ModIdentity {
 // The mod this run configures; the built-in one until SetMod.
 const ModIdentity& Mod();
 void SetMod(ModIdentity mod);
+// Counts the calls of SetMod: what was made from an earlier identity is stale.
+unsigned ModGeneration();
 
 // The texts that name the mod, by the names the translations give them.
 struct NamedText {

@@ -159,8 +159,10 @@ TextTable TableOf(Language language) {
   if (Mod().builtIn) return BuiltInTableOf(language);
   // Another mod's: made once per language, with its names and its own words.
   static std::string personal[kLanguageCount];
+  static unsigned madeFor[kLanguageCount];
   std::string& table = personal[static_cast<std::size_t>(language)];
-  if (table.empty()) {
+  if (table.empty() || madeFor[static_cast<std::size_t>(language)] != ModGeneration()) {
+    madeFor[static_cast<std::size_t>(language)] = ModGeneration();
     TextTable builtIn = BuiltInTableOf(language);
     table = PersonalTable({builtIn.texts, builtIn.bytes - 1}, language);
   }
