@@ -10,6 +10,7 @@
 #include "app/wizard_window.h"
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
+#include "cli/make_program.h"
 #include "cli/silent_run.h"
 #include "integration/installed/registration.h"
 #include "platform/win32/file_log.h"
@@ -76,6 +77,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
   platform::win32::Win32FileSystem fileSystem;
+  // The mod a made program carries, before any text is asked for.
+  std::string carried = cli::LoadCarriedMod(fileSystem);
+  if (!carried.empty()) {
+    MessageBoxW(nullptr, platform::win32::Widen(carried).c_str(), L"InstallOstvane",
+                MB_ICONERROR | MB_OK);
+    return cli::kDamagedPackage;
+  }
   cli::CommandLine line = ReadCommandLine(fileSystem.WorkingFolder());
   // The player's language: /lang, else the one the system speaks to the
   // user. A run without any window stays in English, as its log does.
@@ -113,6 +121,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                             platform::BoxKind::Error);
     return cli::kBadCommandLine;
   }
+  if (!line.make.empty()) return cli::RunMake(line, fileSystem, dialogs, log);
   if (!line.cleanup.empty())
     return integration::CleanUpUninstaller(
                fileSystem, shell, line.cleanup, [] { Sleep(200); }, log)

@@ -89,6 +89,7 @@ enum class TextId : unsigned char {
   KeptOtherGameHeading,
   FolderGone,  // %1 the game's folder
   EntryKept,
+  MakeAlone,
   // Reasons, last: the log gives them in English, a box in the player's
   // language (see Translated).
   ReasonOf,             // %1 a file or a part, %2 why

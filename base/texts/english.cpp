@@ -107,6 +107,7 @@ const char kTexts[] =
     "Kept, they start another game:\0"
     "%1 is no longer there: nothing was left in it to remove.\0"
     "The entry among the installed programs stays, so that the removal can be run again.\0"
+    "/make takes /out, and besides only /silent, /log and /lang\0"
     "%1: %2\0"
     "%1; undoing it failed: %2\0"
     "%1. Run this program again: it finishes putting the game back\0"

@@ -78,7 +78,7 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
   prepared.recovery = RecoverInterruptedWork(root, game.gameDir, log);
   if (prepared.recovery.outcome == Recovery::Outcome::Failed)
     return done(DeliveryOutcome::Failed, prepared.recovery.message);
-  std::string path = fs.ProgramFolder() + kPackageName;
+  std::string path = PackagePath(fs, log);
   if (!fs.FileExists(path)) {
     log.Write("package \"" + path + "\": missing");
     return done(DeliveryOutcome::Missing, std::string(base::Text(base::TextId::PackageMissing)));
