@@ -35,6 +35,21 @@ std::uint32_t Check(const std::uint8_t* header, const std::string& description,
 
 }  // namespace
 
+void PeChecksum::Add(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  for (std::size_t i = 0; i < size; ++i, ++length_) {
+    // Little-endian 16-bit words of the whole file, the carries folded in.
+    sum_ += static_cast<std::uint64_t>(bytes[i]) << ((length_ & 1) * 8);
+    if (sum_ >> 32) sum_ = (sum_ & 0xFFFFFFFF) + (sum_ >> 32);
+  }
+}
+
+std::uint32_t PeChecksum::Final() const {
+  std::uint64_t sum = sum_;
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<std::uint32_t>(sum + length_);
+}
+
 std::optional<ProgramImage> ReadProgramImage(InputFile& file) {
   std::uint8_t dos[64];
   if (!file.ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return std::nullopt;

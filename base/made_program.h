@@ -45,6 +45,17 @@ std::vector<std::uint8_t> CarriedHeader(const std::string& description,
                                         std::uint64_t packageSize);
 inline constexpr std::size_t kCarriedHeaderSize = 48;
 
+// The PE header's checksum of a file fed to it in order, its own checksum
+// field zero: as the linker writes it and signing tools keep it.
+class PeChecksum {
+ public:
+  void Add(const void* data, std::size_t size);
+  std::uint32_t Final() const;
+
+ private:
+  std::uint64_t sum_ = 0, length_ = 0;
+};
+
 // A part of a file read as a file of its own: the package inside a made program.
 class InputWindow : public InputFile {
  public:

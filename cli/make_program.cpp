@@ -47,7 +47,8 @@ void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 
 // The program's image without what a signature added to its header: the
 // made program is signed anew, after its parts are in it.
-bool ReadImage(platform::FileSystem& fs, std::vector<std::uint8_t>& image, std::string& why) {
+bool ReadImage(platform::FileSystem& fs, std::vector<std::uint8_t>& image,
+               std::uint32_t& checksumAt, std::string& why) {
   auto self = fs.OpenForReading(fs.ProgramPath(), why);
   std::optional<base::ProgramImage> extent;
   if (!self || !(extent = base::ReadProgramImage(*self)) || extent->end > (64u << 20)) {
@@ -59,7 +60,8 @@ bool ReadImage(platform::FileSystem& fs, std::vector<std::uint8_t>& image, std::
     why = "this program's own file cannot be read (" + fs.ProgramPath() + ")";
     return false;
   }
-  Put32(image, extent->checksumAt, 0);
+  checksumAt = extent->checksumAt;
+  Put32(image, checksumAt, 0);
   if (extent->securityAt) {
     Put32(image, extent->securityAt, 0);
     Put32(image, extent->securityAt + 4, 0);
@@ -107,7 +109,8 @@ int RunMake(const CommandLine& line, platform::FileSystem& fs, platform::Dialogs
                           "Embed=" + description.embed.path + ": " + refusal + " (" + path + ")"});
   }
   std::vector<std::uint8_t> image;
-  if (!ReadImage(fs, image, why)) mistakes.push_back({0, why});
+  std::uint32_t checksumAt = 0;
+  if (!ReadImage(fs, image, checksumAt, why)) mistakes.push_back({0, why});
   if (fs.FolderExists(line.out)) {
     mistakes.push_back({0, line.out + " is a folder"});
   } else if (fs.FileExists(line.out)) {
@@ -136,24 +139,43 @@ int RunMake(const CommandLine& line, platform::FileSystem& fs, platform::Dialogs
   auto out = fs.CreateNewFile(temporary, why);
   std::uint64_t packageSize = package.file ? package.file->Size() : 0;
   std::vector<std::uint8_t> header = base::CarriedHeader(text, artwork, icon, packageSize);
-  bool ok = out && Write(*out, image.data(), image.size(), why) &&
-            Write(*out, header.data(), header.size(), why) &&
-            Write(*out, text.data(), text.size(), why) &&
-            Write(*out, artwork.data(), artwork.size(), why) &&
-            Write(*out, icon.data(), icon.size(), why);
-  std::vector<std::uint8_t> chunk;
-  for (std::uint64_t at = 0; ok && at < packageSize; at += kChunk) {
-    chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, packageSize - at)));
-    ok = package.file->ReadAt(at, chunk.data(), chunk.size());
-    if (!ok) why = "the package can no longer be read";
-    ok = ok && Write(*out, chunk.data(), chunk.size(), why);
-  }
-  // A signature's table starts on a multiple of eight.
+  // A signature keeps the checksum of the file it signs: the one of these
+  // very bytes, as the linker gave the released program its own. The
+  // package is read twice, for the sum, then for the copy.
   std::uint64_t total =
       image.size() + header.size() + text.size() + artwork.size() + icon.size() + packageSize;
   const std::uint8_t zeros[8] = {};
-  ok = ok && Write(*out, zeros, static_cast<std::size_t>((8 - total % 8) % 8), why) &&
-       out->Flush(why) && out->Finish(why);
+  // A signature's table starts on a multiple of eight.
+  const auto padding = static_cast<std::size_t>((8 - total % 8) % 8);
+  base::PeChecksum sum;
+  sum.Add(image.data(), image.size());
+  sum.Add(header.data(), header.size());
+  sum.Add(text.data(), text.size());
+  sum.Add(artwork.data(), artwork.size());
+  sum.Add(icon.data(), icon.size());
+  std::vector<std::uint8_t> chunk;
+  bool ok = out != nullptr;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      sum.Add(zeros, padding);
+      Put32(image, checksumAt, sum.Final());
+      ok = ok && Write(*out, image.data(), image.size(), why) &&
+           Write(*out, header.data(), header.size(), why) &&
+           Write(*out, text.data(), text.size(), why) &&
+           Write(*out, artwork.data(), artwork.size(), why) &&
+           Write(*out, icon.data(), icon.size(), why);
+    }
+    for (std::uint64_t at = 0; ok && at < packageSize; at += kChunk) {
+      chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, packageSize - at)));
+      ok = package.file->ReadAt(at, chunk.data(), chunk.size());
+      if (!ok) why = "the package can no longer be read";
+      if (pass == 0)
+        sum.Add(chunk.data(), chunk.size());
+      else
+        ok = ok && Write(*out, chunk.data(), chunk.size(), why);
+    }
+  }
+  ok = ok && Write(*out, zeros, padding, why) && out->Flush(why) && out->Finish(why);
   out.reset();
   if (ok && fs.FileExists(line.out) && !fs.RemoveFile(line.out)) {
     ok = false;
