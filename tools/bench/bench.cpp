@@ -457,6 +457,28 @@ std::string MakeModProgram(const std::string& root, const std::string& program) 
   return code == 0 ? made : std::string();
 }
 
+// A made program reads its mod from its own file before its first page:
+// its start-up beside the wizard's, in interleaved runs.
+void BenchMadeProgram(const std::string& root, const std::string& program) {
+  std::string made = MakeModProgram(root, program);
+  if (made.empty()) {
+    std::printf("  the program made for another mod could not be made\n");
+    return;
+  }
+  std::vector<double> madeStart, ownStart, madePaint, ownPaint;
+  for (int run = 0; run < kStartRuns; ++run) {
+    Launch m = Start(made, program, L"TForm1");
+    Launch o = Start(program + "\\InstallOstvane.exe", program, L"TForm1");
+    madeStart.push_back(m.shownMs);
+    madePaint.push_back(m.paintedMs);
+    ownStart.push_back(o.shownMs);
+    ownPaint.push_back(o.paintedMs);
+  }
+  std::printf("the program made for another mod (/make, package carried), beside the wizard:\n");
+  Row("start-up until shown and idle", Median(madeStart), Median(ownStart), "ms", 1.05);
+  Row("start-up until first painted", Median(madePaint), Median(ownPaint), "ms", 1.05);
+}
+
 // The window class a program's start-up is timed until.
 const wchar_t* WindowClassOf(const std::string& exe) {
   if (exe.find("InstallOstvane") != std::string::npos) return L"TForm1";
@@ -479,14 +501,22 @@ void BenchStartups(const std::vector<std::string>& programs, const std::string& 
                 Median(shown[i]), Median(painted[i]));
 }
 
-// "bench install", "bench folders": only the install's, or the folder list's,
-// figures; "bench startup A.exe B.exe...": only those programs' start-ups.
+// "bench install", "bench folders", "bench made": only the install's, the
+// folder list's, or the made program's figures; "bench startup A.exe B.exe...": only those
+// programs' start-ups.
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "install-child")
     return InstallChild(argv[2], argv[3], argv[4]);
   driver::TempFolder root("bench");
   if (argc > 2 && std::string(argv[1]) == "startup") {
     BenchStartups(std::vector<std::string>(argv + 2, argv + argc), root.path());
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "made") {
+    std::string program = root / "program";
+    driver::MakeFolders(program);
+    driver::CopyTo(driver::WizardExe(), program + "\\InstallOstvane.exe");
+    BenchMadeProgram(root.path(), program);
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "install") {
@@ -546,19 +576,7 @@ int main(int argc, char** argv) {
       "%.1f ms (%.2f of the floor); the wizard is %.2f of it\n",
       Median(themedStart), Median(themedStart) / Median(minimalStart),
       Median(wizardStart) / Median(themedStart));
-  // A made program reads its mod from its own file before its first page.
-  std::string made = MakeModProgram(root.path(), program);
-  if (made.empty()) {
-    std::printf("  the program made for another mod could not be made\n");
-  } else {
-    std::vector<double> madeStart, ownStart;
-    for (int run = 0; run < kStartRuns; ++run) {
-      madeStart.push_back(Start(made, program, L"TForm1").shownMs);
-      ownStart.push_back(Start(program + "\\InstallOstvane.exe", program, L"TForm1").shownMs);
-    }
-    std::printf("the program made for another mod (/make), beside the wizard as released:\n");
-    Row("start-up until shown and idle", Median(madeStart), Median(ownStart), "ms", 1.05);
-  }
+  BenchMadeProgram(root.path(), program);
   if (!peer.empty()) {
     std::printf("beside the NSIS peer (the same four pages and work, Modern UI 2):\n");
     Row("start-up until shown and idle", Median(wizardStart), Median(peerStart), "ms", 0.7);
