@@ -88,6 +88,7 @@ std::optional<ProgramImage> ReadProgramImage(InputFile& file) {
 }
 
 std::optional<CarriedMod> ReadCarriedMod(InputFile& file, bool* damaged) {
+  if (damaged) *damaged = false;
   std::optional<ProgramImage> image = ReadProgramImage(file);
   if (!image) return std::nullopt;
   std::uint8_t header[kCarriedHeaderSize];
