@@ -235,6 +235,10 @@ std::vector<DescriptionMistake> ReadModDescription(std::string_view text, ModDes
               c == '-' || c == '_';
       if (!ok)
         r.Mistake(line, "ShortName=" + value + ": from 1 to 32 Latin letters, digits, '-' and '_'");
+      else if (EqualNoCase(value, "Ostvane") || EqualNoCase(value, "QuellfrontOstvane"))
+        r.Mistake(line, "ShortName=" + value +
+                            ": that is Quellfront:Ostvane's, whose shortcuts and entries it "
+                            "would take; each mod needs its own");
       else if (check(FileNameFault(value)))
         mod.shortName = value;
     } else if (key == "Ini") {

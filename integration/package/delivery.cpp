@@ -102,7 +102,10 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
   }
 
   std::string installerFolder = InstallerGameFolder(registry, fs, prepared.opened.plan, log);
-  if (!installerFolder.empty() && SameFolder(installerFolder, game.gameDir)) {
+  // A package carried inside the program is no file the game's installer
+  // could open: this program installs it itself.
+  if (!installerFolder.empty() && SameFolder(installerFolder, game.gameDir) &&
+      !IsCarriedPackage(fs, path)) {
     // Another program reads it: every byte is checked first.
     refusal = CheckPackageCrc(prepared.opened, log, keepGoing);
     if (refusal == kCheckStopped) return done(DeliveryOutcome::Stopped, "");

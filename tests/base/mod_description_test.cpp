@@ -46,6 +46,7 @@ TEST(ModDescription, EachMistakeIsRefusedWithItsLineAndWhatIsAllowed) {
       {With(3, "ShortName=CON"), 3, "device"},
       {With(3, "ShortName=Com7"), 3, "device"},
       {With(3, "ShortName="), 3, "from 1 to 32"},
+      {With(3, "ShortName=ostvane"), 3, "each mod needs its own"},
       {With(4, "Ini=System\\Keldra.ini"), 4, "bare file name"},
       {With(4, "Ini=..\\Keldra.ini"), 4, "bare file name"},
       {With(4, "Ini=Keldra.txt"), 4, "end in .ini"},

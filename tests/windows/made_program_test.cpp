@@ -307,3 +307,19 @@ TEST_F(MadeProgram, InstalledBesideOstvaneEachKeepsItsOwnAndRemovingOneLeavesThe
   ostvaneLinks();
   if (SUCCEEDED(com)) CoUninitialize();
 }
+
+TEST_F(MadeProgram, ACarriedPackageIsInstalledByItselfWhereTheGamesInstallerWouldBeHandedOne) {
+  // The game registered and a program for packages: a package beside the
+  // program would be handed on; the one carried inside is no file to hand.
+  ASSERT_EQ(Make(made), static_cast<DWORD>(cli::kDone));
+  std::string root = InstallGame();
+  driver::RegisterGame(root);
+  WithPackageHandler();
+  std::string log = download / "keldra.log";
+  EXPECT_EQ(RunProgram(made, "/silent /dir=\"" + root + "\" /log=\"" + log + "\"", download.path()),
+            static_cast<DWORD>(cli::kDone))
+      << driver::ReadTextFile(log);
+  EXPECT_TRUE(driver::FileExists(root + "\\System\\KeldraFull.u")) << driver::ReadTextFile(log);
+  EXPECT_TRUE(
+      driver::FileExists(driver::LocalAppDataFolder() + "\\Programs\\Keldra\\Installed.ini"));
+}
