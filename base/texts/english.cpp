@@ -72,6 +72,7 @@ const char kTexts[] =
     "/tasks=desktop,startmenu,savegames,package  what to do (with /silent)\r\n"
     "/log=\"<file>\"  write a log\r\n"
     "/remove  take back the shortcuts and the saved game registration\r\n"
+    "/make=\"<description>\" /out=\"<exe>\"  make the wizard of another mod\r\n"
     "/lang=de  the language: en, de, fr, it, es, pt, ru, nl, ca, el\0"
     "not a switch: %1\0"
     "%1 is given more than once\0"
