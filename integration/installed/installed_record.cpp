@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/case_fold.h"
-#include "base/mod_identity.h"
 #include "base/ini_document.h"
+#include "base/mod_identity.h"
 #include "base/paths.h"
 #include "base/tab_fields.h"
 #include "base/texts.h"

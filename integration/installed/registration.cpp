@@ -178,8 +178,7 @@ std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
   }
   // A running program cannot delete its own file: a copy does, once it ends.
   std::string helper = fs.TempFolder() + CleanupName();
-  if (fs.FileExists(helper) && !fs.RemoveFile(helper))
-    helper = fs.TempFolder() + CleanupName(2);
+  if (fs.FileExists(helper) && !fs.RemoveFile(helper)) helper = fs.TempFolder() + CleanupName(2);
   if (!CopyWholeFile(fs, uninstaller, helper, why)) {
     log.Write("copy \"" + helper + "\": FAILED, " + why + "; \"" + uninstaller + "\" stays");
     return std::string();
