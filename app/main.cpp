@@ -10,6 +10,7 @@
 #include "app/wizard_window.h"
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
+#include "cli/make_program.h"
 #include "cli/silent_run.h"
 #include "integration/installed/registration.h"
 #include "platform/errors.h"
@@ -77,6 +78,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
   platform::win32::Win32FileSystem fileSystem;
+  // The mod a made program carries, before any text is asked for.
+  std::string carried = cli::LoadCarriedMod(fileSystem);
+  if (!carried.empty()) {
+    MessageBoxW(nullptr, platform::win32::Widen(carried).c_str(), L"InstallOstvane",
+                MB_ICONERROR | MB_OK);
+    return cli::kDamagedPackage;
+  }
   cli::CommandLine line = ReadCommandLine(fileSystem.WorkingFolder());
   // The player's language: /lang, else the one the system speaks to the
   // user. A run without any window stays in English, as its log does.
@@ -114,6 +122,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                             platform::BoxKind::Error);
     return cli::kBadCommandLine;
   }
+  if (!line.make.empty()) return cli::RunMake(line, fileSystem, dialogs, log);
   if (!line.cleanup.empty())
     return integration::CleanUpUninstaller(
                fileSystem, shell, line.cleanup, [] { Sleep(200); }, log)
@@ -127,7 +136,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     elevated = privileges.Elevated();
   } catch (const platform::Error&) {
   }
-  for (const char* helper : {integration::kCleanupName, "InstallOstvane-cleanup-2.exe"})
+  for (const std::string& helper : {integration::CleanupName(), integration::CleanupName(2)})
     if (!elevated && fileSystem.FileExists(fileSystem.TempFolder() + helper))
       fileSystem.RemoveFile(fileSystem.TempFolder() + helper);
   if (line.remove) return cli::RunRemoval(line, services);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/inflate.h"
+#include "base/mod_identity.h"
 #include "base/texts/tables.h"
 #include "base/utf8.h"
 
@@ -127,7 +128,8 @@ const texts::PackedTable* texts::PackedOf(Language language) {
   return nullptr;
 }
 
-TextTable TableOf(Language language) {
+namespace {
+TextTable BuiltInTableOf(Language language) {
   const texts::PackedTable* packed = texts::PackedOf(language);
   if (!packed) return texts::kEnglish;
   // Unpacked when first asked for, and kept: a language is one of a few KB.
@@ -151,9 +153,26 @@ TextTable TableOf(Language language) {
   }
   return {table.c_str(), table.size() + 1};
 }
+}  // namespace
+
+TextTable TableOf(Language language) {
+  if (Mod().builtIn) return BuiltInTableOf(language);
+  // Another mod's: made once per language, with its names and its own words.
+  static std::string personal[kLanguageCount];
+  static unsigned madeFor[kLanguageCount];
+  std::string& table = personal[static_cast<std::size_t>(language)];
+  if (table.empty() || madeFor[static_cast<std::size_t>(language)] != ModGeneration()) {
+    madeFor[static_cast<std::size_t>(language)] = ModGeneration();
+    TextTable builtIn = BuiltInTableOf(language);
+    table = PersonalTable({builtIn.texts, builtIn.bytes - 1}, language);
+  }
+  return {table.c_str(), table.size() + 1};
+}
 
 void SetLanguage(Language language) {
-  // Unpacked here, before any worker thread asks for a text.
+  // Unpacked here, before any worker thread asks for a text (English too,
+  // which the log's reasons are matched in).
+  TableOf(Language::English);
   TableOf(language);
   current = language;
 }

@@ -97,6 +97,7 @@ enum class TextId : unsigned char {
   GameTooOld,     // %1 the mod, %2 the product it requires, %3 the version, %4 the game's folder,
                   // %5 the game's version
   StoreLinesNotAdded,  // %1 the mod, %2 the VirtualStore folder, %3 why
+  MakeAlone,
   // Reasons, last: the log gives them in English, a box in the player's
   // language (see Translated).
   ReasonOf,             // %1 a file or a part, %2 why

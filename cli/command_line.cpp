@@ -116,7 +116,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     if (name == "silent" || name == "remove") {
       if (hasValue) line.Fail(TextId::TakesNoValue, "/" + name);
       (name == "silent" ? line.silent : line.remove) = true;
-    } else if (name == "dir" || name == "log" || name == "cleanup") {
+    } else if (name == "dir" || name == "log" || name == "cleanup" || name == "make" ||
+               name == "out") {
       if (value.empty()) {
         line.Fail(TextId::NeedsValue, "/" + name);
         continue;
@@ -133,6 +134,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
         line.dir = path;
       } else if (name == "cleanup") {
         line.cleanup = path;
+      } else if (name == "make" || name == "out") {
+        (name == "make" ? line.make : line.out) = path;
       } else {
         line.logFile = path;
       }
@@ -156,6 +159,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
   if (hasTasks && line.remove) line.Fail(TextId::TasksNotWithRemove);
   if (!line.forWindow.empty() && (!line.silent || !line.hasDir || hasTasks))
     line.Fail(TextId::UnknownSwitch, "/forwindow");
+  if ((line.make.empty() != line.out.empty()) ||
+      (!line.make.empty() && (line.remove || line.hasDir || hasTasks || !line.cleanup.empty())))
+    line.Fail(TextId::MakeAlone);
   if (!line.cleanup.empty() && (line.silent || line.remove || line.hasDir || hasTasks))
     line.Fail(TextId::CleanupAlone);
   return line;

@@ -23,8 +23,9 @@ struct CommandLine {
   bool hasDir = false;
   std::string dir;
   unsigned tasks = kAllTasks;
-  std::string logFile;  // empty: no log
-  std::string cleanup;  // the uninstaller a temporary copy removes once it ended
+  std::string logFile;     // empty: no log
+  std::string make, out;   // /make: the description, and the program to write
+  std::string cleanup;     // the uninstaller a temporary copy removes once it ended
   // The elevated part the wizard starts for a game only administrators may
   // change: the game's change alone, its progress posted to this window.
   std::string forWindow;
@@ -37,7 +38,7 @@ struct CommandLine {
   // Records the first fault only.
   void Fail(base::TextId text, const std::string& argument = "");
 
-  bool wizard() const { return !silent && !remove && cleanup.empty(); }
+  bool wizard() const { return !silent && !remove && cleanup.empty() && make.empty(); }
 };
 
 // The text after the program's name in a Windows command line (the name may

@@ -195,7 +195,7 @@ int RunSilent(const CommandLine& line, ui::Services& services) {
     }
   }
   const integration::Shortcut shortcut =
-      integration::GameShortcut(*game, integration::kShortcutArguments);
+      integration::GameShortcut(*game, integration::ShortcutArguments());
   using integration::ShortcutResult;
   bool ok = true;
   if (tasks & kDesktop)

@@ -1,10 +1,11 @@
 #include "integration/package_launch.h"
+#include "base/mod_identity.h"
 #include "base/texts.h"
 
 namespace integration {
 
 namespace {
-constexpr const char* kPackage = "OstvaneDemo.umod";
+const std::string& kPackage = base::Mod().package;
 
 std::string Outcome(const platform::ShellResult& result) {
   switch (result.status) {

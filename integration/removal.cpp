@@ -3,9 +3,11 @@
 #include <exception>
 
 #include "base/case_fold.h"
+#include "base/mod_identity.h"
 #include "base/natural_order.h"
 #include "base/paths.h"
 #include "base/texts.h"
+#include "integration/save_game_association.h"
 #include "integration/shortcuts.h"
 #include "platform/errors.h"
 
@@ -98,10 +100,11 @@ std::string ReadDefault(platform::Registry& registry, platform::RootKey root,
 void RemoveAssociation(platform::Registry& registry, platform::RootKey root,
                        const std::string& prefix, const std::string& rootName,
                        const std::string& gameDir, RemovalReport& report, platform::Log& log) {
-  std::string extension = ReadDefault(registry, root, prefix + ".usa");
-  std::string command = ReadDefault(registry, root, prefix + "UTSave\\shell\\open\\command");
-  std::string description = ReadDefault(registry, root, prefix + "UTSave");
-  std::string icon = ReadDefault(registry, root, prefix + "UTSave\\DefaultIcon");
+  const std::string ext = SaveGameKey(".usa"), cls = SaveGameKey("UTSave");
+  std::string extension = ReadDefault(registry, root, prefix + ext);
+  std::string command = ReadDefault(registry, root, prefix + cls + "\\shell\\open\\command");
+  std::string description = ReadDefault(registry, root, prefix + cls);
+  std::string icon = ReadDefault(registry, root, prefix + cls + "\\DefaultIcon");
   if (extension.empty() && command.empty() && description.empty() && icon.empty()) {
     log.Write("no saved-game association in " + rootName);
     return;
@@ -112,9 +115,9 @@ void RemoveAssociation(platform::Registry& registry, platform::RootKey root,
   bool ours = IsOurAssociationValue("UTSave\\shell\\open\\command", command) &&
               (extension.empty() || IsOurAssociationValue(".usa", extension));
   if (!ours) {
-    log.Write("keep the saved-game association in " + rootName + ": .usa = \"" + extension +
+    log.Write("keep the saved-game association in " + rootName + ": " + ext + " = \"" + extension +
               "\", command = \"" + command + "\", not this program's");
-    report.kept.push_back(rootName + prefix + ".usa, " + rootName + prefix + "UTSave");
+    report.kept.push_back(rootName + prefix + ext + ", " + rootName + prefix + cls);
     return;
   }
   std::string program = CommandProgram(command);
@@ -123,11 +126,11 @@ void RemoveAssociation(platform::Registry& registry, platform::RootKey root,
               "\", another game than \"" + gameDir + "\"");
     report.keptOtherGame.push_back(
         base::English(base::TextId::ReasonOf,
-                      {rootName + prefix + ".usa, " + rootName + prefix + "UTSave", program}));
+                      {rootName + prefix + ext + ", " + rootName + prefix + cls, program}));
     return;
   }
   for (const AssociationKey& k : kKeys) {
-    std::string path = prefix + k.path;
+    std::string path = prefix + SaveGameKey(k.path);
     std::string where = rootName + path;
     if (k.holdsValue) {
       std::string value = ReadDefault(registry, root, path);
@@ -160,7 +163,7 @@ void RemoveAssociation(platform::Registry& registry, platform::RootKey root,
 bool IsOurAssociationValue(const std::string& key, const std::string& value) {
   const std::string& k = key;
   if (k == "UTSave") return value == "UT Savegame File";
-  if (k == ".usa") return EqualNoCase(value, "UTSave");
+  if (k == ".usa") return EqualNoCase(value, base::Mod().saveClass);
   if (k == "UTSave\\DefaultIcon") return EndsWithNoCase(value, "\\Help\\Unreal.ico");
   if (k == "UTSave\\shell\\open\\command")
     return value.size() > 1 && value.front() == '"' &&
@@ -171,7 +174,7 @@ bool IsOurAssociationValue(const std::string& key, const std::string& value) {
 bool IsOurShortcut(const platform::Shortcut& link) {
   return (EndsWithNoCase(link.target, "\\System\\UnrealTournament.exe") ||
           EndsWithNoCase(link.target, "\\System\\Unreal.exe")) &&
-         EqualNoCase(Trimmed(link.arguments), kShortcutArguments);
+         EqualNoCase(Trimmed(link.arguments), ShortcutArguments());
 }
 
 bool StartsGameIn(const std::string& program, const std::string& gameDir) {
@@ -198,7 +201,7 @@ RemovalReport RemoveWhatWasWritten(platform::Shell& shell, platform::Registry& r
       log.Write("Start Menu folder not set: no Start Menu shortcut to remove");
       return;
     }
-    RemoveShortcut(shell, fs, folder + kShortcutFileName, gameDir, report, log);
+    RemoveShortcut(shell, fs, folder + ShortcutFileName(), gameDir, report, log);
     if (fs.RemoveEmptyFolder(folder)) {
       log.Write("remove empty folder \"" + folder + "\": done");
       report.removed.push_back(folder);

@@ -1,5 +1,6 @@
 #include "integration/save_game_association.h"
 
+#include "base/mod_identity.h"
 #include "platform/errors.h"
 
 namespace integration {
@@ -37,11 +38,19 @@ std::vector<AssociationRow> SaveGameRows(const gamefolder::GameLocation& game) {
   // The executable's path is quoted: a game folder with a blank must not let
   // Windows start C:\Program.exe instead.
   return {
-      {"UTSave", "UT Savegame File"},
-      {"UTSave\\DefaultIcon", game.gameDir + "\\Help\\Unreal.ico"},
-      {"UTSave\\shell\\open\\command", "\"" + game.systemDir + "\\UnrealTournament.exe\" \"%1\""},
-      {".usa", "UTSave"},
+      {SaveGameKey("UTSave"), "UT Savegame File"},
+      {SaveGameKey("UTSave\\DefaultIcon"), game.gameDir + "\\Help\\Unreal.ico"},
+      {SaveGameKey("UTSave\\shell\\open\\command"),
+       "\"" + game.systemDir + "\\UnrealTournament.exe\" \"%1\""},
+      {SaveGameKey(".usa"), base::Mod().saveClass},
   };
+}
+
+std::string SaveGameKey(const std::string& builtIn) {
+  const base::ModIdentity& mod = base::Mod();
+  if (builtIn == ".usa") return mod.saveExtension;
+  if (builtIn.rfind("UTSave", 0) == 0) return mod.saveClass + builtIn.substr(6);
+  return builtIn;
 }
 
 AssociationScope RegisterSaveGames(platform::Registry& registry, platform::Shell& shell,

@@ -17,6 +17,9 @@ struct AssociationRow {
 
 // The four default values, in the order they are written.
 std::vector<AssociationRow> SaveGameRows(const gamefolder::GameLocation& game);
+// A key of the association as the mod names it: "UTSave..." and ".usa"
+// become its own class and extension.
+std::string SaveGameKey(const std::string& builtIn);
 
 enum class AssociationScope { Machine, User };
 

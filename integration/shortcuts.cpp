@@ -1,12 +1,13 @@
 #include "integration/shortcuts.h"
 
+#include "base/mod_identity.h"
 #include "base/paths.h"
 #include "platform/errors.h"
 
 namespace integration {
 
-const char* const kShortcutFileName = "\\Ostvane.lnk";
-const char* const kShortcutArguments = "INI=Kallomere.ini";
+std::string ShortcutFileName() { return "\\" + base::Mod().shortName + ".lnk"; }
+std::string ShortcutArguments() { return "INI=" + base::Mod().ini; }
 
 namespace {
 
@@ -30,7 +31,7 @@ Shortcut GameShortcut(const gamefolder::GameLocation& game, const std::string& a
 
 std::string DesktopShortcutFile(platform::Shell& shell) {
   std::string desktop = shell.DesktopFolder();
-  return desktop.empty() ? desktop : desktop + kShortcutFileName;
+  return desktop.empty() ? desktop : desktop + ShortcutFileName();
 }
 
 std::string StartMenuFolder(platform::Registry& registry) {
@@ -47,9 +48,8 @@ std::string StartMenuFolder(platform::Registry& registry) {
     if (e.IsInvalidType()) throw;
     programs.clear();
   }
-  std::string folder = programs + "\\Ostvane";
   // An empty setting would put the folder at the root of the working drive.
-  return folder == "\\Ostvane" ? std::string() : folder;
+  return programs.empty() ? std::string() : programs + "\\" + base::Mod().shortName;
 }
 
 ShortcutResult CreateDesktopShortcut(platform::Shell& shell, const Shortcut& shortcut,
@@ -76,7 +76,7 @@ ShortcutResult CreateStartMenuShortcut(platform::Shell& shell, platform::Registr
   }
   bool made = fs.CreateFolder(folder);
   log.Write("create folder \"" + folder + "\": " + (made ? "there" : "failed"));
-  return Save(*link, folder + kShortcutFileName, shortcut, log);
+  return Save(*link, folder + ShortcutFileName(), shortcut, log);
 }
 
 }  // namespace integration

@@ -27,8 +27,10 @@ ShortcutResult CreateStartMenuShortcut(platform::Shell& shell, platform::Registr
 // Where the shortcuts go; empty when the folder is unknown.
 std::string DesktopShortcutFile(platform::Shell& shell);
 std::string StartMenuFolder(platform::Registry& registry);
-extern const char* const kShortcutFileName;  // "\Ostvane.lnk"
+// "\Ostvane.lnk", as the mod's short name names it.
+std::string ShortcutFileName();
 // What every shortcut passes the game: the mod's own settings file.
-extern const char* const kShortcutArguments;
+// "INI=Kallomere.ini"
+std::string ShortcutArguments();
 
 }  // namespace integration

@@ -34,7 +34,7 @@ TForm1::TForm1(ui::Services& services)
 }
 
 void TForm1::InitDialog() {
-  ShortcutArgs = integration::kShortcutArguments;
+  ShortcutArgs = integration::ShortcutArguments();
   HasTournamentExe = false;
   HasUnrealExe = false;
   Finished = false;

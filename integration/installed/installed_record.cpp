@@ -4,6 +4,7 @@
 
 #include "base/case_fold.h"
 #include "base/ini_document.h"
+#include "base/mod_identity.h"
 #include "base/paths.h"
 #include "base/tab_fields.h"
 #include "base/texts.h"
@@ -38,7 +39,7 @@ std::string InstalledKey(const std::string& gameDir) {
   std::string folded = base::FoldedName(base::AbsolutePath(gameDir, "C:\\"));
   std::uint32_t sum = ~base::UmodCrc(base::kUmodCrcStart, folded.data(), folded.size());
   // By hand: the printf family would bring the C library's whole formatter.
-  std::string key = "QuellfrontOstvane_";
+  std::string key = base::Mod().entryKey + "_";
   for (int shift = 28; shift >= 0; shift -= 4) key += "0123456789ABCDEF"[(sum >> shift) & 15];
   return key;
 }
@@ -46,10 +47,10 @@ std::string InstalledKey(const std::string& gameDir) {
 std::string UninstallerFolder(platform::Shell& shell, InstallForm form) {
   if (form == InstallForm::MachineWide) {
     std::string programs = shell.ProgramFilesFolder();
-    return programs.empty() ? programs : base::JoinPath(programs, "Ostvane");
+    return programs.empty() ? programs : base::JoinPath(programs, base::Mod().shortName);
   }
   std::string local = shell.LocalAppDataFolder();
-  return local.empty() ? local : base::JoinPath(local, "Programs\\Ostvane");
+  return local.empty() ? local : base::JoinPath(local, "Programs\\" + base::Mod().shortName);
 }
 
 std::string InstalledText(const std::vector<InstalledGame>& games) {
@@ -86,7 +87,7 @@ std::vector<InstalledGame> ParseInstalled(const std::string& text) {
     if (line.size() < 3 || line.front() != '[' || line.back() != ']') continue;
     InstalledGame game;
     game.key = line.substr(1, line.size() - 2);
-    if (game.key.rfind("QuellfrontOstvane_", 0) != 0) continue;
+    if (game.key.rfind(base::Mod().entryKey + "_", 0) != 0) continue;
     auto lines = doc.Lines(game.key);
     if (lines.size() > kMaxLines) continue;
     for (const auto& [key, value] : lines) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/case_fold.h"
+#include "base/mod_identity.h"
 #include "base/paths.h"
 #include "base/texts.h"
 #include "integration/installed/uninstall_entry.h"
@@ -205,9 +206,8 @@ std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
     return std::string();
   }
   // A running program cannot delete its own file: a copy does, once it ends.
-  std::string helper = fs.TempFolder() + kCleanupName;
-  if (fs.FileExists(helper) && !fs.RemoveFile(helper))
-    helper = fs.TempFolder() + "InstallOstvane-cleanup-2.exe";
+  std::string helper = fs.TempFolder() + CleanupName();
+  if (fs.FileExists(helper) && !fs.RemoveFile(helper)) helper = fs.TempFolder() + CleanupName(2);
   if (!CopyWholeFile(fs, uninstaller, helper, why)) {
     log.Write("copy \"" + helper + "\": FAILED, " + why + "; \"" + uninstaller + "\" stays");
     return std::string();
@@ -234,6 +234,12 @@ bool CleanUpUninstaller(platform::FileSystem& fs, platform::Shell& shell, const 
   if (removed) fs.RemoveEmptyFolder(folder);
   log.Write("remove \"" + file + "\": " + (removed ? "done" : "FAILED, it is still in use"));
   return removed;
+}
+
+std::string CleanupName(int which) {
+  std::string name = kCleanupName;
+  if (which > 1) name.insert(name.size() - 4, "-" + std::to_string(which));
+  return name;
 }
 
 }  // namespace integration

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "base/mod_identity.h"
 #include "integration/installed/installed_record.h"
 #include "integration/package/install.h"
 #include "platform/file_system.h"
@@ -44,7 +45,10 @@ std::string UnregisterGame(platform::FileSystem& fs, platform::Shell& shell,
 // file. `wait` sleeps a moment between tries.
 bool CleanUpUninstaller(platform::FileSystem& fs, platform::Shell& shell, const std::string& file,
                         const std::function<void()>& wait, platform::Log& log);
-inline constexpr const char* kCleanupName = "InstallOstvane-cleanup.exe";
+// "InstallOstvane-cleanup.exe", and the second name when that one is still there:
+// each mod's own, so that two never delete each other's helper.
+inline const std::string& kCleanupName = base::Mod().cleanupName;
+std::string CleanupName(int which = 1);
 
 // Copies a file whole; false with the system's words.
 bool CopyWholeFile(platform::FileSystem& fs, const std::string& from, const std::string& to,

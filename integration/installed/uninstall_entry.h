@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/mod_identity.h"
 #include "integration/installed/installed_record.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -13,7 +14,8 @@ namespace integration {
 
 inline constexpr const char* kUninstallKeys =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-inline constexpr const char* kPublisher = "The Ostvane team";  // as the exe's version resource
+// As the exe's version resource ("The Ostvane team"), or as the mod's description says.
+inline const std::string& kPublisher = base::Mod().publisher;
 
 struct EntryValue {
   std::string name;

@@ -86,7 +86,7 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
   if (store.outcome == Recovery::Outcome::Failed)
     return done(DeliveryOutcome::Failed, store.message);
   if (prepared.recovery.outcome == Recovery::Outcome::Nothing) prepared.recovery = store;
-  std::string path = fs.ProgramFolder() + kPackageName;
+  std::string path = PackagePath(fs, log);
   if (!fs.FileExists(path)) {
     log.Write("package \"" + path + "\": missing");
     return done(DeliveryOutcome::Missing, std::string(base::Text(base::TextId::PackageMissing)));
@@ -119,7 +119,10 @@ PreparedDelivery ChooseRoad(platform::FileSystem& fs, platform::Registry& regist
   }
 
   std::string installerFolder = InstallerGameFolder(registry, fs, prepared.opened.plan, log);
-  if (!installerFolder.empty() && SameFolder(installerFolder, game.gameDir)) {
+  // A package carried inside the program is no file the game's installer
+  // could open: this program installs it itself.
+  if (!installerFolder.empty() && SameFolder(installerFolder, game.gameDir) &&
+      !IsCarriedPackage(fs, path)) {
     // Another program reads it: every byte is checked first.
     refusal = CheckPackageCrc(prepared.opened, log, keepGoing);
     if (refusal == kCheckStopped) return done(DeliveryOutcome::Stopped, "");

@@ -19,8 +19,10 @@ bool ElevatedRun(platform::Privileges& privileges, platform::Log& log) {
 
 platform::Root GameRoot(platform::FileSystem& fs, platform::Log& log, const std::string& gameDir,
                         bool elevated) {
-  return platform::Root(fs, log, gameDir, /*followLinks=*/!elevated,
-                        {fs.ProgramFolder() + kPackageName});
+  return platform::Root(
+      fs, log, gameDir, /*followLinks=*/!elevated,
+      {fs.ProgramFolder() + kPackageName,
+       IsCarriedPackage(fs, fs.ProgramPath()) ? fs.ProgramPath() : std::string()});
 }
 
 }  // namespace integration

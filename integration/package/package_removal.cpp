@@ -319,10 +319,10 @@ PackageRemoval RemovePackage(platform::FileSystem& system, const std::string& ga
 PackageRemoval RemoveInstalledPackage(platform::FileSystem& fs, const std::string& gameDir,
                                       platform::Log& log, bool elevated, bool locked) {
   OpenedPackage opened;
-  std::string package = fs.ProgramFolder() + kPackageName;
+  std::string package = PackagePath(fs, log);
   bool comparable = fs.FileExists(package) && OpenPackage(fs, package, opened, log).empty();
   RemovalSource source;
-  source.product = comparable ? opened.plan.product : "OstvaneDemo";
+  source.product = comparable ? opened.plan.product : base::Mod().product;
   source.packagePath = opened.path;
   source.packageCrc = opened.package.crc;
   if (comparable)

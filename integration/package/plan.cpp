@@ -6,6 +6,7 @@
 
 #include "base/case_fold.h"
 #include "base/ini_document.h"
+#include "base/made_program.h"
 #include "base/text_encoding.h"
 #include "integration/package/journal.h"
 
@@ -190,12 +191,38 @@ bool ReadSmallFile(platform::FileSystem& fs, const std::string& path, std::strin
   return true;
 }
 
+std::string PackagePath(platform::FileSystem& fs, platform::Log& log) {
+  std::string beside = fs.ProgramFolder() + kPackageName;
+  if (!base::Mod().embeddedSize || fs.FileExists(beside)) {
+    if (base::Mod().embeddedSize)
+      log.Write("package \"" + beside + "\" beside the program: used, not the one carried inside");
+    return beside;
+  }
+  log.Write("package " + std::string(kPackageName) + " carried inside \"" + fs.ProgramPath() +
+            "\": used");
+  return fs.ProgramPath();
+}
+
+bool IsCarriedPackage(platform::FileSystem& fs, const std::string& path) {
+  return base::Mod().embeddedSize && base::EqualNoCase(path, fs.ProgramPath());
+}
+
 std::string OpenPackage(platform::FileSystem& fs, const std::string& path, OpenedPackage& opened,
                         platform::Log& log, bool checkCrc) {
-  std::string name = path.substr(path.rfind('\\') + 1);
+  bool carried = IsCarriedPackage(fs, path);
+  std::string name = carried ? kPackageName : path.substr(path.rfind('\\') + 1);
   std::string why;
   opened.path = path;
   opened.file = fs.OpenForReading(path, why);
+  if (opened.file && carried) {
+    const base::ModIdentity& mod = base::Mod();
+    if (mod.embeddedOffset > opened.file->Size() ||
+        mod.embeddedSize > opened.file->Size() - mod.embeddedOffset)
+      opened.file.reset();
+    else
+      opened.file = std::make_unique<base::InputWindow>(std::move(opened.file), mod.embeddedOffset,
+                                                        mod.embeddedSize);
+  }
   if (!opened.file) {
     log.Write("package \"" + path + "\": cannot be opened, " + why);
     return base::UmodFaultText(name, base::UmodFault::Unreadable);

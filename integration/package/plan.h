@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "base/mod_identity.h"
 #include "base/umod_package.h"
 #include "platform/file_system.h"
 #include "platform/log.h"
 
 namespace integration {
 
-inline constexpr const char* kPackageName = "OstvaneDemo.umod";
+// The package's file name, as the mod names it ("OstvaneDemo.umod").
+inline const std::string& kPackageName = base::Mod().package;
 // The game's record of every installed package, below its root.
 inline constexpr const char* kRecordName = "System\\Manifest.ini";
 
@@ -57,6 +59,14 @@ using KeepGoing = std::function<bool()>;
 // The player's words for a refusal, or empty when the package is sound.
 // Nothing is written either way. Without `checkCrc` the CRC is left to the
 // install, which reads every byte anyway.
+// Where the package is read from: the file beside the program, else, when
+// the program carries one, the program's own file (OpenPackage reads the
+// package within it). Beside wins: an author's newer package replaces the
+// carried one without a new program. The log says which.
+std::string PackagePath(platform::FileSystem& fs, platform::Log& log);
+// Whether `path` is the package the program carries.
+bool IsCarriedPackage(platform::FileSystem& fs, const std::string& path);
+
 std::string OpenPackage(platform::FileSystem& fs, const std::string& path, OpenedPackage& opened,
                         platform::Log& log, bool checkCrc = true);
 // The CRC of a package opened without it; the player's words when wrong.

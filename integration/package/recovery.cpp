@@ -66,7 +66,8 @@ bool Repair(platform::FileSystem& fs, const std::string& gameDir, const Journal&
   // (Cut off while it writes, the change may still be undone while every
   // file kept aside is there; else the next run repairs again.)
   OpenedPackage package;
-  std::vector<std::string> places{journal.packagePath, fs.ProgramFolder() + kPackageName};
+  std::vector<std::string> places{journal.packagePath, fs.ProgramFolder() + kPackageName,
+                                  IsCarriedPackage(fs, fs.ProgramPath()) ? fs.ProgramPath() : ""};
   bool found = false;
   for (const std::string& place : places) {
     if (place.empty() || !fs.FileExists(place)) continue;

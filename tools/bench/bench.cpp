@@ -413,6 +413,72 @@ void BenchSmallFilesInstall(const std::string& root) {
 }
 }  // namespace
 
+// A program made for another mod (/make) beside `program`'s wizard: a 24-bit
+// artwork, a description and the demo's package carried inside. Its path,
+// or empty when it could not be made.
+std::string MakeModProgram(const std::string& root, const std::string& program) {
+  std::string folder = root + "\\made";
+  driver::MakeFolders(folder);
+  const int w = 500, h = 350;
+  std::string bmp(54 + w * 3 * h, '\x5A');
+  auto put = [&](std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put(0, 0x4D42, 2);
+  put(2, static_cast<std::uint32_t>(bmp.size()), 4);
+  put(6, 0, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, w, 4);
+  put(22, h, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (std::size_t at = 30; at < 54; ++at) bmp[at] = 0;
+  driver::WriteTextFile(folder + "\\art.bmp", bmp);
+  driver::WriteTextFile(folder + "\\KeldraFull.umod", testsupport::DemoPackage());
+  driver::WriteTextFile(folder + "\\keldra.ini",
+                        "[Mod]\r\nName=K\xC3\xA9ldra\r\nShortName=Keldra\r\nIni=Keldra.ini\r\n"
+                        "Package=KeldraFull.umod\r\nArtwork=art.bmp\r\nEmbed=KeldraFull.umod\r\n");
+  std::string made = folder + "\\InstallKeldra.exe";
+  std::wstring command =
+      platform::win32::Widen("\"" + program + "\\InstallOstvane.exe\" /silent /make=\"" + folder +
+                             "\\keldra.ini\" /out=\"" + made + "\"");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info))
+    return std::string();
+  WaitForSingleObject(info.hProcess, 60000);
+  DWORD code = 1;
+  GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return code == 0 ? made : std::string();
+}
+
+// A made program reads its mod from its own file before its first page:
+// its start-up beside the wizard's, in interleaved runs.
+void BenchMadeProgram(const std::string& root, const std::string& program) {
+  std::string made = MakeModProgram(root, program);
+  if (made.empty()) {
+    std::printf("  the program made for another mod could not be made\n");
+    return;
+  }
+  std::vector<double> madeStart, ownStart, madePaint, ownPaint;
+  for (int run = 0; run < kStartRuns; ++run) {
+    Launch m = Start(made, program, L"TForm1");
+    Launch o = Start(program + "\\InstallOstvane.exe", program, L"TForm1");
+    madeStart.push_back(m.shownMs);
+    madePaint.push_back(m.paintedMs);
+    ownStart.push_back(o.shownMs);
+    ownPaint.push_back(o.paintedMs);
+  }
+  std::printf("the program made for another mod (/make, package carried), beside the wizard:\n");
+  Row("start-up until shown and idle", Median(madeStart), Median(ownStart), "ms", 1.05);
+  Row("start-up until first painted", Median(madePaint), Median(ownPaint), "ms", 1.05);
+}
+
 // The window class a program's start-up is timed until.
 const wchar_t* WindowClassOf(const std::string& exe) {
   if (exe.find("InstallOstvane") != std::string::npos) return L"TForm1";
@@ -435,14 +501,22 @@ void BenchStartups(const std::vector<std::string>& programs, const std::string& 
                 Median(shown[i]), Median(painted[i]));
 }
 
-// "bench install", "bench folders": only the install's, or the folder list's,
-// figures; "bench startup A.exe B.exe...": only those programs' start-ups.
+// "bench install", "bench folders", "bench made": only the install's, the
+// folder list's, or the made program's figures; "bench startup A.exe B.exe...": only those
+// programs' start-ups.
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "install-child")
     return InstallChild(argv[2], argv[3], argv[4]);
   driver::TempFolder root("bench");
   if (argc > 2 && std::string(argv[1]) == "startup") {
     BenchStartups(std::vector<std::string>(argv + 2, argv + argc), root.path());
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "made") {
+    std::string program = root / "program";
+    driver::MakeFolders(program);
+    driver::CopyTo(driver::WizardExe(), program + "\\InstallOstvane.exe");
+    BenchMadeProgram(root.path(), program);
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "install") {
@@ -502,6 +576,7 @@ int main(int argc, char** argv) {
       "%.1f ms (%.2f of the floor); the wizard is %.2f of it\n",
       Median(themedStart), Median(themedStart) / Median(minimalStart),
       Median(wizardStart) / Median(themedStart));
+  BenchMadeProgram(root.path(), program);
   if (!peer.empty()) {
     std::printf("beside the NSIS peer (the same four pages and work, Modern UI 2):\n");
     Row("start-up until shown and idle", Median(wizardStart), Median(peerStart), "ms", 0.7);

@@ -3,10 +3,17 @@
 #include <cstring>
 
 #include "base/inflate.h"
+#include "base/mod_identity.h"
 
 namespace ui::win32 {
 
 PackedBitmap::PackedBitmap(int resource) {
+  // A made program's own artwork, checked when it was made (8 or 24 bits).
+  const std::vector<std::uint8_t>& own = base::Mod().artwork;
+  if (!own.empty()) {
+    Take(std::vector<std::uint8_t>(own));
+    return;
+  }
   HMODULE module = GetModuleHandleW(nullptr);
   HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resource), MAKEINTRESOURCEW(10));  // RCDATA
   if (!found) return;
@@ -16,16 +23,20 @@ PackedBitmap::PackedBitmap(int resource) {
   // more than decoding. Pages are only touched as they are written.
   dib.reserve(1u << 20);
   if (!packed || !base::Inflate(packed, SizeofResource(module, found), dib, 16u << 20)) return;
+  Take(std::move(dib));
+}
 
+void PackedBitmap::Take(std::vector<std::uint8_t> dib) {
   BITMAPINFOHEADER header;
   if (dib.size() < sizeof header) return;
   std::memcpy(&header, dib.data(), sizeof header);
-  if (header.biSize != sizeof header || header.biBitCount != 8 || header.biCompression != BI_RGB ||
-      header.biWidth <= 0 || header.biWidth > 8192 || header.biHeight <= 0 ||
-      header.biHeight > 8192 || header.biClrUsed > 256)
+  if (header.biSize != sizeof header || (header.biBitCount != 8 && header.biBitCount != 24) ||
+      header.biCompression != BI_RGB || header.biWidth <= 0 || header.biWidth > 8192 ||
+      header.biHeight <= 0 || header.biHeight > 8192 || header.biClrUsed > 256)
     return;
-  std::size_t colors = header.biClrUsed ? header.biClrUsed : 256;
-  std::size_t stride = (static_cast<std::size_t>(header.biWidth) + 3) & ~std::size_t{3};
+  std::size_t colors = header.biBitCount == 24 ? 0 : header.biClrUsed ? header.biClrUsed : 256;
+  std::size_t stride =
+      (static_cast<std::size_t>(header.biWidth) * (header.biBitCount / 8) + 3) & ~std::size_t{3};
   std::size_t bits = sizeof header + colors * sizeof(RGBQUAD);
   if (dib.size() != bits + stride * static_cast<std::size_t>(header.biHeight)) return;
   dib_ = std::move(dib);

@@ -10,7 +10,8 @@ namespace ui::win32 {
 
 class PackedBitmap {
  public:
-  // Empty when the resource is missing or not an uncompressed 8-bit DIB.
+  // A made program's own artwork, else the resource; empty when the resource
+  // is missing or not an uncompressed 8-bit DIB.
   explicit PackedBitmap(int resource);
 
   bool empty() const { return dib_.empty(); }
@@ -20,6 +21,8 @@ class PackedBitmap {
   void Paint(HDC dc, int x, int y, int width, int height) const;
 
  private:
+  // Kept when a DIB of 8 or 24 bits, uncompressed, whole.
+  void Take(std::vector<std::uint8_t> dib);
   const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(dib_.data()); }
 
   std::vector<std::uint8_t> dib_;  // header, palette, rows

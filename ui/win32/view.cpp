@@ -1,5 +1,6 @@
 #include "ui/win32/view.h"
 
+#include "base/mod_identity.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
 
@@ -94,6 +95,33 @@ bool RouteToView(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   return false;
 }
 
+namespace {
+// A made program's own icon, from its .ico file (checked when it was made):
+// the image nearest `size` pixels, made once and kept while the window
+// classes that show it live, which is the whole run. Null for the built-in mod.
+HICON ModIcon(int size) {
+  const std::vector<std::uint8_t>& ico = base::Mod().icon;
+  if (ico.size() < 6) return nullptr;
+  static HICON made[2];
+  HICON& icon = made[size <= 16 ? 0 : 1];
+  if (icon) return icon;
+  std::size_t count = ico[4] | ico[5] << 8, best = 0;
+  int bestGap = 1 << 20;
+  for (std::size_t i = 0; i < count && 6 + i * 16 + 16 <= ico.size(); ++i) {
+    int width = ico[6 + i * 16] ? ico[6 + i * 16] : 256;
+    int gap = width >= size ? width - size : (size - width) * 4;  // larger scales down better
+    if (gap < bestGap) bestGap = gap, best = i;
+  }
+  const std::uint8_t* entry = ico.data() + 6 + best * 16;
+  DWORD bytes = entry[8] | entry[9] << 8 | entry[10] << 16 | static_cast<DWORD>(entry[11]) << 24;
+  DWORD at = entry[12] | entry[13] << 8 | entry[14] << 16 | static_cast<DWORD>(entry[15]) << 24;
+  if (at > ico.size() || bytes > ico.size() - at) return nullptr;
+  icon = CreateIconFromResourceEx(const_cast<PBYTE>(ico.data() + at), bytes, TRUE, 0x00030000, size,
+                                  size, LR_DEFAULTCOLOR);
+  return icon;
+}
+}  // namespace
+
 const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, int iconResource,
                                    HBRUSH background) {
   WNDCLASSEXW cls{};
@@ -106,10 +134,13 @@ const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, int iconRe
     // The small icon from the file's own small image: left empty, the system
     // scales the large one down, which costs start-up time and looks worse.
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(iconResource));
-    cls.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconResource),
-                                                IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    cls.hIcon = ModIcon(GetSystemMetrics(SM_CXICON));
+    cls.hIconSm = ModIcon(GetSystemMetrics(SM_CXSMICON));
+    if (!cls.hIcon) cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(iconResource));
+    if (!cls.hIconSm)
+      cls.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconResource),
+                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                  GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   }
   cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   cls.hbrBackground = background;
