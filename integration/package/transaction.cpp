@@ -259,10 +259,11 @@ std::size_t Transaction::PlanRemove(const std::string& path) { return Plan(Kind:
 
 void Transaction::PlanFolder(const std::string& path) {
   // Parents first, each once.
+  std::string key = base::FoldedName(path);
+  if (plannedFolderKeys_.count(key)) return;
   std::string parent = base::TextBeforeLastBackslash(path);
   if (!parent.empty()) PlanFolder(parent);
-  for (const std::string& folder : plannedFolders_)
-    if (base::EqualNoCase(folder, path)) return;
+  plannedFolderKeys_.insert(key);
   plannedFolders_.push_back(path);
 }
 
