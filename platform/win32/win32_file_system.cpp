@@ -20,8 +20,16 @@ bool Win32FileSystem::FolderExists(const std::string& path) const {
 
 bool Win32FileSystem::FileExists(const std::string& path) const {
   if (path.empty()) return false;
+  // The attributes answer at once (a commit asks for each of tens of
+  // thousands of names several times); a name they cannot answer for (a
+  // file the system holds open, a pattern) is looked for in its folder.
+  std::wstring wide = Widen(path);
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
   WIN32_FIND_DATAW data;
-  UniqueFind find(FindFirstFileW(Widen(path).c_str(), &data));
+  UniqueFind find(FindFirstFileW(wide.c_str(), &data));
   if (!find) return false;
   return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
