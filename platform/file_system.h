@@ -19,10 +19,6 @@ class OutputFile {
   // Everything written is on the disk, not only in the system's cache: it
   // survives a power cut. Slow; for the files a player cannot do without.
   virtual bool Flush(std::string& why) = 0;
-  // Starts putting what is written on the disk and returns at once: files
-  // flushed a few together are started each, then each Flush waits for
-  // less. Promises nothing without Flush.
-  virtual void StartFlush() {}
   // Closes the file; false, with the system's words, for a write the system
   // deferred and could not make. Without Flush, a power cut may still lose
   // what was written.

@@ -293,7 +293,6 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   // cheaper than one by one.
   std::vector<Writing*> whole;
   auto flush = [&] {
-    for (Writing* w : whole) w->out->StartFlush();
     for (Writing* w : whole) {
       if (!w->out->Flush(why) || !w->out->Finish(why)) {
         transaction.Fail(below(w->file->path), why);

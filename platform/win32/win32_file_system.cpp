@@ -149,9 +149,7 @@ class Win32InputFile : public base::InputFile {
 // kWriteBehind bytes a thread of its own starts putting what is written so
 // far on the disk while the copy goes on, so that the last flush finds
 // little left. (Wine leaves it all in the cache until then; Windows' own
-// write-behind does the same work anyway.) Small files start it only when
-// flushed a few together: their flushes then go to the disk at once, as
-// one commit of the file system's journal, not one after another.
+// write-behind does the same work anyway.) Small files never start it.
 constexpr std::uint64_t kWriteBehind = 32u << 20;
 
 class Win32OutputFile : public platform::OutputFile {
@@ -176,7 +174,6 @@ class Win32OutputFile : public platform::OutputFile {
     }
     return true;
   }
-  void StartFlush() override { WriteBehind(); }
   bool Flush(std::string& why) override {
     // The last flush is this thread's own, after every byte is written.
     StopWriteBehind();
