@@ -215,6 +215,7 @@ class Win32OutputFile : public platform::OutputFile {
     SetEvent(wake_.get());
     WaitForSingleObject(thread_.get(), INFINITE);
     thread_.reset();
+    stop_ = false;
   }
 
   UniqueFile file_;
