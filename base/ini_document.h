@@ -3,6 +3,7 @@
 // the lines they touch, so a player's comments, order and line ends stay.
 // The text is UTF-8; base/text_encoding.h reads and writes the file's own.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace base {
@@ -55,11 +56,16 @@ template <typename Drop>
 void IniDocument::RemoveLines(const std::string& section, Drop drop) {
   std::size_t begin, end;
   if (!Range(section, begin, end)) return;
-  for (std::size_t i = end; i-- > begin;) {
+  // One pass however many go: the lines kept move up in their order.
+  std::size_t kept = begin;
+  for (std::size_t i = begin; i < end; ++i) {
     std::string key, value;
-    if (SplitIniLine(lines_[i], key, value) && drop(key, value))
-      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (SplitIniLine(lines_[i], key, value) && drop(key, value)) continue;
+    if (kept != i) lines_[kept] = std::move(lines_[i]);
+    ++kept;
   }
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(kept),
+               lines_.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 }  // namespace base

@@ -2,6 +2,7 @@
 #include "base/texts.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -112,11 +113,12 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
   // longer asks for are taken back in the same change, while still as it
   // left them; those it still asks for stay ours.
   const bool upgrade = previous && base::EqualNoCase(previous->product, plan.product);
-  auto shipped = [&](const std::string& name) {
-    return std::any_of(plan.files.begin(), plan.files.end(), [&](const PackagePlan::FileCopy& f) {
-      return base::IniNameEqual(f.path, name);
-    });
-  };
+  // Names are looked up by their folds, in sets and maps, never by a scan
+  // of a list: an upgrade of a package of tens of thousands of files meets
+  // each name of both versions a few times.
+  std::set<std::string> shippedNow;
+  for (const auto& file : plan.files) shippedNow.insert(base::FoldedName(file.path));
+  auto shipped = [&](const std::string& name) { return shippedNow.count(base::FoldedName(name)); };
   // Whether the game reads a file from the VirtualStore copy, asked once a file.
   std::vector<std::pair<std::string, bool>> places;
   auto readFromStore = [&](const std::string& name) {
@@ -204,25 +206,34 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     auto change = [&](base::IniDocument& record) {
       refusal = RecordRefusal(record, plan);
       if (!refusal.empty()) return;
-      std::set<std::string> shippedNow;
-      for (const auto& file : plan.files) shippedNow.insert(base::FoldedName(file.path));
+      std::set<std::string> older;  // each once, however the record spells it
       for (const std::string& file : record.Values(plan.product, "File"))
-        if (!shippedNow.count(base::FoldedName(file))) olderOnly.push_back(file);
+        if (!shippedNow.count(base::FoldedName(file)) &&
+            older.insert(base::FoldedName(file)).second)
+          olderOnly.push_back(file);
       RecordInstall(record, plan);
       // The earlier version's files the new one lacks: the product no
-      // longer counts them; one another product counts stays theirs.
+      // longer counts them; one another product counts stays theirs. (Each
+      // key's first line is its count, as the game's installer reads it.)
+      std::map<std::string, int> counts;
+      for (const auto& [key, value] : record.Lines("RefCounts"))
+        counts.emplace(base::FoldedName(key), RefCount(value));
+      std::vector<std::pair<std::string, std::string>> lowered;
+      std::set<std::string> uncounted;
       for (const std::string& file : olderOnly) {
         std::string key = "File:" + file;
-        int count = RefCount(record.Value("RefCounts", key));
-        if (count > 1) {
-          record.Set("RefCounts", key, std::to_string(count - 1));
+        auto count = counts.find(base::FoldedName(key));
+        if (count != counts.end() && count->second > 1) {
+          lowered.push_back({key, std::to_string(count->second - 1)});
           stillCounted.insert(base::FoldedName(file));
         } else {
-          record.RemoveLines("RefCounts", [&](const std::string& k, const std::string&) {
-            return base::IniNameEqual(k, key);
-          });
+          uncounted.insert(base::FoldedName(key));
         }
       }
+      record.SetAll("RefCounts", lowered);
+      record.RemoveLines("RefCounts", [&](const std::string& k, const std::string&) {
+        return uncounted.count(base::FoldedName(k)) > 0;
+      });
     };
     EditedText text{kRecordName, "", Transaction::kRefused};
     if ((fs.FileExists(manifest) && !ReadSmallFile(fs, manifest, old, why)) ||
@@ -261,12 +272,13 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
     transaction.PlanFolder(base::TextBeforeLastBackslash(text.path));
   }
   for (const std::string& folder : plan.folders) transaction.PlanFolder(folder);
+  std::map<std::string, const InstalledFile*> earlier;  // the last of each name
+  if (upgrade)
+    for (const InstalledFile& f : previous->files) earlier[base::FoldedName(f.path)] = &f;
   for (const std::string& file : olderOnly) {
     std::string path;
-    const InstalledFile* known = nullptr;
-    if (previous && base::EqualNoCase(previous->product, plan.product))
-      for (const InstalledFile& f : previous->files)
-        if (base::EqualNoCase(f.path, file)) known = &f;
+    auto found = earlier.find(base::FoldedName(file));
+    const InstalledFile* known = found == earlier.end() ? nullptr : found->second;
     if (std::any_of(texts.begin(), texts.end(),
                     [&](const EditedText& text) { return base::IniNameEqual(text.path, file); })) {
       log.Write("keep \"" + below(file) + "\": of the earlier version, and edited by this one");

@@ -1,6 +1,7 @@
 #include "integration/package/transaction.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "base/case_fold.h"
@@ -178,9 +179,12 @@ bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Jou
                  platform::Log& log, std::string& failure, std::string* leftOver) {
   for (const JournalEntry& entry : journal.entries) {
     std::string full = base::JoinPath(gameDir, entry.path);
-    bool there = fs.FileExists(full), aside = fs.FileExists(Old(full));
+    bool there = fs.FileExists(full);
+    // Asked only where it matters: the system finds a name that is not
+    // there by reading its whole folder.
+    auto aside = [&] { return fs.FileExists(Old(full)); };
     if (entry.kind == Kind::Remove) {
-      if (there && !aside && !Rename(fs, full, Old(full), log, failure)) return false;
+      if (there && !aside() && !Rename(fs, full, Old(full), log, failure)) return false;
       continue;
     }
     if (!fs.FileExists(Fresh(full))) {
@@ -190,7 +194,7 @@ bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Jou
       if (failure.empty()) failure = full + ": its new content is gone";
       return false;
     }
-    if (there && entry.existed && !aside) {
+    if (there && entry.existed && !aside()) {
       if (!Rename(fs, full, Old(full), log, failure)) return false;
     } else if (there) {
       // New content of this change, damaged and written again.
@@ -207,9 +211,12 @@ bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Jou
 bool FinishForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
                    platform::Log& log, std::string& failure, std::string* leftOver) {
   std::string stuck;
+  std::set<std::string> folders;     // folded, of the files removed
+  std::vector<std::string> removed;  // one file of each of those folders
   for (const JournalEntry& entry : journal.entries) {
     std::string full = base::JoinPath(gameDir, entry.path);
-    if (fs.FileExists(Old(full)) && !RemoveOurs(fs, Old(full))) {
+    // Only a file that was there before the change is ever kept aside.
+    if (entry.existed && fs.FileExists(Old(full)) && !RemoveOurs(fs, Old(full))) {
       log.Write("remove \"" + Old(full) + "\": FAILED, left behind");
       if (stuck.empty())
         stuck = base::English(base::TextId::ReasonOf,
@@ -218,9 +225,12 @@ bool FinishForward(platform::FileSystem& fs, const std::string& gameDir, const J
     }
     if (entry.kind == Kind::Remove) {
       log.Write("remove \"" + full + "\": done");
-      RemoveEmptyFoldersAbove(fs, gameDir, full, log);
+      if (folders.insert(base::FoldedName(base::TextBeforeLastBackslash(full))).second)
+        removed.push_back(full);
     }
   }
+  // Each folder once, when all its removed files are gone.
+  for (const std::string& full : removed) RemoveEmptyFoldersAbove(fs, gameDir, full, log);
   if (!stuck.empty()) {
     // The commit and its mark stay: the next run removes what is left.
     if (leftOver) *leftOver = stuck;
@@ -259,10 +269,11 @@ std::size_t Transaction::PlanRemove(const std::string& path) { return Plan(Kind:
 
 void Transaction::PlanFolder(const std::string& path) {
   // Parents first, each once.
+  std::string key = base::FoldedName(path);
+  if (plannedFolderKeys_.count(key)) return;
   std::string parent = base::TextBeforeLastBackslash(path);
   if (!parent.empty()) PlanFolder(parent);
-  for (const std::string& folder : plannedFolders_)
-    if (base::EqualNoCase(folder, path)) return;
+  plannedFolderKeys_.insert(key);
   plannedFolders_.push_back(path);
 }
 

@@ -70,8 +70,9 @@ class Transaction {
   std::string gameDir_;
   Journal journal_;
   std::vector<std::string> plannedFolders_;
-  std::set<std::string> keys_;             // the folded targets
-  std::vector<std::uint32_t> attributes_;  // of each entry's file before, by index
+  std::set<std::string> plannedFolderKeys_;  // folded
+  std::set<std::string> keys_;               // the folded targets
+  std::vector<std::uint32_t> attributes_;    // of each entry's file before, by index
   std::string leftOver_;
   bool begun_ = false;
   bool done_ = false;

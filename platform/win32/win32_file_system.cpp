@@ -20,8 +20,16 @@ bool Win32FileSystem::FolderExists(const std::string& path) const {
 
 bool Win32FileSystem::FileExists(const std::string& path) const {
   if (path.empty()) return false;
+  // The attributes answer at once (a commit asks for each of tens of
+  // thousands of names several times); a name they cannot answer for (a
+  // file the system holds open, a pattern) is looked for in its folder.
+  std::wstring wide = Widen(path);
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
   WIN32_FIND_DATAW data;
-  UniqueFind find(FindFirstFileW(Widen(path).c_str(), &data));
+  UniqueFind find(FindFirstFileW(wide.c_str(), &data));
   if (!find) return false;
   return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -143,9 +151,17 @@ class Win32InputFile : public base::InputFile {
   std::uint64_t size_;
 };
 
+// A large file's flush at its end would wait for every byte at once: every
+// kWriteBehind bytes a thread of its own starts putting what is written so
+// far on the disk while the copy goes on, so that the last flush finds
+// little left. (Wine leaves it all in the cache until then; Windows' own
+// write-behind does the same work anyway.) Small files never start it.
+constexpr std::uint64_t kWriteBehind = 32u << 20;
+
 class Win32OutputFile : public platform::OutputFile {
  public:
   explicit Win32OutputFile(UniqueFile file) : file_(std::move(file)) {}
+  ~Win32OutputFile() override { StopWriteBehind(); }
   bool Write(const void* data, std::size_t size, std::string& why) override {
     auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
@@ -156,15 +172,23 @@ class Win32OutputFile : public platform::OutputFile {
       }
       bytes += written;
       size -= written;
+      unflushed_ += written;
+    }
+    if (unflushed_ >= kWriteBehind) {
+      unflushed_ = 0;
+      WriteBehind();
     }
     return true;
   }
   bool Flush(std::string& why) override {
+    // The last flush is this thread's own, after every byte is written.
+    StopWriteBehind();
     if (FlushFileBuffers(file_.get())) return true;
     why = SystemErrorText(GetLastError());
     return false;
   }
   bool Finish(std::string& why) override {
+    StopWriteBehind();
     // Closing reports a write the system deferred and could not make.
     HANDLE file = file_.release();
     if (CloseHandle(file)) return true;
@@ -173,7 +197,37 @@ class Win32OutputFile : public platform::OutputFile {
   }
 
  private:
+  static DWORD WINAPI Run(void* self) {
+    auto* out = static_cast<Win32OutputFile*>(self);
+    // Each signal one flush of what is written by then; its failure is the
+    // last flush's to report.
+    while (WaitForSingleObject(out->wake_.get(), INFINITE) == WAIT_OBJECT_0 && !out->stop_)
+      FlushFileBuffers(out->file_.get());
+    return 0;
+  }
+  void WriteBehind() {
+    if (!thread_) {
+      wake_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+      if (!wake_) return;
+      thread_.reset(
+          CreateThread(nullptr, 64u << 10, Run, this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+      if (!thread_) return;
+    }
+    SetEvent(wake_.get());
+  }
+  void StopWriteBehind() {
+    if (!thread_) return;
+    stop_ = true;
+    SetEvent(wake_.get());
+    WaitForSingleObject(thread_.get(), INFINITE);
+    thread_.reset();
+    stop_ = false;
+  }
+
   UniqueFile file_;
+  std::uint64_t unflushed_ = 0;
+  UniqueKernelHandle wake_, thread_;
+  volatile LONG stop_ = 0;
 };
 
 }  // namespace

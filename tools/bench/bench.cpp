@@ -266,6 +266,31 @@ int InstallChild(const std::string& game, const std::string& package, const std:
   return ok ? 0 : 1;
 }
 
+// An upgrade in a process of its own ("upgrade-child"): the earlier
+// version installed first, then the new one over it (timed) with what the
+// first left as the earlier record, as the wizard's page 4 has it.
+int UpgradeChild(const std::string& game, const std::string& earlier, const std::string& package,
+                 const std::string& result) {
+  platform::win32::Win32FileSystem fs;
+  platform::NullLog log;
+  integration::OpenedPackage first;
+  if (!integration::OpenPackage(fs, earlier, first, log, false).empty()) return 1;
+  integration::InstallResult installed = integration::InstallPackage(fs, first, game, log);
+  if (!installed.ok) return 1;
+  integration::InstalledGame previous;
+  previous.gameDir = game;
+  previous.product = first.plan.product;
+  previous.files = installed.files;
+  previous.iniLines = installed.iniLines;
+  first.file.reset();
+  auto start = Clock::now();
+  integration::OpenedPackage opened;
+  bool ok = integration::OpenPackage(fs, package, opened, log, false).empty() &&
+            integration::InstallPackage(fs, opened, game, log, nullptr, &previous).ok;
+  driver::WriteTextFile(result, std::to_string(Milliseconds(start)) + " 0");
+  return ok ? 0 : 1;
+}
+
 // Runs `command` to its end; its exit code.
 DWORD RunToEnd(std::wstring command, const std::string& folder, PROCESS_MEMORY_COUNTERS* memory) {
   STARTUPINFOW startup{};
@@ -303,14 +328,18 @@ double TimedCopy(const std::string& package, const std::string& target, bool flu
 
 // The install in a process of its own ("install-child"): its exit code, the
 // time it reports and its peak working set.
+// With `earlier`, the upgrade from it ("upgrade-child").
 DWORD TimedInstallChild(const std::string& game, const std::string& package,
                         const std::string& result, const std::string& folder, double& ms,
-                        std::size_t& peak) {
-  DWORD code = RunToEnd(
-      L"\"" + platform::win32::Widen(driver::TestProgramFolder() + "\\bench.exe") +
-          L"\" install-child \"" + platform::win32::Widen(game) + L"\" \"" +
-          platform::win32::Widen(package) + L"\" \"" + platform::win32::Widen(result) + L"\"",
-      folder, nullptr);
+                        std::size_t& peak, const std::string& earlier = "") {
+  auto quoted = [](const std::string& text) {
+    return L" \"" + platform::win32::Widen(text) + L"\"";
+  };
+  std::wstring command = quoted(driver::TestProgramFolder() + "\\bench.exe").substr(1) +
+                         (earlier.empty() ? L" install-child" : L" upgrade-child") + quoted(game) +
+                         (earlier.empty() ? L"" : quoted(earlier)) + quoted(package) +
+                         quoted(result);
+  DWORD code = RunToEnd(command, folder, nullptr);
   ms = 0;
   std::size_t bytes = 0;
   std::sscanf(driver::ReadTextFile(result).c_str(), "%lf %zu", &ms, &bytes);
@@ -370,46 +399,89 @@ void BenchInstall(const std::string& root, const std::string& program) {
       Median(unattended), Median(unattended) / Median(copy), unattendedPeak / 1048576.0);
 }
 
-// A package of many small files, as a skin or voice pack is (in folders of
-// a hundred: Wine looks a new name up by reading the whole folder, so one
-// folder of 30,000 would time Wine's lookups, not the copy), installed as
+// A package of `count` files of 1 KB, "S<first>.txt" on, in folders of a
+// hundred (Wine looks a new name up by reading the whole folder, so one
+// folder of 30,000 would time Wine's lookups, not the copy), their bytes
+// from `seed`. Its last file's path below the game.
+std::string WriteSmallPackage(const std::string& package, int first, int count, char seed) {
+  std::vector<testsupport::UmodFile> files;
+  std::string manifest =
+      "[Setup]\r\nProduct=OstvaneBench\r\nGroup=BenchGroup\r\n\r\n[BenchGroup]\r\n";
+  std::string name;
+  for (int i = first; i < first + count; ++i) {
+    name = "Small\\" + std::to_string(i / 100) + "\\S" + std::to_string(i) + ".txt";
+    files.push_back({name, std::string(1000, static_cast<char>(seed + i % 26))});
+    manifest += "File=(Src=" + name + ")\r\n";
+  }
+  files.push_back({"System\\Manifest.ini", manifest, 3});
+  driver::WriteTextFile(package, testsupport::WriteUmod(files));
+  return name;
+}
+
+void FreshGame(const std::string& game) {
+  driver::RemoveTree(game + "\\Small");
+  driver::WriteTextFile(game + "\\System\\Manifest.ini",
+                        "[Setup]\r\nProduct=UnrealTournament\r\nGroup=UnrealTournament\r\n");
+}
+
+// A package of many small files, as a skin or voice pack is, installed as
 // the wizard's page 4 does (in a process of its own) against the system's
 // copy of the same bytes as one file on the same drive.
 void BenchSmallFilesInstall(const std::string& root) {
   const int count = 30000;
-  const std::size_t size = 1000;
   const std::string game = root + "\\small-game", package = root + "\\small\\OstvaneDemo.umod";
   const std::string result = root + "\\small-result.txt";
   driver::MakeFolders(game + "\\System");
   driver::MakeFolders(root + "\\small");
   driver::WriteTextFile(game + "\\System\\UnrealTournament.exe", "stands in for the game");
-  std::vector<testsupport::UmodFile> files;
-  std::string manifest =
-      "[Setup]\r\nProduct=OstvaneBench\r\nGroup=BenchGroup\r\n\r\n[BenchGroup]\r\n";
-  for (int i = 0; i < count; ++i) {
-    std::string name = "Small\\" + std::to_string(i / 100) + "\\S" + std::to_string(i) + ".txt";
-    files.push_back({name, std::string(size, static_cast<char>('a' + i % 26))});
-    manifest += "File=(Src=" + name + ")\r\n";
-  }
-  files.push_back({"System\\Manifest.ini", manifest, 3});
-  driver::WriteTextFile(package, testsupport::WriteUmod(files));
-  const std::string last = game + "\\Small\\" + std::to_string((count - 1) / 100) + "\\S" +
-                           std::to_string(count - 1) + ".txt";
+  const std::string last = game + "\\" + WriteSmallPackage(package, 0, count, 'a');
   std::vector<double> install, copy;
   for (int run = 0; run < 3; ++run) {
     copy.push_back(TimedCopy(package, game + "\\copy.umod", false));
 
-    driver::RemoveTree(game + "\\Small");
-    driver::WriteTextFile(game + "\\System\\Manifest.ini",
-                          "[Setup]\r\nProduct=UnrealTournament\r\nGroup=UnrealTournament\r\n");
+    FreshGame(game);
     double ms = 0;
     std::size_t peak = 0;
     DWORD code = TimedInstallChild(game, package, result, root, ms, peak);
     install.push_back(ms);
-    if (code != 0 || driver::ReadTextFile(last).size() != size)
+    if (code != 0 || driver::ReadTextFile(last).size() != 1000)
       std::printf("  the install of 30,000 small files did not complete\n");
   }
   Row("installing 30,000 files of 1 KB", Median(install), Median(copy), "ms", 0);
+}
+
+// An upgrade of a package of 30,000 small files over its earlier version,
+// whose files the new one ships two in three of (new bytes) and whose
+// other 10,000 go, against the plain install of the new version.
+void BenchSmallFilesUpgrade(const std::string& root) {
+  const int count = 30000;
+  const std::string game = root + "\\upgrade-game", folder = root + "\\upgrade";
+  const std::string earlier = folder + "\\Earlier.umod", package = folder + "\\OstvaneDemo.umod";
+  const std::string result = root + "\\upgrade-result.txt";
+  driver::MakeFolders(game + "\\System");
+  driver::MakeFolders(folder);
+  driver::WriteTextFile(game + "\\System\\UnrealTournament.exe", "stands in for the game");
+  WriteSmallPackage(earlier, 0, count, 'a');
+  const std::string last = game + "\\" + WriteSmallPackage(package, count / 3, count, 'A');
+  const std::string gone = game + "\\Small\\0\\S0.txt";
+  std::vector<double> upgrade, install;
+  for (int run = 0; run < 3; ++run) {
+    FreshGame(game);
+    double ms = 0;
+    std::size_t peak = 0;
+    DWORD code = TimedInstallChild(game, package, result, root, ms, peak);
+    install.push_back(ms);
+    if (code != 0 || driver::ReadTextFile(last).size() != 1000)
+      std::printf("  the install of the new version did not complete\n");
+
+    FreshGame(game);
+    code = TimedInstallChild(game, package, result, root, ms, peak, earlier);
+    upgrade.push_back(ms);
+    if (code != 0 || driver::ReadTextFile(last).size() != 1000 ||
+        GetFileAttributesW(platform::win32::Widen(gone).c_str()) != INVALID_FILE_ATTRIBUTES)
+      std::printf("  the upgrade of 30,000 small files did not complete\n");
+  }
+  Row("upgrading 30,000 files of 1 KB", Median(upgrade), Median(install), "ms", 1.5);
 }
 }  // namespace
 
@@ -502,11 +574,14 @@ void BenchStartups(const std::vector<std::string>& programs, const std::string& 
 }
 
 // "bench install", "bench folders", "bench made": only the install's, the
-// folder list's, or the made program's figures; "bench startup A.exe B.exe...": only those
-// programs' start-ups.
+// folder list's, or the made program's figures ("bench install large",
+// "small" or "upgrade": only that row); "bench startup A.exe B.exe...": only
+// those programs' start-ups.
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "install-child")
     return InstallChild(argv[2], argv[3], argv[4]);
+  if (argc == 6 && std::string(argv[1]) == "upgrade-child")
+    return UpgradeChild(argv[2], argv[3], argv[4], argv[5]);
   driver::TempFolder root("bench");
   if (argc > 2 && std::string(argv[1]) == "startup") {
     BenchStartups(std::vector<std::string>(argv + 2, argv + argc), root.path());
@@ -523,8 +598,10 @@ int main(int argc, char** argv) {
     std::string program = root / "program";
     driver::MakeFolders(program);
     driver::CopyTo(driver::WizardExe(), program + "\\InstallOstvane.exe");
-    BenchInstall(root.path(), program);
-    BenchSmallFilesInstall(root.path());
+    std::string only = argc > 2 ? argv[2] : "";
+    if (only.empty() || only == "large") BenchInstall(root.path(), program);
+    if (only.empty() || only == "small") BenchSmallFilesInstall(root.path());
+    if (only.empty() || only == "upgrade") BenchSmallFilesUpgrade(root.path());
     return 0;
   }
   std::string big = MakeFolders(root.path(), 20000);
@@ -597,5 +674,6 @@ int main(int argc, char** argv) {
       "KB", 2.0);
   BenchInstall(root.path(), program);
   BenchSmallFilesInstall(root.path());
+  BenchSmallFilesUpgrade(root.path());
   return 0;
 }

@@ -253,6 +253,22 @@ TEST_F(InstalledTest, AnUpgradeLeavesExactlyTheNewVersion) {
   EXPECT_EQ(File("System\\OstvaneNew.u"), "new code");
 }
 
+TEST_F(InstalledTest, AnEarlierFileTheRecordListsTwiceGoesOnce) {
+  ASSERT_EQ(Install(Version("100", {{"Maps\\OST-Old.unr", "old map"}})), cli::kDone);
+  // The record, which a player or another tool may write, lists it again
+  // as spelled otherwise.
+  std::string record = File("System\\Manifest.ini");
+  record.insert(record.find("File=Maps\\OST-Old.unr"), "File=MAPS\\ost-old.UNR\r\n");
+  sys.fileSystem.RemoveFile(std::string(kGame) + "\\System\\Manifest.ini");
+  sys.fileSystem.AddFile(std::string(kGame) + "\\System\\Manifest.ini", record);
+
+  ASSERT_EQ(Install(Version("101")), cli::kDone);
+  EXPECT_FALSE(Exists("Maps\\OST-Old.unr"));
+  auto after = base::IniDocument::Parse(File("System\\Manifest.ini"));
+  EXPECT_EQ(after.Value("OstvaneDemo", "Version"), "101");
+  EXPECT_EQ(after.Value("RefCounts", "File:Maps\\OST-Old.unr"), "");
+}
+
 TEST_F(InstalledTest, GoingBackAVersionIsThePlayersChoice) {
   ASSERT_EQ(Install(Version("101")), cli::kDone);
   const auto before = sys.fileSystem.FilesBelow(kGame);
