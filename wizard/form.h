@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/shared.h"
 #include "gamefolder/game_location.h"
 #include "integration/package/delivery.h"
 #include "ui/controls/control.h"
@@ -130,7 +131,7 @@ class TForm1 {
   std::string lookupStart_;
   std::string answeredFolder_;
   // An answer that comes after the form is gone finds this expired.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  std::shared_ptr<int> alive_ = base::MakeShared<int>(0);
 };
 
 }  // namespace wizard
