@@ -1,6 +1,7 @@
 #include <atomic>
 #include "base/texts.h"
 
+#include "base/shared.h"
 #include "integration/package/delivery.h"
 #include "platform/dialogs.h"
 #include "wizard/form.h"
@@ -38,7 +39,7 @@ void TForm1::FormClose() {
 }
 
 void TForm1::StartDelivery() {
-  auto install = std::make_shared<Install>();
+  auto install = base::MakeShared<Install>();
   install_ = install;
   bnNext.SetEnabled(false);
   Memo1.SetLines({std::string(base::Text(base::TextId::Checking))});
@@ -197,7 +198,7 @@ void TForm1::StartInstall() {
   platform::Registry& registry = services_.registry;
   platform::Log& log = services_.log;
   // Progress reaches the window at each new per cent or file, not per chunk.
-  auto shown = std::make_shared<std::pair<int, std::string>>(-1, "");
+  auto shown = base::MakeShared<std::pair<int, std::string>>(-1, "");
   auto progress = [this, install, shown, &worker](std::uint64_t done, std::uint64_t total,
                                                   const std::string& file) {
     int percent = total ? static_cast<int>(done * 100 / total) : 100;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/shared.h"
 #include "gamefolder/game_location.h"
 #include "gamefolder/installed_game.h"
 #include "integration/package/delivery.h"
@@ -166,7 +167,7 @@ class TForm1 {
   std::shared_ptr<FolderFacts> facts_;
   std::vector<std::pair<std::string, std::string>> versions_;
   // An answer that comes after the form is gone finds this expired.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  std::shared_ptr<int> alive_ = base::MakeShared<int>(0);
 };
 
 }  // namespace wizard

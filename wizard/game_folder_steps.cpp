@@ -4,6 +4,7 @@
 #include "base/texts.h"
 
 #include "base/paths.h"
+#include "base/shared.h"
 #include "gamefolder/game_directory_check.h"
 #include "gamefolder/installed_game.h"
 #include "integration/package/requirements.h"
@@ -47,7 +48,7 @@ void TForm1::FindInstalledGame() {
     bool failed = false;
     std::string failure;  // the text of the error that ended the lookup
   };
-  auto finding = std::make_shared<Finding>();
+  auto finding = base::MakeShared<Finding>();
   platform::Registry* registry = &services_.registry;
   platform::FileSystem* fs = &services_.fileSystem;
   std::weak_ptr<int> alive = alive_;
@@ -154,7 +155,7 @@ bool TForm1::FolderAnswered() {
   if (lookingAtFolder_) return false;
   lookingAtFolder_ = true;
   auto paths =
-      std::make_shared<std::vector<std::string>>(gamefolder::ProbedPaths(folder, selected));
+      base::MakeShared<std::vector<std::string>>(gamefolder::ProbedPaths(folder, selected));
   platform::FileSystem* fs = &services_.fileSystem;
   std::weak_ptr<int> alive = alive_;
   auto facts = std::make_shared<FolderFacts>();

@@ -39,7 +39,7 @@ void DirectoryListBox::StartReading(const std::string& folder) {
   unsigned generation = ++generation_;
   ShowEntries(folder, nullptr);
   if (seen) Notify(Aspect::Items);
-  auto listing = std::make_shared<Listing>();
+  auto listing = base::MakeShared<Listing>();
   platform::FileSystem* fs = &fs_;
   std::weak_ptr<int> alive = alive_;
   reader_.Look(

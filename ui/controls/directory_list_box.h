@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/shared.h"
 #include "ui/controls/control.h"
 #include "platform/file_system.h"
 #include "platform/folder_reader.h"
@@ -86,7 +87,7 @@ class DirectoryListBox : public Control {
   // Each read's number; an answer that is not the latest read's is dropped,
   // and one that comes after the list is gone finds its token expired.
   unsigned generation_ = 0;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  std::shared_ptr<int> alive_ = base::MakeShared<int>(0);
 };
 
 }  // namespace ui

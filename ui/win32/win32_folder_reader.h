@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "base/shared.h"
 #include "platform/folder_reader.h"
 #include "platform/win32/handles.h"
 #include "ui/application.h"
@@ -29,7 +30,7 @@ class Win32FolderReader : public platform::FolderReader {
   ui::Application& application_;
   platform::win32::UniqueWindow window_;  // message-only, made at the first look
   // The number of looks under way, shared with their threads.
-  std::shared_ptr<volatile LONG> running_ = std::make_shared<volatile LONG>(0);
+  std::shared_ptr<volatile LONG> running_ = base::MakeShared<volatile LONG>(0);
 };
 
 }  // namespace ui::win32
