@@ -74,7 +74,7 @@ void TForm1::StartDelivery() {
 }
 
 void TForm1::DecideShield() {
-  auto mode = std::make_shared<integration::InstallMode>();
+  auto mode = base::MakeShared<integration::InstallMode>();
   platform::Privileges* privileges = &services_.privileges;
   platform::FileSystem* fs = &services_.fileSystem;
   platform::Log* log = &services_.log;

@@ -158,7 +158,7 @@ bool TForm1::FolderAnswered() {
       base::MakeShared<std::vector<std::string>>(gamefolder::ProbedPaths(folder, selected));
   platform::FileSystem* fs = &services_.fileSystem;
   std::weak_ptr<int> alive = alive_;
-  auto facts = std::make_shared<FolderFacts>();
+  auto facts = base::MakeShared<FolderFacts>();
   facts->folder = folder;
   services_.folders.Look(
       [fs, paths, facts] {
