@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 #include "base/mod_description.h"
 
@@ -87,86 +86,65 @@ std::size_t FileOffset(const Headers& h, std::uint32_t rva, std::uint32_t size) 
   return 0;
 }
 
-// A resource tree's three levels: type, name, language.
-struct Key {
-  std::vector<std::uint16_t> name;  // when named
+// A node of a resource tree: a type, a name in it, or a language of that
+// name, which holds the data.
+struct Node {
+  std::vector<std::uint16_t> name;  // when named, else `id`
   std::uint32_t id = 0;
-  bool named() const { return !name.empty(); }
-};
-struct Leaf {
-  std::uint32_t language = 0, address = 0, size = 0, codePage = 0;
+  std::uint32_t address = 0, size = 0, codePage = 0;  // a language's data
   std::vector<std::uint8_t> bytes;  // written anew when not empty, else kept at `address`
-};
-struct Name {
-  Key key;
-  std::vector<Leaf> languages;
-};
-struct Type {
-  Key key;
-  std::vector<Name> names;
+  std::vector<Node> children;
 };
 
 class TreeReader {
  public:
   TreeReader(const std::vector<std::uint8_t>& image, const Headers& h) : image_(image), h_(h) {}
 
-  bool Read(std::vector<Type>& types) {
+  bool Read(std::vector<Node>& types) {
     std::uint32_t rva = U32(image_, h_.directory), size = U32(image_, h_.directory + 4);
     if (size < 16 || !(base_ = FileOffset(h_, rva, size))) return false;
     size_ = size;
-    std::vector<std::pair<Key, std::uint32_t>> typeEntries, nameEntries, languageEntries;
-    if (!Table(0, true, typeEntries)) return false;
-    for (auto& [typeKey, typeAt] : typeEntries) {
-      Type type{typeKey, {}};
-      if (!Table(typeAt, true, nameEntries)) return false;
-      for (auto& [nameKey, nameAt] : nameEntries) {
-        Name name{nameKey, {}};
-        if (!Table(nameAt, false, languageEntries)) return false;
-        for (auto& [languageKey, dataAt] : languageEntries) {
-          if (languageKey.named() || dataAt + 16 > size_) return false;
-          Leaf leaf;
-          leaf.language = languageKey.id;
-          leaf.address = U32(image_, base_ + dataAt);
-          leaf.size = U32(image_, base_ + dataAt + 4);
-          leaf.codePage = U32(image_, base_ + dataAt + 8);
-          if (leaf.size > kMaxData || !FileOffset(h_, leaf.address, leaf.size)) return false;
-          name.languages.push_back(std::move(leaf));
-        }
-        if (name.languages.empty()) return false;
-        type.names.push_back(std::move(name));
-      }
-      types.push_back(std::move(type));
-    }
-    return true;
+    return Level(0, 0, types);
   }
 
  private:
-  // One directory table: its entries, each with the offset it points at
-  // (a table when `tables`, else a data entry).
-  bool Table(std::uint32_t at, bool tables, std::vector<std::pair<Key, std::uint32_t>>& out) {
-    out.clear();
+  // A directory table at `at` and, below it, the levels down to the
+  // languages: three, as Windows reads them, so no table is read twice.
+  bool Level(std::uint32_t at, int depth, std::vector<Node>& out) {
     if (at > size_ || size_ - at < 16) return false;
     std::size_t named = U16(image_, base_ + at + 12), ids = U16(image_, base_ + at + 14);
     entries_ += named + ids;
     if (entries_ > kMaxEntries || (size_ - at - 16) / 8 < named + ids) return false;
+    out.resize(named + ids);
     for (std::size_t i = 0; i < named + ids; ++i) {
       std::size_t entry = base_ + at + 16 + i * 8;
       std::uint32_t first = U32(image_, entry), second = U32(image_, entry + 4);
-      Key key;
+      Node& node = out[i];
       if (i < named) {
         std::uint32_t nameAt = first & 0x7FFFFFFF;
-        if (!(first >> 31) || nameAt > size_ - 2) return false;
+        if (!(first >> 31) || depth == 2 || nameAt > size_ - 2) return false;
         std::size_t length = U16(image_, base_ + nameAt);
         if (length == 0 || length > kMaxNameLength || (size_ - nameAt - 2) / 2 < length)
           return false;
         for (std::size_t c = 0; c < length; ++c)
-          key.name.push_back(U16(image_, base_ + nameAt + 2 + c * 2));
+          node.name.push_back(U16(image_, base_ + nameAt + 2 + c * 2));
+      } else if (first > 0xFFFF) {
+        return false;
       } else {
-        if (first > 0xFFFF) return false;
-        key.id = first;
+        node.id = first;
       }
-      if (static_cast<bool>(second >> 31) != tables) return false;
-      out.emplace_back(std::move(key), second & 0x7FFFFFFF);
+      std::uint32_t below = second & 0x7FFFFFFF;
+      if (static_cast<bool>(second >> 31) != (depth < 2)) return false;
+      if (depth < 2) {
+        if (!Level(below, depth + 1, node.children) || (depth == 1 && node.children.empty()))
+          return false;
+        continue;
+      }
+      if (below > size_ || size_ - below < 16) return false;
+      node.address = U32(image_, base_ + below);
+      node.size = U32(image_, base_ + below + 4);
+      node.codePage = U32(image_, base_ + below + 8);
+      if (node.size > kMaxData || !FileOffset(h_, node.address, node.size)) return false;
     }
     return true;
   }
@@ -180,138 +158,127 @@ class TreeReader {
 
 // The tree written out as Windows' tools lay it: the tables level by level,
 // then the names, then the data entries, then the new data, each on eight.
-std::vector<std::uint8_t> WriteTree(const std::vector<Type>& types, std::uint32_t address) {
-  std::size_t tables = 16 + types.size() * 8, strings = 0, leaves = 0, data = 0;
-  auto nameSize = [](const Key& key) { return key.named() ? 2 + key.name.size() * 2 : 0; };
-  for (const Type& type : types) {
-    tables += 16 + type.names.size() * 8;
-    strings += nameSize(type.key);
-    for (const Name& name : type.names) {
-      tables += 16 + name.languages.size() * 8;
-      strings += nameSize(name.key);
-      leaves += name.languages.size() * 16;
-      for (const Leaf& leaf : name.languages) data += Align(leaf.bytes.size(), 8);
-    }
-  }
-  std::size_t stringsAt = tables, leavesAt = Align(tables + strings, 8), dataAt = leavesAt + leaves;
-  std::vector<std::uint8_t> tree(dataAt + data, 0);
-  std::size_t tableNext = 0;
-  auto table = [&](std::size_t named, std::size_t count) {
-    std::size_t at = tableNext;
-    Put16(tree, at + 12, static_cast<std::uint32_t>(named));
-    Put16(tree, at + 14, static_cast<std::uint32_t>(count - named));
-    tableNext += 16 + count * 8;
-    return at;
-  };
-  auto keyField = [&](const Key& key) -> std::uint32_t {
-    if (!key.named()) return key.id;
-    std::size_t at = stringsAt;
-    Put16(tree, at, static_cast<std::uint32_t>(key.name.size()));
-    for (std::size_t c = 0; c < key.name.size(); ++c) Put16(tree, at + 2 + c * 2, key.name[c]);
-    stringsAt += 2 + key.name.size() * 2;
-    return 0x80000000u | static_cast<std::uint32_t>(at);
-  };
-  auto namedCount = [](const auto& list) {
-    return static_cast<std::size_t>(
-        std::count_if(list.begin(), list.end(), [](const auto& e) { return e.key.named(); }));
-  };
-  std::size_t root = table(namedCount(types), types.size());
-  // The level below each entry is laid after every table of this level.
-  std::vector<std::size_t> typeTables, nameTables;
-  for (const Type& type : types)
-    typeTables.push_back(table(namedCount(type.names), type.names.size()));
-  for (const Type& type : types)
-    for (const Name& name : type.names) nameTables.push_back(table(0, name.languages.size()));
-  std::size_t nameIndex = 0;
-  for (std::size_t t = 0; t < types.size(); ++t) {
-    Put32(tree, root + 16 + t * 8, keyField(types[t].key));
-    Put32(tree, root + 20 + t * 8, 0x80000000u | static_cast<std::uint32_t>(typeTables[t]));
-    for (std::size_t n = 0; n < types[t].names.size(); ++n, ++nameIndex) {
-      const Name& name = types[t].names[n];
-      Put32(tree, typeTables[t] + 16 + n * 8, keyField(name.key));
-      Put32(tree, typeTables[t] + 20 + n * 8,
-            0x80000000u | static_cast<std::uint32_t>(nameTables[nameIndex]));
-      for (std::size_t l = 0; l < name.languages.size(); ++l) {
-        const Leaf& leaf = name.languages[l];
-        Put32(tree, nameTables[nameIndex] + 16 + l * 8, leaf.language);
-        Put32(tree, nameTables[nameIndex] + 20 + l * 8, static_cast<std::uint32_t>(leavesAt));
-        std::uint32_t at = leaf.address, size = leaf.size;
-        if (!leaf.bytes.empty()) {
-          std::memcpy(&tree[dataAt], leaf.bytes.data(), leaf.bytes.size());
-          at = address + static_cast<std::uint32_t>(dataAt);
-          size = static_cast<std::uint32_t>(leaf.bytes.size());
-          dataAt += Align(leaf.bytes.size(), 8);
-        }
-        Put32(tree, leavesAt, at);
-        Put32(tree, leavesAt + 4, size);
-        Put32(tree, leavesAt + 8, leaf.codePage);
-        leavesAt += 16;
+std::vector<std::uint8_t> WriteTree(const std::vector<Node>& types, std::uint32_t address) {
+  std::vector<const std::vector<Node>*> levels[3];
+  levels[0].push_back(&types);
+  std::size_t tables = 0, strings = 0, leaves = 0, data = 0;
+  for (int depth = 0; depth < 3; ++depth)
+    for (const std::vector<Node>* table : levels[depth]) {
+      tables += 16 + table->size() * 8;
+      for (const Node& node : *table) {
+        strings += node.name.empty() ? 0 : 2 + node.name.size() * 2;
+        if (depth < 2) levels[depth + 1].push_back(&node.children);
+        if (depth == 2) leaves += 16, data += Align(node.bytes.size(), 8);
       }
     }
-  }
+  std::size_t tableNext = 16 + types.size() * 8, stringNext = tables,
+              leafNext = Align(tables + strings, 8), dataNext = leafNext + leaves;
+  std::vector<std::uint8_t> tree(dataNext + data, 0);
+  std::size_t at = 0;
+  for (int depth = 0; depth < 3; ++depth)
+    for (const std::vector<Node>* table : levels[depth]) {
+      std::size_t named = 0;
+      while (named < table->size() && !(*table)[named].name.empty()) ++named;
+      Put16(tree, at + 12, static_cast<std::uint32_t>(named));
+      Put16(tree, at + 14, static_cast<std::uint32_t>(table->size() - named));
+      for (const Node& node : *table) {
+        at += 8;
+        std::uint32_t key = node.id;
+        if (!node.name.empty()) {
+          key = 0x80000000u | static_cast<std::uint32_t>(stringNext);
+          Put16(tree, stringNext, static_cast<std::uint32_t>(node.name.size()));
+          for (std::uint16_t c : node.name) Put16(tree, stringNext += 2, c);
+          stringNext += 2;
+        }
+        Put32(tree, at + 8, key);
+        if (depth < 2) {
+          // The level below is laid after every table of this one, in order.
+          Put32(tree, at + 12, 0x80000000u | static_cast<std::uint32_t>(tableNext));
+          tableNext += 16 + node.children.size() * 8;
+          continue;
+        }
+        Put32(tree, at + 12, static_cast<std::uint32_t>(leafNext));
+        std::uint32_t dataAt = node.address, size = node.size;
+        if (!node.bytes.empty()) {
+          std::memcpy(&tree[dataNext], node.bytes.data(), node.bytes.size());
+          dataAt = address + static_cast<std::uint32_t>(dataNext);
+          size = static_cast<std::uint32_t>(node.bytes.size());
+          dataNext += Align(node.bytes.size(), 8);
+        }
+        Put32(tree, leafNext, dataAt);
+        Put32(tree, leafNext + 4, size);
+        Put32(tree, leafNext + 8, node.codePage);
+        leafNext += 16;
+      }
+      at += 16;
+    }
   return tree;
 }
 
-Type* FindType(std::vector<Type>& types, std::uint32_t id) {
-  for (Type& type : types)
-    if (!type.key.named() && type.key.id == id) return &type;
+Node* FindId(std::vector<Node>& nodes, std::uint32_t id) {
+  for (Node& node : nodes)
+    if (node.name.empty() && node.id == id) return &node;
   return nullptr;
 }
 
+// Where a node of this id goes among the ids, which Windows searches in order.
+std::vector<Node>::iterator Place(std::vector<Node>& nodes, std::uint32_t id) {
+  auto at = nodes.begin();
+  while (at != nodes.end() && (!at->name.empty() || at->id < id)) ++at;
+  return at;
+}
+
 // Puts the .ico's images in place of the first icon group's.
-std::string ReplaceIcon(std::vector<Type>& types, const std::vector<std::uint8_t>& image,
+std::string ReplaceIcon(std::vector<Node>& types, const std::vector<std::uint8_t>& image,
                         const Headers& h, const std::vector<std::uint8_t>& ico) {
-  Type* groups = FindType(types, kGroupIcon);
-  if (!groups || groups->names.empty()) return "it has no icon";
-  Name& group = groups->names.front();
-  std::set<std::uint32_t> replaced;
-  for (const Leaf& leaf : group.languages) {
-    std::size_t at = FileOffset(h, leaf.address, leaf.size);
-    std::size_t count = leaf.size >= 6 ? U16(image, at + 4) : 0;
-    if (leaf.size < 6 || U16(image, at) != 0 || U16(image, at + 2) != 1 ||
-        count > kMaxGroupImages || 6 + count * 14 > leaf.size)
+  Node* groups = FindId(types, kGroupIcon);
+  if (!groups || groups->children.empty()) return "it has no icon";
+  std::vector<std::uint32_t> replaced;
+  for (const Node& language : groups->children.front().children) {
+    std::size_t at = FileOffset(h, language.address, language.size);
+    std::size_t count = language.size >= 6 ? U16(image, at + 4) : 0;
+    if (language.size < 6 || U16(image, at) != 0 || U16(image, at + 2) != 1 ||
+        count > kMaxGroupImages || 6 + count * 14 > language.size)
       return "its icon group is damaged";
-    for (std::size_t i = 0; i < count; ++i) replaced.insert(U16(image, at + 6 + i * 14 + 12));
+    for (std::size_t i = 0; i < count; ++i) replaced.push_back(U16(image, at + 6 + i * 14 + 12));
   }
-  if (!FindType(types, kIcon)) {
-    Type icons{{{}, kIcon}, {}};
-    auto after = std::find_if(types.begin(), types.end(),
-                              [](const Type& t) { return !t.key.named() && t.key.id > kIcon; });
-    types.insert(after, std::move(icons));
-    groups = FindType(types, kGroupIcon);
+  if (!FindId(types, kIcon)) {
+    Node icons;
+    icons.id = kIcon;
+    types.insert(Place(types, kIcon), std::move(icons));
   }
-  Name& kept = groups->names.front();
-  std::uint32_t language = kept.languages.front().language;
-  Type* icons = FindType(types, kIcon);
-  auto& names = icons->names;
-  names.erase(
-      std::remove_if(names.begin(), names.end(),
-                     [&](const Name& n) { return !n.key.named() && replaced.count(n.key.id); }),
-      names.end());
+  Node& group = FindId(types, kGroupIcon)->children.front();
+  std::vector<Node>& icons = FindId(types, kIcon)->children;
+  std::vector<Node> kept;
+  for (Node& icon : icons)
+    if (!icon.name.empty() ||
+        std::find(replaced.begin(), replaced.end(), icon.id) == replaced.end())
+      kept.push_back(std::move(icon));
+  icons = std::move(kept);
+  Node language;
+  language.id = group.children.front().id;
   std::size_t count = U16(ico, 4);
-  std::vector<std::uint8_t> directory(6 + count * 14, 0);
-  Put16(directory, 2, 1);
-  Put16(directory, 4, static_cast<std::uint32_t>(count));
+  language.bytes.assign(6 + count * 14, 0);
+  Put16(language.bytes, 2, 1);
+  Put16(language.bytes, 4, static_cast<std::uint32_t>(count));
   std::uint32_t id = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    auto taken = [&](std::uint32_t candidate) {
-      return std::any_of(names.begin(), names.end(),
-                         [&](const Name& n) { return !n.key.named() && n.key.id == candidate; });
-    };
     do ++id;
-    while (taken(id));
+    while (FindId(icons, id));
     if (id > 0xFFFF) return "it has no room for more icons";
     std::size_t entry = 6 + i * 16;
-    std::memcpy(&directory[6 + i * 14], &ico[entry], 12);
-    Put16(directory, 6 + i * 14 + 12, id);
+    std::memcpy(&language.bytes[6 + i * 14], &ico[entry], 12);
+    Put16(language.bytes, 6 + i * 14 + 12, id);
     std::uint32_t size = U32(ico, entry + 8), at = U32(ico, entry + 12);
-    Name name{{{}, id}, {Leaf{language, 0, 0, 0, {}}}};
-    name.languages.front().bytes.assign(ico.begin() + at, ico.begin() + at + size);
-    auto after = std::find_if(names.begin(), names.end(),
-                              [&](const Name& n) { return !n.key.named() && n.key.id > id; });
-    names.insert(after, std::move(name));
+    Node icon, data;
+    icon.id = id;
+    data.id = language.id;
+    data.bytes.assign(ico.begin() + at, ico.begin() + at + size);
+    icon.children.push_back(std::move(data));
+    icons.insert(Place(icons, id), std::move(icon));
   }
-  kept.languages = {Leaf{language, 0, 0, 0, std::move(directory)}};
+  group.children.clear();
+  group.children.push_back(std::move(language));
   return std::string();
 }
 
@@ -343,7 +310,7 @@ bool DropMadeSection(std::vector<std::uint8_t>& image, Headers& h) {
 
 // Adds the tree as the image's last section and points the resources at it.
 bool AddMadeSection(std::vector<std::uint8_t>& image, const Headers& h,
-                    const std::vector<Type>& types) {
+                    const std::vector<Node>& types) {
   std::size_t entry = h.table + h.sections.size() * 40;
   std::uint64_t firstRaw = h.headersSize, imageEnd = 0;
   for (const Section& s : h.sections) {
@@ -396,7 +363,7 @@ std::string SetProgramIcon(std::vector<std::uint8_t>& image, const std::vector<s
   if (!ico.empty()) {
     std::string why = CheckIcon(ico);
     if (!why.empty()) return "the icon: " + why;
-    std::vector<Type> types;
+    std::vector<Node> types;
     if (!TreeReader(work, h).Read(types)) return "its resources cannot be read";
     why = ReplaceIcon(types, work, h, ico);
     if (!why.empty()) return why;
@@ -409,18 +376,13 @@ std::string SetProgramIcon(std::vector<std::uint8_t>& image, const std::vector<s
 std::optional<std::vector<std::uint8_t>> FindProgramResource(const std::vector<std::uint8_t>& image,
                                                              std::uint16_t type, std::uint16_t id) {
   Headers h;
-  std::vector<Type> types;
+  std::vector<Node> types;
   if (!ReadHeaders(image, h) || !TreeReader(image, h).Read(types)) return std::nullopt;
-  for (const Type& t : types) {
-    if (t.key.named() || t.key.id != type) continue;
-    for (const Name& n : t.names) {
-      if (n.key.named() || n.key.id != id) continue;
-      const Leaf& leaf = n.languages.front();
-      std::size_t at = FileOffset(h, leaf.address, leaf.size);
-      return std::vector<std::uint8_t>(image.begin() + at, image.begin() + at + leaf.size);
-    }
-  }
-  return std::nullopt;
+  Node* found = FindId(types, type);
+  if (!found || !(found = FindId(found->children, id))) return std::nullopt;
+  const Node& language = found->children.front();
+  std::size_t at = FileOffset(h, language.address, language.size);
+  return std::vector<std::uint8_t>(image.begin() + at, image.begin() + at + language.size);
 }
 
 }  // namespace base
