@@ -25,31 +25,34 @@ std::uint32_t Get(const Bytes& b, std::size_t at, int n) {
 }
 
 constexpr std::size_t kOptional = 64 + 24, kTable = kOptional + 240;
+// The 32-bit release is PE32: its optional header is 16 bytes shorter.
+std::size_t TableAt(bool pe32) { return pe32 ? kTable - 16 : kTable; }
+std::size_t ResourcesAt(bool pe32) { return kOptional + (pe32 ? 96 : 112) + 16; }
 constexpr std::size_t kTree = 0x400;       // the .rsrc section's bytes in the file
 constexpr std::uint32_t kTreeAt = 0x1000;  // and its address
 const Bytes kManifest = {'<', 'a', 's', 's', 'e', 'm', 'b', 'l', 'y', '/', '>'};
 
-// The released image in small: PE32+, .rsrc then .reloc, a tree of an icon
+// The released image in small: PE32+ (or PE32), .rsrc then .reloc, a tree of an icon
 // (RT_ICON 1), its group (RT_GROUP_ICON 1) and a manifest (RT_MANIFEST 1),
 // all in language 0x409, laid as the linker lays it.
-Bytes Image() {
+Bytes Image(bool pe32 = false) {
   Bytes b(0x800, 0);
   b[0] = 'M', b[1] = 'Z';
   Put(b, 0x3C, 64, 4);
   std::memcpy(&b[64], "PE\0\0", 4);
-  Put(b, 64 + 4, 0x8664, 2);
+  Put(b, 64 + 4, pe32 ? 0x14C : 0x8664, 2);
   Put(b, 64 + 6, 2, 2);
-  Put(b, 64 + 20, 240, 2);
-  Put(b, kOptional, 0x20B, 2);
-  Put(b, kOptional + 8, 0x400, 4);    // initialized data
-  Put(b, kOptional + 32, 0x1000, 4);  // section alignment
-  Put(b, kOptional + 36, 0x200, 4);   // file alignment
-  Put(b, kOptional + 56, 0x3000, 4);  // image size
-  Put(b, kOptional + 60, 0x400, 4);   // headers
-  Put(b, kOptional + 108, 16, 4);     // directories
+  Put(b, 64 + 20, pe32 ? 224 : 240, 2);
+  Put(b, kOptional, pe32 ? 0x10B : 0x20B, 2);
+  Put(b, kOptional + 8, 0x400, 4);               // initialized data
+  Put(b, kOptional + 32, 0x1000, 4);             // section alignment
+  Put(b, kOptional + 36, 0x200, 4);              // file alignment
+  Put(b, kOptional + 56, 0x3000, 4);             // image size
+  Put(b, kOptional + 60, 0x400, 4);              // headers
+  Put(b, kOptional + (pe32 ? 92 : 108), 16, 4);  // directories
   const char* names[2] = {".rsrc", ".reloc"};
   for (int i = 0; i < 2; ++i) {
-    std::size_t at = kTable + i * 40;
+    std::size_t at = TableAt(pe32) + i * 40;
     std::memcpy(&b[at], names[i], std::strlen(names[i]));
     Put(b, at + 8, 0x200, 4);
     Put(b, at + 12, kTreeAt + i * 0x1000, 4);
@@ -90,8 +93,8 @@ Bytes Image() {
     std::memcpy(&b[kTree + data], contents[t].data(), contents[t].size());
     data += (contents[t].size() + 7) / 8 * 8;
   }
-  Put(b, kOptional + 112 + 16, kTreeAt, 4);
-  Put(b, kOptional + 112 + 20, static_cast<std::uint32_t>(data), 4);
+  Put(b, ResourcesAt(pe32), kTreeAt, 4);
+  Put(b, ResourcesAt(pe32) + 4, static_cast<std::uint32_t>(data), 4);
   return b;
 }
 
@@ -118,33 +121,38 @@ Bytes Ico(std::uint8_t fill = 0xA0) {
 }
 
 TEST(ProgramIcon, TheGroupNamesTheAuthorsImagesAndTheOtherResourcesStay) {
-  Bytes image = Image(), ico = Ico();
-  ASSERT_EQ(base::SetProgramIcon(image, ico), "");
-  auto group = base::FindProgramResource(image, 14, 1);
-  ASSERT_TRUE(group);
-  ASSERT_EQ(group->size(), 6u + 2 * 14);
-  EXPECT_EQ(Get(*group, 4, 2), 2u);
-  for (int i = 0; i < 2; ++i) {
-    std::size_t entry = 6 + i * 14, from = 6 + i * 16;
-    // Width, height, colours, planes, bits and size as the .ico gives them.
-    EXPECT_TRUE(
-        std::equal(group->begin() + entry, group->begin() + entry + 12, ico.begin() + from));
-    auto bytes =
-        base::FindProgramResource(image, 3, static_cast<std::uint16_t>(Get(*group, entry + 12, 2)));
-    ASSERT_TRUE(bytes);
-    std::uint32_t at = Get(ico, from + 12, 4), size = Get(ico, from + 8, 4);
-    EXPECT_EQ(*bytes, Bytes(ico.begin() + at, ico.begin() + at + size)) << "image " << i;
+  for (bool pe32 : {false, true}) {
+    SCOPED_TRACE(pe32 ? "PE32" : "PE32+");
+    Bytes image = Image(pe32), ico = Ico();
+    ASSERT_EQ(base::SetProgramIcon(image, ico), "");
+    auto group = base::FindProgramResource(image, 14, 1);
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->size(), 6u + 2 * 14);
+    EXPECT_EQ(Get(*group, 4, 2), 2u);
+    for (int i = 0; i < 2; ++i) {
+      std::size_t entry = 6 + i * 14, from = 6 + i * 16;
+      // Width, height, colours, planes, bits and size as the .ico gives them.
+      EXPECT_TRUE(
+          std::equal(group->begin() + entry, group->begin() + entry + 12, ico.begin() + from));
+      auto bytes = base::FindProgramResource(
+          image, 3, static_cast<std::uint16_t>(Get(*group, entry + 12, 2)));
+      ASSERT_TRUE(bytes);
+      std::uint32_t at = Get(ico, from + 12, 4), size = Get(ico, from + 8, 4);
+      EXPECT_EQ(*bytes, Bytes(ico.begin() + at, ico.begin() + at + size)) << "image " << i;
+    }
+    EXPECT_EQ(base::FindProgramResource(image, 24, 1), kManifest);
+    // A new last section the resources point at; what was there stays.
+    EXPECT_EQ(Get(image, 64 + 6, 2), 3u);
+    EXPECT_EQ(0, std::memcmp(&image[TableAt(pe32) + 80], base::kMadeResourcesSection, 8));
+    EXPECT_EQ(Get(image, TableAt(pe32) + 80 + 12, 4), 0x3000u);
+    EXPECT_EQ(Get(image, ResourcesAt(pe32), 4) & ~0xFFFu, 0x3000u);
+    EXPECT_EQ(Get(image, kOptional + 56, 4), 0x4000u);
+    EXPECT_EQ(image.size() % 0x200, 0u);
+    Bytes released = Image(pe32);
+    EXPECT_TRUE(std::equal(released.begin() + 0x400, released.end(), image.begin() + 0x400));
+    ASSERT_EQ(base::SetProgramIcon(image, {}), "");
+    EXPECT_EQ(image, released);
   }
-  EXPECT_EQ(base::FindProgramResource(image, 24, 1), kManifest);
-  // A new last section the resources point at; what was there stays.
-  EXPECT_EQ(Get(image, 64 + 6, 2), 3u);
-  EXPECT_EQ(0, std::memcmp(&image[kTable + 80], base::kMadeResourcesSection, 8));
-  EXPECT_EQ(Get(image, kTable + 80 + 12, 4), 0x3000u);
-  EXPECT_EQ(Get(image, kOptional + 128, 4) & ~0xFFFu, 0x3000u);
-  EXPECT_EQ(Get(image, kOptional + 56, 4), 0x4000u);
-  EXPECT_EQ(image.size() % 0x200, 0u);
-  Bytes released = Image();
-  EXPECT_TRUE(std::equal(released.begin() + 0x400, released.end(), image.begin() + 0x400));
 }
 
 TEST(ProgramIcon, TheSameInputsGiveTheSameBytesAndNoIconGivesTheReleasedImage) {
