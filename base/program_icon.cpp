@@ -14,7 +14,7 @@ constexpr std::size_t kMaxEntries = 4096, kMaxNameLength = 256, kMaxGroupImages 
 constexpr std::uint32_t kMaxData = 64u << 20;
 // The made section's start: what the image had before it, to restore.
 constexpr char kTrailerMagic[8] = {'O', 'S', 'T', 'V', 'R', 'E', 'S', '1'};
-constexpr std::uint32_t kTrailerSize = 24;
+constexpr std::uint32_t kTrailerSize = 32;
 
 std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
@@ -288,8 +288,9 @@ bool DropMadeSection(std::vector<std::uint8_t>& image, Headers& h) {
   if (std::memcmp(&image[entry], kMadeResourcesSection, 8) != 0) return true;
   const Section s = h.sections[last];
   if (last == 0 || s.rawSize < kTrailerSize || s.rawAt + s.rawSize != image.size() ||
-      std::memcmp(&image[s.rawAt], kTrailerMagic, 8) != 0)
+      std::memcmp(&image[s.rawAt], kTrailerMagic, 8) != 0 || U32(image, s.rawAt + 24) > s.rawAt)
     return false;
+  std::uint32_t length = U32(image, s.rawAt + 24);
   for (int i = 0; i < 4; ++i)
     Put32(image,
           i == 0   ? h.directory
@@ -301,10 +302,7 @@ bool DropMadeSection(std::vector<std::uint8_t>& image, Headers& h) {
   std::size_t pe = U32(image, 0x3C);
   Put16(image, pe + 6, static_cast<std::uint32_t>(last));
   h.sections.pop_back();
-  std::size_t end = 0;
-  for (const Section& other : h.sections)
-    if (other.rawSize) end = std::max<std::size_t>(end, other.rawAt + other.rawSize);
-  image.resize(end);
+  image.resize(length);
   return true;
 }
 
@@ -334,6 +332,7 @@ bool AddMadeSection(std::vector<std::uint8_t>& image, const Headers& h,
   Put32(section, 12, U32(image, h.directory + 4));
   Put32(section, 16, U32(image, h.optional + 56));
   Put32(section, 20, U32(image, h.optional + 8));
+  Put32(section, 24, static_cast<std::uint32_t>(image.size()));
   std::memcpy(&section[kTrailerSize], tree.data(), tree.size());
   std::memcpy(&image[entry], kMadeResourcesSection, 8);
   Put32(image, entry + 8, static_cast<std::uint32_t>(virtualSize));
