@@ -316,7 +316,7 @@ bool AddMadeSection(std::vector<std::uint8_t>& image, const Headers& h,
     imageEnd = std::max<std::uint64_t>(
         imageEnd, std::uint64_t{s.address} + std::max(s.virtualSize, s.rawSize));
   }
-  if (h.sections.size() >= 96 || entry + 40 > firstRaw ||
+  if (h.sections.size() >= 96 || entry + 40 > firstRaw || entry + 40 > image.size() ||
       std::any_of(image.begin() + entry, image.begin() + entry + 40, [](auto b) { return b; }))
     return false;
   std::uint64_t address = Align(imageEnd, h.sectionAlignment);
