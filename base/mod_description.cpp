@@ -1,5 +1,6 @@
 #include "base/mod_description.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/case_fold.h"
@@ -356,10 +357,15 @@ std::string CheckIcon(const std::vector<std::uint8_t>& ico) {
   if (ico.size() < 6 || U16(ico, 0) != 0 || U16(ico, 2) != 1) return "it is no .ico file";
   std::size_t count = U16(ico, 4);
   if (count == 0 || 6 + count * 16 > ico.size()) return "its directory of images is cut short";
+  // Each image goes into the made program's icon resources as it is.
+  if (count > kMaxIconImages) return "it has more than 16 images";
+  static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   for (std::size_t i = 0; i < count; ++i) {
     std::uint32_t size = U32(ico, 6 + i * 16 + 8), at = U32(ico, 6 + i * 16 + 12);
     if (size < 40 || at > ico.size() || ico.size() - at < size)
       return "image " + std::to_string(i + 1) + " lies outside the file";
+    if (U32(ico, at) != 40 && !std::equal(kPng, kPng + 8, ico.begin() + at))
+      return "image " + std::to_string(i + 1) + " is neither a bitmap nor a PNG image";
   }
   return std::string();
 }

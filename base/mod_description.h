@@ -19,6 +19,8 @@ inline constexpr std::size_t kMaxDescriptionSize = 64u << 10;
 inline constexpr int kArtworkWidth = 500, kArtworkHeight = 350;
 // The largest icon file carried.
 inline constexpr std::size_t kMaxIconSize = 256u << 10;
+// The most images an icon file may have.
+inline constexpr std::size_t kMaxIconImages = 16;
 
 struct ModDescription {
   ModIdentity identity;  // its artwork and icon are read by the caller
@@ -42,7 +44,8 @@ std::vector<DescriptionMistake> ReadModDescription(std::string_view text, ModDes
 // 500 by 350, rows bottom up. Empty when it is, with its DIB (header,
 // palette, rows, as the program paints it) in `dib`; else what is wrong.
 std::string CheckArtwork(const std::vector<std::uint8_t>& bmp, std::vector<std::uint8_t>& dib);
-// An .ico file: its directory and every image within the file. Empty when it is.
+// An .ico file: its directory, at most 16 images, each a bitmap or a PNG
+// image within the file. Empty when it is.
 std::string CheckIcon(const std::vector<std::uint8_t>& ico);
 
 // "line 7: ..." for the log and the box.

@@ -7,6 +7,7 @@
 #include "base/made_program.h"
 #include "base/mod_description.h"
 #include "base/paths.h"
+#include "base/program_icon.h"
 #include "cli/exit_codes.h"
 #include "integration/package/plan.h"
 
@@ -131,6 +132,10 @@ int RunMake(const CommandLine& line, platform::FileSystem& fs, platform::Dialogs
     if (!line.silent) platform::ShowMessage(dialogs, said, platform::BoxKind::Error);
     return kBadCommandLine;
   };
+  // The icon Explorer shows for the file: the author's, or (made from a
+  // made program) the released one again.
+  if (mistakes.empty() && !(why = base::SetProgramIcon(image, icon)).empty())
+    mistakes.push_back({0, "this program's own file cannot take the icon: " + why});
   if (!mistakes.empty()) return refuse(mistakes);
 
   // Written whole beside it, then renamed over: never a half-written program.

@@ -9,6 +9,7 @@
 #include "cli/exit_codes.h"
 #include "integration/installed/installed_record.h"
 #include "platform/win32/win32_file_system.h"
+#include "resources/resource_ids.h"
 #include "testing/driver/links.h"
 #include "tests/windows/journey_fixture.h"
 
@@ -242,6 +243,54 @@ TEST_F(MadeProgram, ItsPagesShowTheAuthorsArtworkAndName) {
   EXPECT_EQ(left, RGB(20, 60, 200));
   EXPECT_EQ(right, RGB(255, 140, 0));
   driver::SaveScreenshot(form, "made-program-page1-de");
+}
+
+// A resource of a program's file, read as Explorer reads a file's icon;
+// empty when it has none.
+std::string FileResource(const std::string& exe, LPCWSTR type, LPCWSTR id) {
+  HMODULE module = LoadLibraryExW(platform::win32::Widen(exe).c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return std::string();
+  std::string bytes;
+  if (HRSRC found = FindResourceW(module, id, type)) {
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (data) bytes.assign(static_cast<const char*>(data), SizeofResource(module, found));
+  }
+  FreeLibrary(module);
+  return bytes;
+}
+
+TEST_F(MadeProgram, ItsFileShowsTheAuthorsIconAndWithoutOneOstvanes) {
+  ASSERT_EQ(Make(made), static_cast<DWORD>(cli::kDone));
+  std::string group = FileResource(made, RT_GROUP_ICON, MAKEINTRESOURCEW(IDI_OSTVANE));
+  ASSERT_EQ(group.size(), 6u + 14);
+  std::string ico = KeldraIcon();
+  // The .ico's one entry: 32 by 32, 32 bits, its size; then its resource id.
+  EXPECT_TRUE(group.compare(6, 12, ico, 6, 12) == 0);
+  WORD id = static_cast<WORD>(static_cast<unsigned char>(group[18]) |
+                              static_cast<unsigned char>(group[19]) << 8);
+  EXPECT_TRUE(FileResource(made, RT_ICON, MAKEINTRESOURCEW(id)) == ico.substr(22));
+  // The manifest and the version stay the released program's.
+  for (LPCWSTR type : {RT_MANIFEST, RT_VERSION})
+    EXPECT_TRUE(FileResource(made, type, MAKEINTRESOURCEW(1)) ==
+                FileResource(driver::WizardExe(), type, MAKEINTRESOURCEW(1)));
+  EXPECT_FALSE(FileResource(made, RT_MANIFEST, MAKEINTRESOURCEW(1)).empty());
+
+  // Without Icon=, made from the made program itself: Ostvane's icon again.
+  std::string text = driver::ReadTextFile(author / "keldra.ini");
+  text.erase(text.find("Icon="), std::string("Icon=art/keldra.ico\r\n").size());
+  driver::WriteTextFile(author / "keldra.ini", text);
+  std::string plain = download / "plain.exe";
+  ASSERT_EQ(
+      RunProgram(made, "/silent /make=\"" + (author / "keldra.ini") + "\" /out=\"" + plain + "\"",
+                 download.path()),
+      static_cast<DWORD>(cli::kDone));
+  std::string released =
+      FileResource(driver::WizardExe(), RT_GROUP_ICON, MAKEINTRESOURCEW(IDI_OSTVANE));
+  ASSERT_FALSE(released.empty());
+  EXPECT_TRUE(FileResource(plain, RT_GROUP_ICON, MAKEINTRESOURCEW(IDI_OSTVANE)) == released);
+  EXPECT_FALSE(released == group);
 }
 
 TEST_F(MadeProgram, InstalledBesideOstvaneEachKeepsItsOwnAndRemovingOneLeavesTheOtherWhole) {
