@@ -125,21 +125,23 @@ const texts::PackedTable* texts::PackedOf(Language language) {
     case Language::English:
       break;
   }
-  return nullptr;
+  return &texts::kPackedEnglish;
 }
 
 namespace {
 TextTable BuiltInTableOf(Language language) {
   const texts::PackedTable* packed = texts::PackedOf(language);
-  if (!packed) return texts::kEnglish;
   // Unpacked when first asked for, and kept: a language is one of a few KB.
   static std::string unpacked[kLanguageCount];
   std::string& table = unpacked[static_cast<std::size_t>(language)];
   if (table.empty()) {
     std::vector<std::uint8_t> bytes;
     if (!Inflate(packed->data, packed->size, bytes, packed->unpackedSize) ||
-        bytes.size() != packed->unpackedSize)
-      return texts::kEnglish;  // cannot happen with the tables built in
+        bytes.size() != packed->unpackedSize) {
+      // Cannot happen with the tables built in.
+      if (language == Language::English) return {"", 1};
+      return BuiltInTableOf(Language::English);
+    }
     if (!packed->upperHalf) {
       table.assign(bytes.begin(), bytes.end());
     } else {
