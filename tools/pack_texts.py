@@ -2,7 +2,8 @@
 """Packs the translations (resources/texts/<code>.txt) and the English texts
 (base/texts/english.cpp, as written there) into base/texts/packed.cpp: each
 language's texts in TextId order, NUL-separated, as one raw deflate stream,
-which base/inflate.cpp unpacks when the language is first used.
+which base/inflate.cpp unpacks when the language is first used; each
+language but English is packed with the English texts as its dictionary.
 Russian and Greek are packed in their Windows code page (one byte a letter,
 half of UTF-8's two), with the code page's upper half to turn them back.
 
@@ -95,7 +96,13 @@ def packed_source():
         except UnicodeEncodeError as error:
             sys.exit(f"resources/texts/{code}.txt: {error.object[error.start:error.end]!r} "
                      f"has no place in {page}")
-        packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
+        # English first, unpacked first: the others are packed with it as their
+        # preset dictionary (the names, switches and blanks they share with it).
+        if code == "en":
+            english = raw
+            packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
+        else:
+            packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9, zdict=english)
         data = packer.compress(raw) + packer.flush()
         sizes.append((code, len(text.encode("utf-8")), len(data) + (256 if page else 0)))
         out.append(f"const unsigned char k{name}Packed[] = {{")
