@@ -125,30 +125,40 @@ const texts::PackedTable* texts::PackedOf(Language language) {
     case Language::English:
       break;
   }
-  return nullptr;
+  return &texts::kPackedEnglish;
 }
 
 namespace {
 TextTable BuiltInTableOf(Language language) {
   const texts::PackedTable* packed = texts::PackedOf(language);
-  if (!packed) return texts::kEnglish;
   // Unpacked when first asked for, and kept: a language is one of a few KB.
   static std::string unpacked[kLanguageCount];
   std::string& table = unpacked[static_cast<std::size_t>(language)];
   if (table.empty()) {
+    // The other languages were packed with the English texts as a preset
+    // dictionary: inflating after them, their stream refers back into them.
     std::vector<std::uint8_t> bytes;
-    if (!Inflate(packed->data, packed->size, bytes, packed->unpackedSize) ||
-        bytes.size() != packed->unpackedSize)
-      return texts::kEnglish;  // cannot happen with the tables built in
+    if (language != Language::English) {
+      TextTable english = BuiltInTableOf(Language::English);
+      bytes.assign(english.texts, english.texts + english.bytes - 1);
+    }
+    std::size_t dictionary = bytes.size();
+    if (!Inflate(packed->data, packed->size, bytes, dictionary + packed->unpackedSize) ||
+        bytes.size() != dictionary + packed->unpackedSize) {
+      // Cannot happen with the tables built in.
+      if (language == Language::English) return {"", 1};
+      return BuiltInTableOf(Language::English);
+    }
+    auto from = bytes.begin() + static_cast<std::ptrdiff_t>(dictionary);
     if (!packed->upperHalf) {
-      table.assign(bytes.begin(), bytes.end());
+      table.assign(from, bytes.end());
     } else {
-      table.reserve(bytes.size() * 2);
-      for (std::uint8_t byte : bytes)
-        if (byte < 0x80)
-          table += static_cast<char>(byte);
+      table.reserve(packed->unpackedSize * 2);
+      for (; from != bytes.end(); ++from)
+        if (*from < 0x80)
+          table += static_cast<char>(*from);
         else
-          AppendUtf8(table, packed->upperHalf[byte - 0x80]);
+          AppendUtf8(table, packed->upperHalf[*from - 0x80]);
     }
   }
   return {table.c_str(), table.size() + 1};

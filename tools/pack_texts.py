@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Packs the translations (resources/texts/<code>.txt) into base/texts/packed.cpp:
-each language's texts in TextId order, NUL-separated, as one raw deflate
-stream, which base/inflate.cpp unpacks when the language is first used.
+"""Packs the translations (resources/texts/<code>.txt) and the English texts
+(base/texts/english.cpp, as written there) into base/texts/packed.cpp: each
+language's texts in TextId order, NUL-separated, as one raw deflate stream,
+which base/inflate.cpp unpacks when the language is first used; each
+language but English is packed with the English texts as its dictionary.
 Russian and Greek are packed in their Windows code page (one byte a letter,
 half of UTF-8's two), with the code page's upper half to turn them back.
 
@@ -14,8 +16,8 @@ import sys
 import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-# The order of the table: base/language.h's, English (kept as written) aside.
-LANGUAGES = [("de", "German"), ("fr", "French"), ("it", "Italian"), ("es", "Spanish"),
+# The order of the table: base/language.h's.
+LANGUAGES = [("en", "English"), ("de", "German"), ("fr", "French"), ("it", "Italian"), ("es", "Spanish"),
              ("pt", "Portuguese"), ("ru", "Russian"), ("nl", "Dutch"), ("ca", "Catalan"),
              ("el", "Greek")]
 CODE_PAGES = {"ru": "cp1251", "el": "cp1253"}
@@ -50,9 +52,22 @@ def read_texts(path, names):
     return texts
 
 
+def english_texts():
+    """The texts of base/texts/english.cpp's literal, its escapes undone."""
+    source = (ROOT / "base/texts/english.cpp").read_text(encoding="ascii")
+    body = source[source.index("kTexts[] ="):]
+    body = body[:body.index('";') + 2]
+    escapes = {"0": "\0", "n": "\n", "r": "\r", '"': '"', "\\": "\\"}
+    text = []
+    for literal in re.findall(r'"((?:[^"\\]|\\.)*)"', body):
+        text.append(re.sub(r"\\(.)", lambda m: escapes[m.group(1)], literal))
+    return "".join(text).split("\0")
+
+
 def packed_source():
     names = text_ids()
-    out = ["// Written by tools/pack_texts.py from resources/texts/*.txt: do not edit.",
+    out = ["// Written by tools/pack_texts.py from base/texts/english.cpp and "
+           "resources/texts/*.txt: do not edit.",
            '#include "base/texts/tables.h"', "", "namespace base::texts {", ""]
     sizes = []
     for page in sorted(set(CODE_PAGES.values())):
@@ -68,7 +83,12 @@ def packed_source():
         out.append("};")
         out.append("")
     for code, name in LANGUAGES:
-        texts = read_texts(ROOT / "resources/texts" / f"{code}.txt", names)
+        if code == "en":
+            texts = english_texts()
+            if len(texts) != len(names):
+                sys.exit(f"base/texts/english.cpp: {len(texts)} texts, TextId has {len(names)}")
+        else:
+            texts = read_texts(ROOT / "resources/texts" / f"{code}.txt", names)
         text = "\0".join(texts)
         page = CODE_PAGES.get(code)
         try:
@@ -76,7 +96,13 @@ def packed_source():
         except UnicodeEncodeError as error:
             sys.exit(f"resources/texts/{code}.txt: {error.object[error.start:error.end]!r} "
                      f"has no place in {page}")
-        packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
+        # English first, unpacked first: the others are packed with it as their
+        # preset dictionary (the names, switches and blanks they share with it).
+        if code == "en":
+            english = raw
+            packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
+        else:
+            packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9, zdict=english)
         data = packer.compress(raw) + packer.flush()
         sizes.append((code, len(text.encode("utf-8")), len(data) + (256 if page else 0)))
         out.append(f"const unsigned char k{name}Packed[] = {{")
@@ -84,7 +110,9 @@ def packed_source():
             out.append("    " + ", ".join(f"0x{b:02x}" for b in data[i:i + 16]) + ",")
         out.append("};")
         upper = f"k{page.capitalize()}Upper" if page else "nullptr"
-        out.append(f"extern const PackedTable k{name}{{k{name}Packed, sizeof k{name}Packed, "
+        # kEnglish is the table as written, which the native tests compare with.
+        table = "kPackedEnglish" if code == "en" else f"k{name}"
+        out.append(f"extern const PackedTable {table}{{k{name}Packed, sizeof k{name}Packed, "
                    f"{len(raw)}, {upper}}};")
         out.append("")
     out += ["}  // namespace base::texts", ""]

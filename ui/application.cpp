@@ -7,7 +7,7 @@
 
 namespace ui {
 
-void Application::Dispatch(const std::function<void()>& handler) noexcept {
+void Application::Dispatch(base::FunctionRef<void()> handler) noexcept {
   DispatchQuery(
       [&] {
         handler();
@@ -16,7 +16,7 @@ void Application::Dispatch(const std::function<void()>& handler) noexcept {
       false);
 }
 
-bool Application::DispatchQuery(const std::function<bool()>& handler, bool fallback) noexcept {
+bool Application::DispatchQuery(base::FunctionRef<bool()> handler, bool fallback) noexcept {
   try {
     return handler();
   } catch (const std::exception& e) {

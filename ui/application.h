@@ -1,9 +1,9 @@
 #pragma once
 // The application object: its title, and the one place where failures of an
 // event handler are caught before control returns to the message loop.
-#include <functional>
 #include <string>
 
+#include "base/function_ref.h"
 #include "platform/dialogs.h"
 
 namespace ui {
@@ -17,9 +17,9 @@ class Application {
 
   // Runs an event handler. Anything it throws ends the handler and is shown in
   // the default error box; nothing escapes.
-  void Dispatch(const std::function<void()>& handler) noexcept;
+  void Dispatch(base::FunctionRef<void()> handler) noexcept;
   // Same, for handlers that answer a question; `fallback` when it threw.
-  bool DispatchQuery(const std::function<bool()>& handler, bool fallback) noexcept;
+  bool DispatchQuery(base::FunctionRef<bool()> handler, bool fallback) noexcept;
 
   void ShowDefaultError(const std::string& text) noexcept;
 

@@ -163,6 +163,14 @@ TEST(Texts, ThePackedTablesAreTheTranslationsAsWritten) {
   }
 }
 
+// The exe holds English packed: it is base/texts/english.cpp's, byte for byte.
+TEST(Texts, ThePackedEnglishIsTheEnglishAsWritten) {
+  base::TextTable table = base::TableOf(Language::English);
+  EXPECT_EQ(std::string_view(table.texts, table.bytes),
+            std::string_view(base::texts::kEnglish.texts, base::texts::kEnglish.bytes))
+      << "run python3 tools/pack_texts.py";
+}
+
 TEST(Texts, FilledInAndSplitInTheCurrentLanguage) {
   EXPECT_EQ(base::Format("%2 into %1, %3%", {"a", "b"}), "b into a, %");
   EXPECT_EQ(base::Lines(TextId::Closing).size(), 3u);
