@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <atomic>
+#include <cstdio>
 #include <sstream>
 
 #include "platform/win32/handles.h"
@@ -247,19 +248,37 @@ bool MakeHostLink(const std::string& link, const std::string& target) {
   if (slash == std::string::npos) return false;
   std::string from = unix(target), to = unix(link.substr(0, slash));
   if (!to.empty()) to += "/" + link.substr(slash + 1);
-  if (from.empty() || to.empty()) return false;
+  if (from.empty() || to.empty()) {
+    std::fprintf(stderr, "MakeHostLink: no host name for \"%s\" or \"%s\"\n", target.c_str(),
+                 link.c_str());
+    return false;
+  }
   std::wstring command = Widen("/bin/ln -s \"" + from + "\" \"" + to + "\"");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &info))
+                      &startup, &info)) {
+    std::fprintf(stderr, "MakeHostLink: /bin/ln not started (%lu)\n", GetLastError());
     return false;
+  }
   WaitForSingleObject(info.hProcess, 10000);
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
-  return (GetFileAttributesW(Widen(link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-         GetFileAttributesW(Widen(link).c_str()) != INVALID_FILE_ATTRIBUTES;
+  // A host program's handle may be signalled before it has run: the link
+  // is waited for.
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  for (int tries = 0; tries < 200; ++tries) {
+    attributes = GetFileAttributesW(Widen(link).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) break;
+    Sleep(50);
+  }
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    std::fprintf(stderr, "MakeHostLink: \"%s\" -> \"%s\": attributes %lx\n", to.c_str(),
+                 from.c_str(), attributes);
+    return false;
+  }
+  return true;
 }
 
 std::string ProgramsFolder() {
