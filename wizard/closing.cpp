@@ -91,11 +91,15 @@ void TForm1::DecideShield() {
       });
 }
 
-void TForm1::StartElevatedInstall() {
-  std::shared_ptr<Install> install = install_;
+void TForm1::ShowInstalling() {
   Memo1.SetLines({std::string(base::Text(base::TextId::InstallingInto)), GameDir, "", ""});
   ProgressBar1.SetPosition(0);
   ProgressBar1.Show();
+}
+
+void TForm1::StartElevatedInstall() {
+  std::shared_ptr<Install> install = install_;
+  ShowInstalling();
   platform::Shell& shell = services_.shell;
   platform::FileSystem& fs = services_.fileSystem;
   platform::Log& log = services_.log;
@@ -189,9 +193,7 @@ void TForm1::ShowDelivery(const integration::Delivery& delivery) {
 
 void TForm1::StartInstall() {
   std::shared_ptr<Install> install = install_;
-  Memo1.SetLines({std::string(base::Text(base::TextId::InstallingInto)), GameDir, "", ""});
-  ProgressBar1.SetPosition(0);
-  ProgressBar1.Show();
+  ShowInstalling();
   platform::Worker& worker = services_.worker;
   platform::FileSystem& fs = services_.fileSystem;
   platform::Shell& shell = services_.shell;

@@ -135,6 +135,8 @@ class TForm1 {
   void StartDelivery();
   void RoadChosen();
   void StartInstall();
+  // Page 4 as the copy begins: where it goes, and the progress bar at 0.
+  void ShowInstalling();
   // A game only administrators may change: the game's part of the program
   // runs elevated (the system asks the player) and page 4 shows its progress.
   void StartElevatedInstall();

@@ -120,4 +120,15 @@ std::vector<std::pair<std::string, std::string>> DemoPackageInstalls() {
   return installs;
 }
 
+std::string DemoPackageRequiring(const std::string& version) {
+  std::vector<UmodFile> files = DemoPackageFiles();
+  for (auto& file : files) {
+    const std::string from = "Product=UnrealTournament\r\nVersion=400";
+    std::size_t at = file.content.find(from);
+    if (at != std::string::npos)
+      file.content.replace(at, from.size(), "Product=UnrealTournament\r\nVersion=" + version);
+  }
+  return WriteUmod(files);
+}
+
 }  // namespace testsupport

@@ -24,6 +24,8 @@ std::string Compact(std::int64_t value);
 // files, a folder, an ini line and a registry line (never carried out).
 std::vector<UmodFile> DemoPackageFiles();
 std::string DemoPackage();
+// The demo package, its Requires asking for the game at `version` or later.
+std::string DemoPackageRequiring(const std::string& version);
 // The files the demo's package installs, by path below the game's root.
 std::vector<std::pair<std::string, std::string>> DemoPackageInstalls();
 

@@ -2,24 +2,13 @@
 // refused as damaged when one byte differs (never taken for no block), and
 // the package inside read as a file of its own, no byte outside it.
 #include "base/made_program.h"
+#include "tests/fakes/bytes_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-class Bytes : public base::InputFile {
- public:
-  explicit Bytes(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::uint64_t Size() const override { return bytes_.size(); }
-  bool ReadAt(std::uint64_t offset, void* data, std::size_t size) override {
-    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-    std::memcpy(data, bytes_.data() + offset, size);
-    return true;
-  }
-  std::string bytes_;
-};
 
 void Put(std::string& b, std::size_t at, std::uint32_t v, int n) {
   for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
@@ -53,12 +42,12 @@ std::string Made(const std::string& package) {
 }
 
 TEST(MadeProgram, TheBlockIsReadBackAndOneByteOtherIsDamagedNotAbsent) {
-  Bytes plain(Image());
+  fakes::BytesFile plain(Image());
   bool damaged = true;
   EXPECT_FALSE(base::ReadCarriedMod(plain, &damaged));
   EXPECT_FALSE(damaged);
 
-  Bytes made(Made("PACKAGE"));
+  fakes::BytesFile made(Made("PACKAGE"));
   auto carried = base::ReadCarriedMod(made, &damaged);
   ASSERT_TRUE(carried);
   EXPECT_FALSE(damaged);
@@ -66,17 +55,17 @@ TEST(MadeProgram, TheBlockIsReadBackAndOneByteOtherIsDamagedNotAbsent) {
   EXPECT_EQ(carried->artwork, std::vector<std::uint8_t>(100, 7));
   EXPECT_EQ(carried->icon, std::vector<std::uint8_t>(30, 9));
   EXPECT_EQ(carried->packageSize, 7u);
-  EXPECT_EQ(made.bytes_.substr(carried->packageOffset), "PACKAGE");
+  EXPECT_EQ(made.bytes.substr(carried->packageOffset), "PACKAGE");
 
   // A byte of the description, of the artwork, of the header's sizes; the block cut short.
   for (std::size_t at : {1024u + 48 + 3, 1024u + 48 + 18 + 50, 1024u + 14}) {
-    Bytes other(Made("PACKAGE"));
-    other.bytes_[at] ^= 1;
+    fakes::BytesFile other(Made("PACKAGE"));
+    other.bytes[at] ^= 1;
     damaged = false;
     EXPECT_FALSE(base::ReadCarriedMod(other, &damaged)) << at;
     EXPECT_TRUE(damaged) << at;
   }
-  Bytes cut(Made("PACKAGE").substr(0, 1024 + 48 + 18 + 120));
+  fakes::BytesFile cut(Made("PACKAGE").substr(0, 1024 + 48 + 18 + 120));
   damaged = false;
   EXPECT_FALSE(base::ReadCarriedMod(cut, &damaged));
   EXPECT_TRUE(damaged);
@@ -84,10 +73,10 @@ TEST(MadeProgram, TheBlockIsReadBackAndOneByteOtherIsDamagedNotAbsent) {
 
 TEST(MadeProgram, ThePackageInsideIsReadAsAFileOfItsOwn) {
   std::string made = Made("0123456789");
-  Bytes probe(made);
+  fakes::BytesFile probe(made);
   auto carried = base::ReadCarriedMod(probe);
   ASSERT_TRUE(carried);
-  base::InputWindow window(std::make_unique<Bytes>(made), carried->packageOffset,
+  base::InputWindow window(std::make_unique<fakes::BytesFile>(made), carried->packageOffset,
                            carried->packageSize);
   EXPECT_EQ(window.Size(), 10u);
   char got[4] = {};

@@ -1,5 +1,6 @@
 #include "base/pe_manifest.h"
 #include "testing/support/pe_writer.h"
+#include "tests/fakes/bytes_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +9,6 @@
 #include <string>
 
 namespace {
-
-class BytesFile : public base::InputFile {
- public:
-  explicit BytesFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::uint64_t Size() const override { return bytes_.size(); }
-  bool ReadAt(std::uint64_t offset, void* data, std::size_t size) override {
-    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-    bytes_.copy(static_cast<char*>(data), size, static_cast<std::size_t>(offset));
-    return true;
-  }
-
- private:
-  std::string bytes_;
-};
 
 using testsupport::Put16;
 using testsupport::Put32;
@@ -42,7 +29,7 @@ const std::string kThemesOnly =
 TEST(PeManifest, FindsTheProgramsManifestInBothKinds) {
   for (bool is64 : {false, true}) {
     SCOPED_TRACE(is64);
-    BytesFile file(MakePe(is64, kAsInvoker));
+    fakes::BytesFile file(MakePe(is64, kAsInvoker));
     base::ProgramManifest read = base::ReadProgramManifest(file);
     EXPECT_TRUE(read.readable) << read.fault;
     EXPECT_EQ(read.is64, is64);
@@ -63,7 +50,7 @@ TEST(PeManifest, AProgramWithoutOneHasNone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BytesFile file(c.bytes);
+    fakes::BytesFile file(c.bytes);
     base::ProgramManifest read = base::ReadProgramManifest(file);
     EXPECT_TRUE(read.readable) << read.fault;
     EXPECT_FALSE(read.hasManifest);
@@ -107,7 +94,7 @@ TEST(PeManifest, DamagedFilesAreRefusedAndNothingIsReadPastThem) {
     SCOPED_TRACE(c.what);
     std::string bytes = MakePe(kIs64, kAsInvoker);
     c.damage(bytes);
-    BytesFile file(bytes);
+    fakes::BytesFile file(bytes);
     base::ProgramManifest read = base::ReadProgramManifest(file);
     EXPECT_FALSE(read.readable);
     EXPECT_FALSE(read.hasManifest);

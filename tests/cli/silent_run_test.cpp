@@ -390,20 +390,8 @@ TEST_F(SilentRunTest, WithSeveralCopiesTheFirstIsTakenAndAllAreLogged) {
   EXPECT_TRUE(sys.log.Contains("several copies found: the first is taken"));
 }
 
-// The demo's package, requiring the game at `version` or later.
-std::string PackageRequiring(const std::string& version) {
-  std::vector<testsupport::UmodFile> files = testsupport::DemoPackageFiles();
-  for (auto& file : files) {
-    const std::string from = "Product=UnrealTournament\r\nVersion=400";
-    std::size_t at = file.content.find(from);
-    if (at != std::string::npos)
-      file.content.replace(at, from.size(), "Product=UnrealTournament\r\nVersion=" + version);
-  }
-  return testsupport::WriteUmod(files);
-}
-
 TEST_F(SilentRunTest, AGameTooOldForThePackageIsRefusedWithNothingWritten) {
-  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", PackageRequiring("436"));
+  sys.fileSystem.AddFile("C:\\Setup\\OstvaneDemo.umod", testsupport::DemoPackageRequiring("436"));
   const std::string v400 =
       "[Setup]\r\nGroup=UnrealTournament\r\n[UnrealTournament]\r\nVersion=400\r\n";
   struct Case {

@@ -1,4 +1,5 @@
 #include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/bytes_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -245,24 +246,6 @@ std::set<std::string> MemoryFileSystem::FoldersBelow(const std::string& folder) 
   return below;
 }
 
-namespace {
-
-class MemoryInputFile : public base::InputFile {
- public:
-  explicit MemoryInputFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::uint64_t Size() const override { return bytes_.size(); }
-  bool ReadAt(std::uint64_t offset, void* data, std::size_t size) override {
-    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-    bytes_.copy(static_cast<char*>(data), size, static_cast<std::size_t>(offset));
-    return true;
-  }
-
- private:
-  std::string bytes_;
-};
-
-}  // namespace
-
 class MemoryOutputFile : public platform::OutputFile {
  public:
   MemoryOutputFile(MemoryFileSystem& fs, std::string key, std::string fault)
@@ -312,7 +295,7 @@ std::unique_ptr<base::InputFile> MemoryFileSystem::OpenForReading(const std::str
       why = text;
       return nullptr;
     }
-  return std::make_unique<MemoryInputFile>(contents_[key]);
+  return std::make_unique<BytesFile>(contents_[key]);
 }
 
 std::unique_ptr<platform::OutputFile> MemoryFileSystem::CreateNewFile(const std::string& path,

@@ -9,18 +9,6 @@
 
 namespace {
 
-// The demo's package, requiring the game at `version` or later.
-std::string PackageRequiring(const std::string& version) {
-  std::vector<testsupport::UmodFile> files = testsupport::DemoPackageFiles();
-  for (auto& file : files) {
-    const std::string from = "Product=UnrealTournament\r\nVersion=400";
-    std::size_t at = file.content.find(from);
-    if (at != std::string::npos)
-      file.content.replace(at, from.size(), "Product=UnrealTournament\r\nVersion=" + version);
-  }
-  return testsupport::WriteUmod(files);
-}
-
 // A folder this test makes outside its temporary ones, gone when it ends.
 struct MadeFolder {
   std::string path;
@@ -41,7 +29,7 @@ TEST_F(GameVersion, AGameTooOldForThePackageIsRefusedOnPageTwoAndBySilent) {
       "[Setup]\r\nProduct=UnrealTournament\r\nGroup=UnrealTournament\r\n\r\n"
       "[UnrealTournament]\r\nCaption=Unreal Tournament\r\nVersion=400\r\n";
   driver::WriteTextFile(root + "\\System\\Manifest.ini", record);
-  WithPackage(PackageRequiring("436"));
+  WithPackage(testsupport::DemoPackageRequiring("436"));
   const std::string refusal =
       "Quellfront:Ostvane Demo needs UnrealTournament version 436 or "
       "later, and the game in " +
