@@ -40,7 +40,12 @@ class BadInputs : public OutputRun {
     if (!w.Visible("DirectoryListBox1")) return outcome;
     outcome.label = w.Text("Label2");
     if (!open.empty()) {
-      w.OpenFolderEntry(w.FolderEntry(open));
+      // The list reads the folder away from the window's thread: its
+      // entries come when it answers.
+      int entry = -1;
+      driver::WaitUntil([&] { return (entry = w.FolderEntry(open)) >= 0; });
+      EXPECT_GE(entry, 0) << "no entry " << open << " in the folder list";
+      w.OpenFolderEntry(entry);
       // The folder is read away from the window's thread: on a busy machine
       // entering it can take seconds, and Next before that checks the old one.
       driver::WaitUntil([&] { return w.Text("Label2") != outcome.label; });
