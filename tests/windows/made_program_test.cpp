@@ -12,6 +12,7 @@
 #include "resources/resource_ids.h"
 #include "testing/driver/links.h"
 #include "tests/windows/journey_fixture.h"
+#include "wizard/layout.h"
 
 namespace {
 
@@ -243,6 +244,54 @@ TEST_F(MadeProgram, ItsPagesShowTheAuthorsArtworkAndName) {
   EXPECT_EQ(left, RGB(20, 60, 200));
   EXPECT_EQ(right, RGB(255, 140, 0));
   driver::SaveScreenshot(form, "made-program-page1-de");
+
+  // Captions over light artwork: the picture under them, not a black box,
+  // and dark letters that can be read on it.
+  HWND panel = GetDlgItem(form, wizard::ControlId(wizard::LayoutRow("Panel1")));
+  auto control = [&](std::string_view name) {
+    return GetDlgItem(panel, wizard::ControlId(wizard::LayoutRow(name)));
+  };
+  auto lightness = [](COLORREF c) {
+    return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000;
+  };
+  // The step caption is empty on page 1: all of it is background.
+  RECT empty;
+  GetWindowRect(control("Label2"), &empty);
+  MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&empty), 2);
+  const int inside = empty.left + 1;
+  EXPECT_EQ(pixel({inside, (empty.top + empty.bottom) / 2}), pixel({inside, empty.top - 3}));
+  EXPECT_NE(pixel({inside, (empty.top + empty.bottom) / 2}), RGB(0, 0, 0));
+  PostMessageW(GetDlgItem(form, wizard::ControlId(wizard::LayoutRow("bnNext"))), BM_CLICK, 0, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowVisible(control("Label1")) != FALSE; }));
+  Sleep(500);
+  RECT caption;
+  GetWindowRect(control("Label1"), &caption);
+  // Read in one piece: a pixel at a time off Wine's screen takes seconds.
+  const int w = caption.right - caption.left, h = caption.bottom - caption.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP shot = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(memory, shot);
+  BitBlt(memory, 0, 0, w, h, screen, caption.left, caption.top, SRCCOPY);
+  int background = 0, darker = 0, lighter = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      COLORREF c = GetPixel(memory, x, y);
+      if (c == RGB(255, 140, 0))
+        ++background;
+      else if (lightness(c) < lightness(RGB(255, 140, 0)))
+        ++darker;
+      else
+        ++lighter;
+    }
+  SelectObject(memory, old);
+  DeleteObject(shot);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  EXPECT_GT(background, w * h / 2) << "the caption's background is the artwork";
+  EXPECT_GT(darker, 0) << "the caption's letters are drawn";
+  EXPECT_EQ(lighter, 0) << "letters lighter than light artwork";
+  driver::SaveScreenshot(form, "made-program-page2-de");
 }
 
 // A resource of a program's file, read as Explorer reads a file's icon;

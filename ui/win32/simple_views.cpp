@@ -1,5 +1,6 @@
 #include "ui/win32/simple_views.h"
 
+#include "base/mod_identity.h"
 #include "platform/win32/late_bound.h"
 #include "ui/win32/glyph_fallback.h"
 
@@ -109,7 +110,7 @@ bool LabelView::OnDrawItem(const DRAWITEMSTRUCT& item) {
   // while a long path is shown shortened.
   HDC dc = item.hDC;
   RECT r = item.rcItem;
-  FillRect(dc, &r, WhiteOnBlack(dc));
+  FillRect(dc, &r, PageBackground(hwnd_, dc));
   HFONT textFont = TextFont(dc);
   platform::win32::ScopedSelect font(dc, textFont);
   std::wstring face = FaceOf(dc, textFont);
@@ -285,6 +286,8 @@ ImageView::ImageView(ui::Image& model, ui::Application& app, const ViewArgs& arg
                      int bitmapResource)
     : View(model, app), picture_(bitmapResource) {
   Create(args, RegisterWindowClass(L"OstvaneImage", ImageProc), 0);
+  if (!base::Mod().artwork.empty() && !picture_.empty())
+    backdrop_ = std::make_unique<Backdrop>(hwnd_, picture_);
 }
 
 void ImageView::Paint(HDC dc) {

@@ -2,19 +2,22 @@
 // Views of the plain controls: label, button, check box, memo, panel, picture.
 #include <string>
 
+#include <memory>
 #include "platform/win32/handles.h"
+
+#include "ui/win32/backdrop.h"
 #include "ui/win32/packed_bitmap.h"
 #include "ui/win32/view.h"
 
 namespace ui::win32 {
 
-// A caption on black that grows with its text, as an auto-sized label does.
+// A caption on the page's background that grows with its text, as an auto-sized label does.
 class LabelView : public View {
  public:
   LabelView(ui::Label& model, ui::Application& app, const ViewArgs& args);
   void ModelChanged(ui::Aspect aspect) override;
   void Place(const RECT& bounds, HFONT font, int dpi) override;
-  HBRUSH OnCtlColor(HDC dc) override { return WhiteOnBlack(dc); }
+  HBRUSH OnCtlColor(HDC dc) override { return PageBackground(hwnd_, dc); }
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
   ~LabelView() override;
 
@@ -43,7 +46,7 @@ class CheckBoxView : public View {
   void ModelChanged(ui::Aspect aspect) override;
   void Place(const RECT& bounds, HFONT font, int dpi) override;
   void OnCommand(WORD code) override;
-  HBRUSH OnCtlColor(HDC dc) override { return WhiteOnBlack(dc); }
+  HBRUSH OnCtlColor(HDC dc) override { return PageBackground(hwnd_, dc); }
 
  private:
   // Wider than laid out where a wider face needs it, never past the parent's edge.
@@ -89,6 +92,9 @@ class ImageView : public View {
 
  private:
   PackedBitmap picture_;
+  // Only under a made program's own artwork: the built-in one is black
+  // behind every control.
+  std::unique_ptr<Backdrop> backdrop_;
 };
 
 }  // namespace ui::win32
