@@ -249,6 +249,9 @@ namespace {
 LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (RouteToView(message, wParam, lParam, result)) return result;
+  // No frame and no scroll bar, so nothing outside the client area: the
+  // default handling would only take a device context to draw nothing.
+  if (message == WM_NCPAINT) return 0;
   if (message == WM_PAINT) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
@@ -271,6 +274,7 @@ LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
   }
   if (message == WM_ERASEBKGND) return 1;
+  if (message == WM_NCPAINT) return 0;  // no frame either, as the panel
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

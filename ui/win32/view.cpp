@@ -131,16 +131,25 @@ const wchar_t* RegisterWindowClass(const wchar_t* name, WNDPROC proc, int iconRe
   cls.lpfnWndProc = proc;
   cls.hInstance = GetModuleHandleW(nullptr);
   if (iconResource) {
-    // The small icon from the file's own small image: left empty, the system
-    // scales the large one down, which costs start-up time and looks worse.
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    cls.hIcon = ModIcon(GetSystemMetrics(SM_CXICON));
-    cls.hIconSm = ModIcon(GetSystemMetrics(SM_CXSMICON));
-    if (!cls.hIcon) cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(iconResource));
-    if (!cls.hIconSm)
-      cls.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconResource),
+    // Loaded for the first class that shows the icon and kept for the others
+    // (the application's and the form's): loading one costs start-up time.
+    static int loadedResource = 0;
+    static HICON bigIcon = nullptr, smallIcon = nullptr;
+    if (iconResource != loadedResource) {
+      // The small icon from the file's own small image: left empty, the system
+      // scales the large one down, which costs start-up time and looks worse.
+      HINSTANCE instance = GetModuleHandleW(nullptr);
+      bigIcon = ModIcon(GetSystemMetrics(SM_CXICON));
+      smallIcon = ModIcon(GetSystemMetrics(SM_CXSMICON));
+      if (!bigIcon) bigIcon = LoadIconW(instance, MAKEINTRESOURCEW(iconResource));
+      if (!smallIcon)
+        smallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconResource),
                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                   GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+      loadedResource = iconResource;
+    }
+    cls.hIcon = bigIcon;
+    cls.hIconSm = smallIcon;
   }
   cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   cls.hbrBackground = background;
