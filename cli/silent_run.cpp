@@ -1,5 +1,6 @@
 #include "cli/silent_run.h"
 #include "base/case_fold.h"
+#include "base/function_ref.h"
 #include "base/texts.h"
 
 #include <exception>
@@ -23,8 +24,7 @@ namespace cli {
 namespace {
 
 // Each task runs on when another failed, so a script gets as much done as can be.
-template <typename Task>
-bool Attempt(const char* name, platform::Log& log, Task task) {
+bool Attempt(const char* name, platform::Log& log, base::FunctionRef<bool()> task) {
   try {
     if (task()) return true;
   } catch (const std::exception& e) {
