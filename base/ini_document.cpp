@@ -183,6 +183,23 @@ bool IniDocument::Add(const std::string& section, const std::string& key,
   return true;
 }
 
+void IniDocument::RemoveLines(
+    const std::string& section,
+    base::FunctionRef<bool(const std::string& key, const std::string& value)> drop) {
+  std::size_t begin, end;
+  if (!Range(section, begin, end)) return;
+  // One pass however many go: the lines kept move up in their order.
+  std::size_t kept = begin;
+  for (std::size_t i = begin; i < end; ++i) {
+    std::string key, value;
+    if (SplitIniLine(lines_[i], key, value) && drop(key, value)) continue;
+    if (kept != i) lines_[kept] = std::move(lines_[i]);
+    ++kept;
+  }
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(kept),
+               lines_.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
 void IniDocument::ReplaceSection(const std::string& section,
                                  const std::vector<std::pair<std::string, std::string>>& lines) {
   std::size_t begin, end;
