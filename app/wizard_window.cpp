@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/short_sort.h"
 #include "base/texts.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_shell.h"
@@ -31,7 +32,7 @@ constexpr UINT kDestroyAfterClose = WM_APP + 1;
 std::vector<std::size_t> SiblingOrder() {
   std::vector<std::size_t> rows(wizard::kControlLayout.size());
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
-  std::stable_sort(rows.begin(), rows.end(), [](std::size_t a, std::size_t b) {
+  base::SortShortList(rows, [](std::size_t a, std::size_t b) {
     const auto& la = wizard::kControlLayout[a];
     const auto& lb = wizard::kControlLayout[b];
     if (la.parent != lb.parent) return la.parent == wizard::Parent::Form;

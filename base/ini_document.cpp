@@ -1,6 +1,6 @@
 #include "base/ini_document.h"
 
-#include <map>
+#include <algorithm>
 
 #include "base/case_fold.h"
 
@@ -147,26 +147,31 @@ void IniDocument::SetAll(const std::string& section,
                          const std::vector<std::pair<std::string, std::string>>& values) {
   std::size_t begin, end;
   if (!Range(section, begin, end)) begin = end = AppendSection(section);
-  std::map<std::string, std::size_t> lineOf;  // the first line of each key
+  // Each key's lines, folded, in order: the first line of a key comes first
+  // among its own. (A sorted list, as the package's names are: no tree code.)
+  std::vector<std::pair<std::string, std::size_t>> lineOf;
   for (std::size_t i = begin; i < end; ++i) {
     std::string k, v;
-    if (SplitIniLine(lines_[i], k, v)) lineOf.emplace(FoldedName(k), i);
+    if (SplitIniLine(lines_[i], k, v)) lineOf.emplace_back(FoldedName(k), i);
   }
+  std::sort(lineOf.begin(), lineOf.end());
   std::vector<std::string> added;
-  std::map<std::string, std::size_t> addedAt;
+  std::vector<std::string> addedKeys;  // folded, one for each of `added`
   for (const auto& [key, value] : values) {
     std::string folded = FoldedName(key);
-    auto line = lineOf.find(folded);
-    if (line != lineOf.end()) {
+    auto line =
+        std::lower_bound(lineOf.begin(), lineOf.end(), std::make_pair(folded, std::size_t{0}));
+    auto again = std::find(addedKeys.begin(), addedKeys.end(), folded);
+    if (line != lineOf.end() && line->first == folded) {
       std::string& text = lines_[line->second];
       bool ended = !text.empty() && text.back() == '\r';
       std::string k, v;
       SplitIniLine(text, k, v);
       text = k + "=" + value + (ended ? "\r" : "");
-    } else if (addedAt.count(folded)) {
-      added[addedAt[folded]] = key + "=" + value;
+    } else if (again != addedKeys.end()) {
+      added[static_cast<std::size_t>(again - addedKeys.begin())] = key + "=" + value;
     } else {
-      addedAt[folded] = added.size();
+      addedKeys.push_back(std::move(folded));
       added.push_back(key + "=" + value);
     }
   }
@@ -181,6 +186,23 @@ bool IniDocument::Add(const std::string& section, const std::string& key,
   if (!Range(section, begin, end)) begin = end = AppendSection(section);
   InsertLine(end, key + "=" + value);
   return true;
+}
+
+void IniDocument::RemoveLines(
+    const std::string& section,
+    base::FunctionRef<bool(const std::string& key, const std::string& value)> drop) {
+  std::size_t begin, end;
+  if (!Range(section, begin, end)) return;
+  // One pass however many go: the lines kept move up in their order.
+  std::size_t kept = begin;
+  for (std::size_t i = begin; i < end; ++i) {
+    std::string key, value;
+    if (SplitIniLine(lines_[i], key, value) && drop(key, value)) continue;
+    if (kept != i) lines_[kept] = std::move(lines_[i]);
+    ++kept;
+  }
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(kept),
+               lines_.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 void IniDocument::ReplaceSection(const std::string& section,

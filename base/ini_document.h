@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/function_ref.h"
+
 namespace base {
 
 class IniDocument {
@@ -30,8 +32,8 @@ class IniDocument {
   // Adds key=value unless that very line is there already; true when it did.
   bool Add(const std::string& section, const std::string& key, const std::string& value);
   // Removes every key=value line of the section that `drop` says to.
-  template <typename Drop>
-  void RemoveLines(const std::string& section, Drop drop);
+  void RemoveLines(const std::string& section,
+                   base::FunctionRef<bool(const std::string& key, const std::string& value)> drop);
   // Replaces the section's lines (creating it at the end when absent).
   void ReplaceSection(const std::string& section,
                       const std::vector<std::pair<std::string, std::string>>& lines);
@@ -51,21 +53,5 @@ class IniDocument {
 // The key and value of a "key=value" line; false for other lines.
 bool SplitIniLine(const std::string& line, std::string& key, std::string& value);
 bool IniNameEqual(const std::string& a, const std::string& b);
-
-template <typename Drop>
-void IniDocument::RemoveLines(const std::string& section, Drop drop) {
-  std::size_t begin, end;
-  if (!Range(section, begin, end)) return;
-  // One pass however many go: the lines kept move up in their order.
-  std::size_t kept = begin;
-  for (std::size_t i = begin; i < end; ++i) {
-    std::string key, value;
-    if (SplitIniLine(lines_[i], key, value) && drop(key, value)) continue;
-    if (kept != i) lines_[kept] = std::move(lines_[i]);
-    ++kept;
-  }
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(kept),
-               lines_.begin() + static_cast<std::ptrdiff_t>(end));
-}
 
 }  // namespace base

@@ -85,8 +85,11 @@ void SortNatural(std::vector<std::string>& names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     starts[i] = keys.size();
     if (!AppendNaturalKey(names[i], keys)) {
-      std::sort(names.begin(), names.end(), NaturalLess);
-      return;
+      // A name no key stands for: every key left empty, and NaturalCompare
+      // orders them all (the same sort below, one copy of its code).
+      keys.clear();
+      std::fill(starts.begin(), starts.end(), 0);
+      break;
     }
   }
   starts[names.size()] = keys.size();

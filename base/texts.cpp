@@ -6,6 +6,7 @@
 
 #include "base/inflate.h"
 #include "base/mod_identity.h"
+#include "base/short_sort.h"
 #include "base/texts/tables.h"
 #include "base/utf8.h"
 
@@ -70,8 +71,7 @@ const std::vector<Reason>& ReasonsToTry() {
         if (IsBlank(english, at)) fixed -= 2;
       all.push_back({static_cast<TextId>(i), english, fixed});
     }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const Reason& a, const Reason& b) { return a.fixed > b.fixed; });
+    SortShortList(all, [](const Reason& a, const Reason& b) { return a.fixed > b.fixed; });
     return all;
   }();
   return reasons;

@@ -8,6 +8,7 @@
 #include "base/mod_description.h"
 #include "base/paths.h"
 #include "base/program_icon.h"
+#include "base/short_sort.h"
 #include "cli/exit_codes.h"
 #include "integration/package/plan.h"
 
@@ -121,8 +122,8 @@ int RunMake(const CommandLine& line, platform::FileSystem& fs, platform::Dialogs
     else if (!existing || !base::ReadCarriedMod(*existing))
       mistakes.push_back({0, line.out + " exists and is no program made with /make: not replaced"});
   }
-  std::sort(mistakes.begin(), mistakes.end(),
-            [](const auto& a, const auto& b) { return a.line < b.line; });
+  // Mostly in the order of their lines already.
+  base::SortShortList(mistakes, [](const auto& a, const auto& b) { return a.line < b.line; });
   auto refuse = [&](const std::vector<base::DescriptionMistake>& all) {
     std::string said = "Nothing was written: " + line.out + " cannot be made from " + line.make;
     for (const auto& mistake : all) {

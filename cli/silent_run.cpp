@@ -1,5 +1,6 @@
 #include "cli/silent_run.h"
 #include "base/case_fold.h"
+#include "base/function_ref.h"
 #include "base/texts.h"
 
 #include <exception>
@@ -23,8 +24,7 @@ namespace cli {
 namespace {
 
 // Each task runs on when another failed, so a script gets as much done as can be.
-template <typename Task>
-bool Attempt(const char* name, platform::Log& log, Task task) {
+bool Attempt(const char* name, platform::Log& log, base::FunctionRef<bool()> task) {
   try {
     if (task()) return true;
   } catch (const std::exception& e) {
@@ -57,6 +57,18 @@ std::optional<gamefolder::GameLocation> FindGame(const CommandLine& line, ui::Se
     log.Write("\"" + folder + "\": " + e.what());
     return std::nullopt;
   }
+}
+
+// The removal's items, each on its own line in the player's language, and
+// under a heading when there are any: one copy of the code for every list.
+void AddItems(std::string& text, const std::vector<std::string>& items) {
+  for (const std::string& item : items) (text += "\r\n") += base::Translated(item);
+}
+
+void AddList(std::string& text, base::TextId heading, const std::vector<std::string>& items) {
+  if (items.empty()) return;
+  (text += "\r\n\r\n") += base::Text(heading);
+  AddItems(text, items);
 }
 
 // A game only administrators may change: its part runs elevated (the system
@@ -97,14 +109,10 @@ int RemoveAsAdministrator(const CommandLine& line, ui::Services& services,
       std::string(report.removed.empty() && !recorded ? base::Text(TextId::NothingRemoved)
                                                       : base::Text(TextId::RemovedHeading));
   if (recorded && code == kDone) text += "\r\n" + gameDir;
-  for (const std::string& item : report.removed) text += "\r\n" + base::Translated(item);
-  if (!report.kept.empty()) (text += "\r\n\r\n") += base::Text(TextId::KeptNotOursHeading);
-  for (const std::string& item : report.kept) text += "\r\n" + base::Translated(item);
-  if (!report.keptOtherGame.empty())
-    (text += "\r\n\r\n") += base::Text(TextId::KeptOtherGameHeading);
-  for (const std::string& item : report.keptOtherGame) text += "\r\n" + base::Translated(item);
-  if (!report.failed.empty()) (text += "\r\n\r\n") += base::Text(TextId::CouldNotRemoveHeading);
-  for (const std::string& item : report.failed) text += "\r\n" + base::Translated(item);
+  AddItems(text, report.removed);
+  AddList(text, TextId::KeptNotOursHeading, report.kept);
+  AddList(text, TextId::KeptOtherGameHeading, report.keptOtherGame);
+  AddList(text, TextId::CouldNotRemoveHeading, report.failed);
   if (code != kDone)
     (text += "\r\n\r\n") +=
         base::Format(TextId::ElevatedPartFailed, {gameDir, std::to_string(code)});
@@ -409,15 +417,11 @@ int RunRemoval(const CommandLine& line, ui::Services& services) {
                 ? Text(TextId::NothingFound)
             : report.removed.empty() ? Text(TextId::NothingRemoved)
                                      : Text(TextId::RemovedHeading);
-    for (const std::string& item : report.removed) text += "\r\n" + base::Translated(item);
-    if (!changed.empty()) (text += "\r\n\r\n") += Text(TextId::KeptChangedHeading);
-    for (const std::string& item : changed) text += "\r\n" + base::Translated(item);
-    if (!report.kept.empty()) (text += "\r\n\r\n") += Text(TextId::KeptNotOursHeading);
-    for (const std::string& item : report.kept) text += "\r\n" + base::Translated(item);
-    if (!report.keptOtherGame.empty()) (text += "\r\n\r\n") += Text(TextId::KeptOtherGameHeading);
-    for (const std::string& item : report.keptOtherGame) text += "\r\n" + base::Translated(item);
-    if (!report.failed.empty()) (text += "\r\n\r\n") += Text(TextId::CouldNotRemoveHeading);
-    for (const std::string& item : report.failed) text += "\r\n" + base::Translated(item);
+    AddItems(text, report.removed);
+    AddList(text, TextId::KeptChangedHeading, changed);
+    AddList(text, TextId::KeptNotOursHeading, report.kept);
+    AddList(text, TextId::KeptOtherGameHeading, report.keptOtherGame);
+    AddList(text, TextId::CouldNotRemoveHeading, report.failed);
     if (entryKept) (text += "\r\n\r\n") += Text(TextId::EntryKept);
     platform::ShowMessage(services.dialogs, text,
                           report.failed.empty() ? BoxKind::Info : BoxKind::Error);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/case_fold.h"
+#include "base/function_ref.h"
 #include "base/mod_identity.h"
 #include "base/natural_order.h"
 #include "base/paths.h"
@@ -29,8 +30,8 @@ std::string Trimmed(const std::string& text) {
 
 // Runs one part of the removal; a failure the part did not expect is
 // reported as that part's and the others still run.
-template <typename Part>
-void RunPart(const std::string& what, RemovalReport& report, platform::Log& log, Part part) {
+void RunPart(const std::string& what, RemovalReport& report, platform::Log& log,
+             base::FunctionRef<void()> part) {
   try {
     part();
   } catch (const std::exception& e) {

@@ -2,7 +2,7 @@
 // Looks at folders away from the window's thread. A share whose server is
 // gone, a disc spinning up or a disconnected drive keeps a look waiting for
 // half a minute and more; the window answers meanwhile.
-#include <functional>
+#include "base/job.h"
 
 namespace platform {
 
@@ -14,7 +14,7 @@ class FolderReader {
   // its folder answers; one still waiting when the program ends is left
   // behind. `look` must hold everything it uses (it may outlive its caller);
   // `done` may find that its answer is no longer wanted.
-  virtual void Look(std::function<void()> look, std::function<void()> done) = 0;
+  virtual void Look(base::Job look, base::Job done) = 0;
 };
 
 }  // namespace platform

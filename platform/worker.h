@@ -1,6 +1,6 @@
 #pragma once
 // Long work away from the window's thread, so the window answers meanwhile.
-#include <functional>
+#include "base/job.h"
 
 namespace platform {
 
@@ -9,10 +9,10 @@ class Worker {
   virtual ~Worker() = default;
   // Runs `work` on a thread of its own; once it has returned, `done` runs on
   // the window's thread as an event handler does. One piece of work at a time.
-  virtual void Start(std::function<void()> work, std::function<void()> done) = 0;
+  virtual void Start(base::Job work, base::Job done) = 0;
   // From the work's thread: `job` runs on the window's thread soon after
   // (progress shown while the work goes on).
-  virtual void Post(std::function<void()> job) = 0;
+  virtual void Post(base::Job job) = 0;
   // Waits until the work has returned (the session ends: no later chance).
   virtual void Wait() = 0;
 };

@@ -109,6 +109,16 @@ TEST(NaturalOrder, TheFastSortAgreesWithTheRule) {
   }
 }
 
+// A name with a digit of more than one byte (an overlong "1") has no key:
+// the whole list is then ordered by the rule itself.
+TEST(NaturalOrder, ANameWithoutAKeyIsSortedByTheRuleToo) {
+  std::vector<std::string> names{"b10", "a\xC0\xB1x", "a2", "A10", "a02", "\xC0\xB0", "a1", "b9"};
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end(), base::NaturalLess);
+  base::SortNatural(names);
+  EXPECT_EQ(names, expected);
+}
+
 TEST(MemoryFileSystem, ResolvesBareRootedAndDriveRelativeNames) {
   fakes::MemoryFileSystem fs;
   fs.AddFile("C:\\System\\Unreal.exe");

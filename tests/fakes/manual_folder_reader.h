@@ -14,7 +14,7 @@ namespace fakes {
 
 class ManualFolderReader : public platform::FolderReader {
  public:
-  void Look(std::function<void()> look, std::function<void()> done) override {
+  void Look(base::Job look, base::Job done) override {
     ++started;
     waiting.push_back({std::move(look), std::move(done)});
     if (!hold) Answer(waiting.size() - 1);
@@ -38,8 +38,8 @@ class ManualFolderReader : public platform::FolderReader {
   }
 
   struct Pending {
-    std::function<void()> look;
-    std::function<void()> done;
+    base::Job look;
+    base::Job done;
   };
   ui::Application* application = nullptr;
   bool hold = false;

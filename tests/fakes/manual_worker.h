@@ -11,13 +11,13 @@ namespace fakes {
 
 class ManualWorker : public platform::Worker {
  public:
-  void Start(std::function<void()> work, std::function<void()> done) override {
+  void Start(base::Job work, base::Job done) override {
     work_ = std::move(work);
     done_ = std::move(done);
     ++started;
     if (!hold) Finish();
   }
-  void Post(std::function<void()> job) override { posted.push_back(std::move(job)); }
+  void Post(base::Job job) override { posted.push_back(std::move(job)); }
   void Wait() override {
     if (work_) RunWork();
   }
@@ -42,11 +42,11 @@ class ManualWorker : public platform::Worker {
 
   bool hold = false;
   int started = 0;
-  std::deque<std::function<void()>> posted;
+  std::deque<base::Job> posted;
 
  private:
-  std::function<void()> work_;
-  std::function<void()> done_;
+  base::Job work_;
+  base::Job done_;
 };
 
 }  // namespace fakes

@@ -14,8 +14,8 @@ constexpr UINT kLookDone = WM_APP + 8;
 // a folder answers at last.
 struct LookJob {
   HWND window;
-  std::function<void()> look;
-  std::function<void()> done;
+  base::Job look;
+  base::Job done;
   std::shared_ptr<volatile LONG> running;
 };
 
@@ -37,7 +37,7 @@ DWORD WINAPI LookThread(void* param) {
 
 Win32FolderReader::Win32FolderReader(ui::Application& application) : application_(application) {}
 
-void Win32FolderReader::Look(std::function<void()> look, std::function<void()> done) {
+void Win32FolderReader::Look(base::Job look, base::Job done) {
   // Made at the first look, on the window's thread: nothing of it at start-up.
   if (!window_) window_ = MessageOnlyWindow(L"OstvaneFolderReader", Proc, this);
   auto job =

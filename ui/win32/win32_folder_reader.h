@@ -17,7 +17,7 @@ class Win32FolderReader : public platform::FolderReader {
   explicit Win32FolderReader(ui::Application& application);
   // Leaves every look still waiting behind: its answer is dropped.
   ~Win32FolderReader() override = default;
-  void Look(std::function<void()> look, std::function<void()> done) override;
+  void Look(base::Job look, base::Job done) override;
   // Whether a look is still waiting for its folder. Such a look may call the
   // services it was given at any time: a program that ends while one waits
   // ends its process at once (ExitProcess), before anything it uses is

@@ -14,7 +14,7 @@ Win32Worker::Win32Worker(ui::Application& application) : application_(applicatio
 
 Win32Worker::~Win32Worker() { Wait(); }
 
-void Win32Worker::Start(std::function<void()> work, std::function<void()> done) {
+void Win32Worker::Start(base::Job work, base::Job done) {
   Wait();
   // Made at the first work, on the window's thread: nothing of it at start-up.
   if (!window_) window_ = MessageOnlyWindow(L"OstvaneWorker", Proc, this);
@@ -35,8 +35,8 @@ DWORD WINAPI Win32Worker::ThreadMain(void* self) {
   return 0;
 }
 
-void Win32Worker::Post(std::function<void()> job) {
-  auto owned = std::make_unique<std::function<void()>>(std::move(job));
+void Win32Worker::Post(base::Job job) {
+  auto owned = std::make_unique<base::Job>(std::move(job));
   // The message owns the job from here; its handler takes it back.
   if (PostMessageW(window_.get(), kRunJob, 0, reinterpret_cast<LPARAM>(owned.get())))
     owned.release();
@@ -49,7 +49,7 @@ void Win32Worker::Wait() {
 
 LRESULT CALLBACK Win32Worker::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kRunJob) {
-    std::unique_ptr<std::function<void()>> job(reinterpret_cast<std::function<void()>*>(lParam));
+    std::unique_ptr<base::Job> job(reinterpret_cast<base::Job*>(lParam));
     auto* worker = reinterpret_cast<Win32Worker*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (worker && *job) worker->application_.Dispatch(*job);
     return 0;

@@ -13,8 +13,8 @@ class Win32Worker : public platform::Worker {
  public:
   explicit Win32Worker(ui::Application& application);
   ~Win32Worker() override;  // waits for the work
-  void Start(std::function<void()> work, std::function<void()> done) override;
-  void Post(std::function<void()> job) override;
+  void Start(base::Job work, base::Job done) override;
+  void Post(base::Job job) override;
   void Wait() override;
 
  private:
@@ -25,8 +25,8 @@ class Win32Worker : public platform::Worker {
   platform::win32::UniqueWindow
       window_;  // message-only, made at the first Start: receives the posted jobs
   platform::win32::UniqueKernelHandle thread_;
-  std::function<void()> work_;
-  std::function<void()> done_;
+  base::Job work_;
+  base::Job done_;
 };
 
 }  // namespace ui::win32
