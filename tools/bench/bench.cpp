@@ -130,6 +130,27 @@ void PumpUntilRead(const ui::DirectoryListBox& list) {
   }
 }
 
+// The list's parent as the wizard's form is: the list's notifications, and
+// the drawing of its entries, go back to its view. (A STATIC parent drops
+// WM_DRAWITEM: the list was timed without its entries drawn.)
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (ui::win32::RouteToView(message, wParam, lParam, result)) return result;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeHost() {
+  WNDCLASSW type{};
+  type.lpfnWndProc = HostProc;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  type.lpszClassName = L"OstvaneBenchHost";
+  RegisterClassW(&type);  // the second list finds it registered
+  return CreateWindowExW(0, type.lpszClassName, L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                         400, 400, nullptr, nullptr, type.hInstance, nullptr);
+}
+
 // The folder list as the wizard has it: its model over the real file system,
 // read away from the window's thread and drawn by its view in a window of
 // its own.
@@ -140,8 +161,7 @@ void BenchFolderList(const std::string& folder, const char* figure) {
   ui::win32::Win32FolderReader reader(application);
   fs.SetWorkingFolder("C:\\");
   ui::DirectoryListBox list(fs, reader);
-  HWND host = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
-                              400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND host = MakeHost();
   ui::win32::ViewArgs args;
   args.parent = host;
   args.bounds = {10, 10, 211, 195};

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/win32/handles.h"
 #include "platform/win32/late_bound.h"
@@ -202,11 +203,28 @@ FolderListView::FolderListView(ui::DirectoryListBox& model, ui::Application& app
 void FolderListView::FillEntries() {
   // The list holds no entries of its own, only their count: a folder of tens
   // of thousands of subfolders fills it at once. Texts come from the model.
+  // Drawn once, when all is set: the window itself is kept from drawing
+  // meanwhile (the list's own redraw switch leaves it drawing its scroll bar
+  // when the bar comes or goes, and the frame then draws it again).
+  auto bar = [this] {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    if (!GetScrollInfo(hwnd_, SB_VERT, &info)) info = SCROLLINFO{};
+    bool on = GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VSCROLL;
+    return std::make_tuple(on, info.nMin, info.nMax, info.nPage, info.nPos);
+  };
+  bool shown = GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE;
+  auto barBefore = bar();
+  if (shown) DefWindowProcW(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(hwnd_, LB_SETCOUNT, list_.Entries().size(), 0);
   SendMessageW(hwnd_, LB_SETCURSEL, list_.Selected(), 0);
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(hwnd_, nullptr, TRUE);
+  if (shown) DefWindowProcW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  // The frame again only when the bar changed, with the entries in one paint.
+  RedrawWindow(hwnd_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | (bar() != barBefore ? RDW_FRAME : 0));
 }
 
 LRESULT FolderListView::EntryText(WPARAM index, wchar_t* buffer) const {
@@ -241,6 +259,36 @@ void FolderListView::OnEnter() {
   app_.Dispatch([this] { list_.OpenSelected(); });
 }
 
+void FolderListView::DrawFolderIcon(HDC dc, bool open, bool selected, int x, int y, int size) {
+  const COLORREF backgrounds[2] = {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_HIGHLIGHT)};
+  if (!iconDc_ || size != iconCellSize_ || backgrounds[0] != iconBackgrounds_[0] ||
+      backgrounds[1] != iconBackgrounds_[1]) {
+    iconDc_.reset(CreateCompatibleDC(dc));
+    iconCells_.reset(CreateCompatibleBitmap(dc, 4 * size, size));
+    if (iconDc_ && iconCells_) {
+      SelectObject(iconDc_.get(), iconCells_.get());
+      for (int cell = 0; cell < 4; ++cell) {
+        RECT r{cell * size, 0, (cell + 1) * size, size};
+        FillRect(iconDc_.get(), &r, GetSysColorBrush(cell >= 2 ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        platform::win32::late::ImageList_Draw(icons_, cell % 2 ? openIcon_ : closedIcon_,
+                                              iconDc_.get(), r.left, 0, ILD_TRANSPARENT);
+      }
+      iconBackgrounds_[0] = backgrounds[0];
+      iconBackgrounds_[1] = backgrounds[1];
+      iconCellSize_ = size;
+    } else {
+      iconDc_.reset();
+    }
+  }
+  if (!iconDc_) {
+    platform::win32::late::ImageList_Draw(icons_, open ? openIcon_ : closedIcon_, dc, x, y,
+                                          ILD_TRANSPARENT);
+    return;
+  }
+  BitBlt(dc, x, y, size, size, iconDc_.get(), ((selected ? 2 : 0) + (open ? 1 : 0)) * size, 0,
+         SRCCOPY);
+}
+
 bool FolderListView::OnDrawItem(const DRAWITEMSTRUCT& item) {
   const auto& entries = list_.Entries();
   if (item.itemID == static_cast<UINT>(-1) || item.itemID >= entries.size()) return true;
@@ -257,9 +305,8 @@ bool FolderListView::OnDrawItem(const DRAWITEMSTRUCT& item) {
     openIcon_ = SystemIcon(L"folder", SHGFI_OPENICON, icons_);
   }
   if (icons_ && !entry.waiting)
-    platform::win32::late::ImageList_Draw(icons_, entry.open ? openIcon_ : closedIcon_, dc, x,
-                                          r.top + (r.bottom - r.top - iconSize) / 2,
-                                          ILD_TRANSPARENT);
+    DrawFolderIcon(dc, entry.open, selected, x, r.top + (r.bottom - r.top - iconSize) / 2,
+                   iconSize);
   x += iconSize + 3;
   std::wstring text = platform::win32::Widen(entry.text);
   SetBkMode(dc, TRANSPARENT);

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "platform/win32/handles.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/directory_list_box.h"
 #include "ui/controls/drive_combo_box.h"
@@ -60,11 +61,18 @@ class FolderListView : public View {
 
  private:
   void FillEntries();
+  void DrawFolderIcon(HDC dc, bool open, bool selected, int x, int y, int size);
   ui::DirectoryListBox& list_;
   HIMAGELIST icons_ = nullptr;  // the system's, not ours to free
   int itemHeight96_;
   int closedIcon_ = 0;
   int openIcon_ = 0;
+  // The two icons drawn once on each of the two backgrounds an entry has: an
+  // entry is then one copy, where the image list draws each through its mask.
+  platform::win32::UniqueBitmap iconCells_;
+  platform::win32::UniqueMemoryDC iconDc_;  // holds iconCells_; made after, freed before
+  COLORREF iconBackgrounds_[2] = {CLR_INVALID, CLR_INVALID};
+  int iconCellSize_ = 0;
 };
 
 }  // namespace ui::win32

@@ -15,8 +15,9 @@ namespace ui::win32 {
 class Win32FolderReader : public platform::FolderReader {
  public:
   explicit Win32FolderReader(ui::Application& application);
-  // Leaves every look still waiting behind: its answer is dropped.
-  ~Win32FolderReader() override = default;
+  // Leaves every look still waiting behind: its answer is dropped. The
+  // thread kept for the next look ends.
+  ~Win32FolderReader() override;
   void Look(base::Job look, base::Job done) override;
   // Whether a look is still waiting for its folder. Such a look may call the
   // services it was given at any time: a program that ends while one waits
@@ -31,6 +32,16 @@ class Win32FolderReader : public platform::FolderReader {
   platform::win32::UniqueWindow window_;  // message-only, made at the first look
   // The number of looks under way, shared with their threads.
   std::shared_ptr<volatile LONG> running_ = base::MakeShared<volatile LONG>(0);
+
+ public:
+  // A thread whose look has ended waits for the next one, shared with it: a
+  // thread started for a look takes the window a millisecond and more before
+  // it asks for its folder. One waits at most; a look that finds none waiting
+  // (the one there is still asking a folder that does not answer) starts its own.
+  struct Spare;
+
+ private:
+  std::shared_ptr<Spare> spare_;
 };
 
 }  // namespace ui::win32
