@@ -5,7 +5,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <tuple>
 
 #include "platform/win32/handles.h"
 #include "platform/win32/late_bound.h"
@@ -203,28 +202,11 @@ FolderListView::FolderListView(ui::DirectoryListBox& model, ui::Application& app
 void FolderListView::FillEntries() {
   // The list holds no entries of its own, only their count: a folder of tens
   // of thousands of subfolders fills it at once. Texts come from the model.
-  // Drawn once, when all is set: the window itself is kept from drawing
-  // meanwhile (the list's own redraw switch leaves it drawing its scroll bar
-  // when the bar comes or goes, and the frame then draws it again).
-  auto bar = [this] {
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_ALL;
-    if (!GetScrollInfo(hwnd_, SB_VERT, &info)) info = SCROLLINFO{};
-    bool on = GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VSCROLL;
-    return std::make_tuple(on, info.nMin, info.nMax, info.nPage, info.nPos);
-  };
-  bool shown = GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE;
-  auto barBefore = bar();
-  if (shown) DefWindowProcW(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(hwnd_, LB_SETCOUNT, list_.Entries().size(), 0);
   SendMessageW(hwnd_, LB_SETCURSEL, list_.Selected(), 0);
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
-  if (shown) DefWindowProcW(hwnd_, WM_SETREDRAW, TRUE, 0);
-  // The frame again only when the bar changed, with the entries in one paint.
-  RedrawWindow(hwnd_, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | (bar() != barBefore ? RDW_FRAME : 0));
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 LRESULT FolderListView::EntryText(WPARAM index, wchar_t* buffer) const {
