@@ -50,6 +50,9 @@ void RemoveEmptyFoldersAbove(platform::FileSystem& fs, const std::string& gameDi
     log.Write("remove empty folder \"" + folder + "\": done");
 }
 
+bool Finish(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+            platform::Log& log, std::string& failure, std::string* leftOver, bool resumed);
+
 }  // namespace
 
 bool RemoveOurs(platform::FileSystem& fs, const std::string& path) {
@@ -184,7 +187,10 @@ bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Jou
     // there by reading its whole folder.
     auto aside = [&] { return fs.FileExists(Old(full)); };
     if (entry.kind == Kind::Remove) {
-      if (there && !aside() && !Rename(fs, full, Old(full), log, failure)) return false;
+      // A file whose content the commit names stays in place: nothing of
+      // it needs putting back, and it goes once the change is whole.
+      if (there && !entry.known && !aside() && !Rename(fs, full, Old(full), log, failure))
+        return false;
       continue;
     }
     if (!fs.FileExists(Fresh(full))) {
@@ -205,22 +211,40 @@ bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Jou
   }
   // The point where the change is whole: what was kept aside goes.
   if (!Mark(fs, gameDir, kDoneName, failure)) return false;
-  return FinishForward(fs, gameDir, journal, log, failure, leftOver);
+  return Finish(fs, gameDir, journal, log, failure, leftOver, false);
 }
 
 bool FinishForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
                    platform::Log& log, std::string& failure, std::string* leftOver) {
+  return Finish(fs, gameDir, journal, log, failure, leftOver, true);
+}
+
+namespace {
+
+bool Finish(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+            platform::Log& log, std::string& failure, std::string* leftOver, bool resumed) {
   std::string stuck;
   std::set<std::string> folders;     // folded, of the files removed
   std::vector<std::string> removed;  // one file of each of those folders
   for (const JournalEntry& entry : journal.entries) {
     std::string full = base::JoinPath(gameDir, entry.path);
     // Only a file that was there before the change is ever kept aside.
-    if (entry.existed && fs.FileExists(Old(full)) && !RemoveOurs(fs, Old(full))) {
-      log.Write("remove \"" + Old(full) + "\": FAILED, left behind");
+    // A removed file left in place goes from there; resumed by a later run,
+    // only while it still holds what it held when checked: the player may
+    // have put a file of theirs under its name since.
+    // (Such a file is never kept aside.)
+    const bool inPlace =
+        entry.kind == Kind::Remove && entry.known && entry.existed && fs.FileExists(full);
+    const std::string gone = inPlace ? full : Old(full);
+    if (inPlace && resumed && !FileHolds(fs, full, entry.size, entry.crc)) {
+      log.Write("keep \"" + full + "\": not as it was when the change was planned");
+      continue;
+    }
+    if (entry.existed && (inPlace || fs.FileExists(gone)) && !RemoveOurs(fs, gone)) {
+      log.Write("remove \"" + gone + "\": FAILED, left behind");
       if (stuck.empty())
         stuck = base::English(base::TextId::ReasonOf,
-                              {Old(full), base::English(base::TextId::CannotBeRemoved)});
+                              {gone, base::English(base::TextId::CannotBeRemoved)});
       continue;
     }
     if (entry.kind == Kind::Remove) {
@@ -240,6 +264,8 @@ bool FinishForward(platform::FileSystem& fs, const std::string& gameDir, const J
   ForgetJournal(fs, gameDir, log);
   return true;
 }
+
+}  // namespace
 
 Transaction::Transaction(platform::FileSystem& fs, platform::Log& log, std::string gameDir,
                          Journal header)
@@ -265,7 +291,15 @@ std::size_t Transaction::Plan(Kind kind, const std::string& path) {
 }
 
 std::size_t Transaction::PlanReplace(const std::string& path) { return Plan(Kind::Replace, path); }
-std::size_t Transaction::PlanRemove(const std::string& path) { return Plan(Kind::Remove, path); }
+std::size_t Transaction::PlanRemove(const std::string& path, const JournalEntry* known) {
+  std::size_t index = Plan(Kind::Remove, path);
+  if (index != kRefused && known) {
+    journal_.entries[index].known = true;
+    journal_.entries[index].size = known->size;
+    journal_.entries[index].crc = known->crc;
+  }
+  return index;
+}
 
 void Transaction::PlanFolder(const std::string& path) {
   // Parents first, each once.
