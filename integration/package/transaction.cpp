@@ -363,7 +363,11 @@ bool Transaction::Written(std::size_t index, std::uint64_t size, std::uint32_t c
   // protected settings file stays protected.
   std::uint32_t attributes = attributes_[index];
   std::string why, full = Full(journal_.entries[index].path);
-  if (attributes && !fs_.SetAttributes(Fresh(full), attributes, why)) return Fail(full, why);
+  // (Asked first: most files have those a new file is given, and setting
+  // them costs as much as a rename.)
+  if (attributes && fs_.Attributes(Fresh(full)) != attributes &&
+      !fs_.SetAttributes(Fresh(full), attributes, why))
+    return Fail(full, why);
   return true;
 }
 
