@@ -52,6 +52,8 @@ void RemoveEmptyFoldersAbove(platform::FileSystem& fs, const std::string& gameDi
 
 bool Finish(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
             platform::Log& log, std::string& failure, std::string* leftOver, bool resumed);
+bool Forward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+             platform::Log& log, std::string& failure, std::string* leftOver, bool planned);
 
 }  // namespace
 
@@ -180,8 +182,29 @@ bool RollBack(platform::FileSystem& fs, const std::string& gameDir, const Journa
 
 bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
                  platform::Log& log, std::string& failure, std::string* leftOver) {
+  return Forward(fs, gameDir, journal, log, failure, leftOver, false);
+}
+
+namespace {
+
+bool Forward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+             platform::Log& log, std::string& failure, std::string* leftOver, bool planned) {
   for (const JournalEntry& entry : journal.entries) {
     std::string full = base::JoinPath(gameDir, entry.path);
+    if (planned) {
+      // The run that planned the change knows how each name stood when it
+      // began (the new content written, nothing kept aside): the renames
+      // without asking first. Where one is refused, the name is looked at
+      // as a later run would.
+      std::string why;
+      bool aside = !entry.existed || (entry.kind == Kind::Remove && entry.known) ||
+                   fs.RenameFile(full, Old(full), why);
+      if (aside && entry.kind == Kind::Remove) continue;
+      if (aside && fs.RenameFile(Fresh(full), full, why)) {
+        log.Write("install \"" + full + "\": done");
+        continue;
+      }
+    }
     bool there = fs.FileExists(full);
     // Asked only where it matters: the system finds a name that is not
     // there by reading its whole folder.
@@ -214,6 +237,8 @@ bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Jou
   return Finish(fs, gameDir, journal, log, failure, leftOver, false);
 }
 
+}  // namespace
+
 bool FinishForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
                    platform::Log& log, std::string& failure, std::string* leftOver) {
   return Finish(fs, gameDir, journal, log, failure, leftOver, true);
@@ -228,19 +253,21 @@ bool Finish(platform::FileSystem& fs, const std::string& gameDir, const Journal&
   std::vector<std::string> removed;  // one file of each of those folders
   for (const JournalEntry& entry : journal.entries) {
     std::string full = base::JoinPath(gameDir, entry.path);
-    // Only a file that was there before the change is ever kept aside.
-    // A removed file left in place goes from there; resumed by a later run,
-    // only while it still holds what it held when checked: the player may
-    // have put a file of theirs under its name since.
-    // (Such a file is never kept aside.)
-    const bool inPlace =
-        entry.kind == Kind::Remove && entry.known && entry.existed && fs.FileExists(full);
+    // A removed file left in place goes from there (it is never kept
+    // aside); resumed by a later run, only while it still holds what it
+    // held when checked: the player may have put a file of theirs under
+    // its name since.
+    const bool inPlace = entry.kind == Kind::Remove && entry.known;
     const std::string gone = inPlace ? full : Old(full);
-    if (inPlace && resumed && !FileHolds(fs, full, entry.size, entry.crc)) {
+    if (inPlace && entry.existed && resumed && fs.FileExists(full) &&
+        !FileHolds(fs, full, entry.size, entry.crc)) {
       log.Write("keep \"" + full + "\": not as it was when the change was planned");
       continue;
     }
-    if (entry.existed && (inPlace || fs.FileExists(gone)) && !RemoveOurs(fs, gone)) {
+    // Only a file that was there before the change is ever kept aside.
+    // Deleted at once where it can be (most are there and may be written):
+    // the questions only for those that are not.
+    if (entry.existed && !fs.RemoveFile(gone) && fs.FileExists(gone) && !RemoveOurs(fs, gone)) {
       log.Write("remove \"" + gone + "\": FAILED, left behind");
       if (stuck.empty())
         stuck = base::English(base::TextId::ReasonOf,
@@ -387,7 +414,7 @@ bool Transaction::Commit() {
                 why.empty() ? base::English(base::TextId::JournalNotWritten) : why);
   journal_.committed = true;
   std::string failure;
-  if (!RollForward(fs_, gameDir_, journal_, log_, failure, &leftOver_)) {
+  if (!Forward(fs_, gameDir_, journal_, log_, failure, &leftOver_, true)) {
     if (failure_.empty()) failure_ = failure;
     RollBackNow();
     return false;
