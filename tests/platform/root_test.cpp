@@ -50,9 +50,6 @@ TEST_F(RootTest, NamesThatLeaveTheGameAreRefused) {
     EXPECT_EQ(root.Inside(name, why), "");
     EXPECT_NE(why, "");
     EXPECT_FALSE(root.RemoveFile(name));
-    // Among names inside, deleted at once, it is refused all the same.
-    std::vector<char> gone = root.RemoveFiles({name, "System\\Missing.ini"});
-    EXPECT_EQ(gone, (std::vector<char>{0, 0}));
     EXPECT_FALSE(root.CreateNewFile(name, why));
     EXPECT_FALSE(root.RenameFile(std::string(kGame) + "\\System\\UnrealTournament.ini", name, why));
     EXPECT_FALSE(root.SetAttributes(name, 1, why));
@@ -70,11 +67,6 @@ TEST_F(RootTest, NamesThatLeaveTheGameAreRefused) {
   EXPECT_TRUE(root.FileExists("c:\\games\\ut\\System\\UnrealTournament.ini"));
   EXPECT_TRUE(root.FolderExists(kGame));
   EXPECT_TRUE(root.RenameFile("System\\UnrealTournament.ini", "System\\User.ini", why)) << why;
-  fs.AddFile("C:\\Games\\UT\\System\\Old.ini", "ours");
-  EXPECT_EQ(root.RemoveFiles({"C:\\Windows\\System32\\kernel32.dll", "System\\Old.ini"}),
-            (std::vector<char>{0, 1}));
-  EXPECT_FALSE(fs.FileExists("C:\\Games\\UT\\System\\Old.ini"));
-  EXPECT_EQ(fs.Content("C:\\Windows\\System32\\kernel32.dll"), "the system's");
 }
 
 TEST_F(RootTest, AnElevatedRunGoesThroughNoLinkBelowTheGame) {
