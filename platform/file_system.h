@@ -53,14 +53,6 @@ class FileSystem {
   virtual bool CreateFolder(const std::string& path) = 0;
   // False when the file was not there or could not be deleted.
   virtual bool RemoveFile(const std::string& path) = 0;
-  // Deletes each of `paths` as RemoveFile does, several at once where the
-  // system is faster so (they are taken in no order); whether each went.
-  virtual std::vector<char> RemoveFiles(const std::vector<std::string>& paths) {
-    std::vector<char> gone;
-    gone.reserve(paths.size());
-    for (const std::string& path : paths) gone.push_back(RemoveFile(path));
-    return gone;
-  }
   // Removes the folder only when it is empty; true when it did.
   virtual bool RemoveEmptyFolder(const std::string& path) = 0;
   // Asks the system to delete the file, or the folder once empty, at the

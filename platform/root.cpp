@@ -106,21 +106,6 @@ bool Root::RemoveFile(const std::string& path) {
   return !full.empty() && fs_.RemoveFile(full);
 }
 
-std::vector<char> Root::RemoveFiles(const std::vector<std::string>& paths) {
-  // Those inside, at once; the others are refused (and logged) one by one.
-  std::vector<std::string> inside;
-  std::vector<std::size_t> at;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::string full = Quiet(paths[i]);
-    if (full.empty()) continue;
-    inside.push_back(std::move(full));
-    at.push_back(i);
-  }
-  std::vector<char> gone(paths.size(), 0), done = fs_.RemoveFiles(inside);
-  for (std::size_t i = 0; i < at.size() && i < done.size(); ++i) gone[at[i]] = done[i];
-  return gone;
-}
-
 bool Root::RemoveEmptyFolder(const std::string& path) {
   std::string full = Quiet(path);
   return !full.empty() && fs_.RemoveEmptyFolder(full);

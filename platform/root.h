@@ -39,7 +39,6 @@ class Root : public FileSystem {
   std::string WorkingFolder() const override { return fs_.WorkingFolder(); }
   bool CreateFolder(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
-  std::vector<char> RemoveFiles(const std::vector<std::string>& paths) override;
   bool RemoveEmptyFolder(const std::string& path) override;
   bool DeleteAtRestart(const std::string& path, std::string& why) override;
   std::unique_ptr<base::InputFile> OpenForReading(const std::string& path,

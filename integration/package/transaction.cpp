@@ -251,36 +251,23 @@ bool Finish(platform::FileSystem& fs, const std::string& gameDir, const Journal&
   std::string stuck;
   std::set<std::string> folders;     // folded, of the files removed
   std::vector<std::string> removed;  // one file of each of those folders
-  // What goes: the files kept aside, and the removed files left in place
-  // (never kept aside); resumed by a later run, one of those only while it
-  // still holds what it held when checked: the player may have put a file
-  // of theirs under its name since. Only a file that was there before the
-  // change is ever kept aside.
-  std::vector<std::string> going;
-  std::vector<char> kept(journal.entries.size(), 0);
-  for (std::size_t i = 0; i < journal.entries.size(); ++i) {
-    const JournalEntry& entry = journal.entries[i];
-    if (!entry.existed) continue;
+  for (const JournalEntry& entry : journal.entries) {
     std::string full = base::JoinPath(gameDir, entry.path);
+    // A removed file left in place goes from there (it is never kept
+    // aside); resumed by a later run, only while it still holds what it
+    // held when checked: the player may have put a file of theirs under
+    // its name since.
     const bool inPlace = entry.kind == Kind::Remove && entry.known;
-    if (inPlace && resumed && fs.FileExists(full) && !FileHolds(fs, full, entry.size, entry.crc)) {
+    const std::string gone = inPlace ? full : Old(full);
+    if (inPlace && entry.existed && resumed && fs.FileExists(full) &&
+        !FileHolds(fs, full, entry.size, entry.crc)) {
       log.Write("keep \"" + full + "\": not as it was when the change was planned");
-      kept[i] = 1;
       continue;
     }
-    going.push_back(inPlace ? full : Old(full));
-  }
-  // Deleted at once where they can be (most are there and may be written);
-  // the questions only for those that are not.
-  std::vector<char> deleted = fs.RemoveFiles(going);
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < journal.entries.size(); ++i) {
-    const JournalEntry& entry = journal.entries[i];
-    std::string full = base::JoinPath(gameDir, entry.path);
-    if (kept[i]) continue;
-    const std::size_t n = entry.existed ? next++ : going.size();
-    const std::string& gone = n < going.size() ? going[n] : full;
-    if (n < going.size() && !deleted[n] && fs.FileExists(gone) && !RemoveOurs(fs, gone)) {
+    // Only a file that was there before the change is ever kept aside.
+    // Deleted at once where it can be (most are there and may be written):
+    // the questions only for those that are not.
+    if (entry.existed && !fs.RemoveFile(gone) && fs.FileExists(gone) && !RemoveOurs(fs, gone)) {
       log.Write("remove \"" + gone + "\": FAILED, left behind");
       if (stuck.empty())
         stuck = base::English(base::TextId::ReasonOf,

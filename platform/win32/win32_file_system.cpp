@@ -109,41 +109,6 @@ bool Win32FileSystem::RemoveFile(const std::string& path) {
   return DeleteFileW(Widen(path).c_str()) != 0;
 }
 
-namespace {
-
-struct Deletions {
-  const std::vector<std::string>* paths;
-  std::vector<char>* gone;
-  volatile LONG next;
-};
-
-DWORD WINAPI DeleteSome(void* job) {
-  auto* d = static_cast<Deletions*>(job);
-  for (LONG i; (i = InterlockedIncrement(&d->next) - 1) < static_cast<LONG>(d->paths->size());)
-    (*d->gone)[i] = DeleteFileW(Widen((*d->paths)[i]).c_str()) != 0;
-  return 0;
-}
-
-}  // namespace
-
-std::vector<char> Win32FileSystem::RemoveFiles(const std::vector<std::string>& paths) {
-  // A deletion waits on the system for most of its time: a few threads
-  // delete many files in some two thirds of the time one does (under Wine).
-  // Each takes the next name, so that none waits idle.
-  constexpr std::size_t kThreads = 4, kFew = 64;
-  std::vector<char> gone(paths.size(), 0);
-  Deletions job{&paths, &gone, 0};
-  std::vector<UniqueKernelHandle> threads;
-  for (std::size_t t = 1; paths.size() >= kFew && t < kThreads; ++t) {
-    UniqueKernelHandle thread(CreateThread(nullptr, 64u << 10, DeleteSome, &job,
-                                           STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-    if (thread) threads.push_back(std::move(thread));
-  }
-  DeleteSome(&job);
-  for (const UniqueKernelHandle& thread : threads) WaitForSingleObject(thread.get(), INFINITE);
-  return gone;
-}
-
 bool Win32FileSystem::RemoveEmptyFolder(const std::string& path) {
   // RemoveDirectory refuses a folder that still holds anything.
   return RemoveDirectoryW(Widen(path).c_str()) != 0;

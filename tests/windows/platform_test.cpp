@@ -251,28 +251,3 @@ TEST(BaseWindow, ItsWindowGoesWithoutCallingTheObjectThatIsGone) {
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(lateMessages, 0);  // WM_DESTROY and WM_NCDESTROY went to the default procedure
 }
-
-TEST(FileSystemProvider, ManyFilesDeletedAtOnceAnswerForEachAsOneByOne) {
-  // Enough for several threads: every other one there, one read-only (which
-  // DeleteFile refuses, as it refuses it alone), one a folder.
-  driver::TempFolder root("remove-files");
-  std::vector<std::string> paths;
-  for (int i = 0; i < 300; ++i) {
-    paths.push_back(root / ("f" + std::to_string(i) + ".txt"));
-    if (i % 2 == 0) driver::WriteTextFile(paths.back(), "x");
-  }
-  SetFileAttributesW(platform::win32::Widen(paths[100]).c_str(), FILE_ATTRIBUTE_READONLY);
-  driver::MakeFolders(paths[201]);
-  platform::win32::Win32FileSystem fs;
-  std::vector<char> gone = fs.RemoveFiles(paths);
-  ASSERT_EQ(gone.size(), paths.size());
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    SCOPED_TRACE(paths[i]);
-    EXPECT_EQ(gone[i] != 0, i % 2 == 0 && i != 100);
-    bool there =
-        GetFileAttributesW(platform::win32::Widen(paths[i]).c_str()) != INVALID_FILE_ATTRIBUTES;
-    EXPECT_EQ(there, i == 100 || i == 201);
-  }
-  SetFileAttributesW(platform::win32::Widen(paths[100]).c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_TRUE(fs.RemoveFiles({}).empty());
-}
