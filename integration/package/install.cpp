@@ -296,7 +296,10 @@ InstallResult InstallPackage(platform::FileSystem& fs, const OpenedPackage& open
                 "\": of the earlier version, and not as it was installed");
       continue;
     }
-    if (transaction.PlanRemove(path) == Transaction::kRefused) return failed();
+    JournalEntry checked;
+    checked.size = known->size;
+    checked.crc = known->crc;
+    if (transaction.PlanRemove(path, &checked) == Transaction::kRefused) return failed();
   }
   if (!transaction.Begin()) return failed();
   if (storeChanged && !inStore->Begin()) return failed();

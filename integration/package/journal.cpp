@@ -63,6 +63,9 @@ class JournalLines {
       entry.path = f[1];
       entry.existed = f[2] == "existed";
       bool sized = journal_.committed && entry.kind == Kind::Replace;
+      // A removed file's content, when it was checked (see JournalEntry).
+      entry.known = journal_.committed && entry.kind == Kind::Remove && f.size() == 5;
+      sized = sized || entry.known;
       if (f.size() != (sized ? 5u : 3u) ||
           (sized &&
            !(base::ParseDecimal(f[3], a) && base::ParseDecimal(f[4], b) && b <= 0xFFFFFFFFu)))
@@ -135,7 +138,7 @@ std::string JournalText(const Journal& journal, bool commit) {
     bool replace = entry.kind == Kind::Replace;
     text += std::string(replace ? "replace" : "remove") + "\t" + entry.path +
             (entry.existed ? "\texisted" : "\tnew");
-    if (commit && replace)
+    if (commit && (replace || entry.known))
       text += "\t" + std::to_string(entry.size) + "\t" + std::to_string(entry.crc);
     text += "\n";
   }

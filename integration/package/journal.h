@@ -28,9 +28,14 @@ struct JournalEntry {
   Kind kind = Kind::Replace;
   std::string path;      // below the game's root
   bool existed = false;  // the file was there before
-  // The new content (Replace), in the commit only.
+  // The new content (Replace), in the commit only. For a Remove with
+  // `known`, the content the file was found to hold when the change was
+  // planned: such a file stays in place until the change is whole, then
+  // goes, without being kept aside first. (Commits without them keep every
+  // removed file aside, and are read as before.)
   std::uint64_t size = 0;
   std::uint32_t crc = 0;
+  bool known = false;
 };
 
 struct Journal {

@@ -50,6 +50,11 @@ void RemoveEmptyFoldersAbove(platform::FileSystem& fs, const std::string& gameDi
     log.Write("remove empty folder \"" + folder + "\": done");
 }
 
+bool Finish(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+            platform::Log& log, std::string& failure, std::string* leftOver, bool resumed);
+bool Forward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+             platform::Log& log, std::string& failure, std::string* leftOver, bool planned);
+
 }  // namespace
 
 bool RemoveOurs(platform::FileSystem& fs, const std::string& path) {
@@ -177,14 +182,38 @@ bool RollBack(platform::FileSystem& fs, const std::string& gameDir, const Journa
 
 bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
                  platform::Log& log, std::string& failure, std::string* leftOver) {
+  return Forward(fs, gameDir, journal, log, failure, leftOver, false);
+}
+
+namespace {
+
+bool Forward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+             platform::Log& log, std::string& failure, std::string* leftOver, bool planned) {
   for (const JournalEntry& entry : journal.entries) {
     std::string full = base::JoinPath(gameDir, entry.path);
+    if (planned) {
+      // The run that planned the change knows how each name stood when it
+      // began (the new content written, nothing kept aside): the renames
+      // without asking first. Where one is refused, the name is looked at
+      // as a later run would.
+      std::string why;
+      bool aside = !entry.existed || (entry.kind == Kind::Remove && entry.known) ||
+                   fs.RenameFile(full, Old(full), why);
+      if (aside && entry.kind == Kind::Remove) continue;
+      if (aside && fs.RenameFile(Fresh(full), full, why)) {
+        log.Write("install \"" + full + "\": done");
+        continue;
+      }
+    }
     bool there = fs.FileExists(full);
     // Asked only where it matters: the system finds a name that is not
     // there by reading its whole folder.
     auto aside = [&] { return fs.FileExists(Old(full)); };
     if (entry.kind == Kind::Remove) {
-      if (there && !aside() && !Rename(fs, full, Old(full), log, failure)) return false;
+      // A file whose content the commit names stays in place: nothing of
+      // it needs putting back, and it goes once the change is whole.
+      if (there && !entry.known && !aside() && !Rename(fs, full, Old(full), log, failure))
+        return false;
       continue;
     }
     if (!fs.FileExists(Fresh(full))) {
@@ -205,22 +234,44 @@ bool RollForward(platform::FileSystem& fs, const std::string& gameDir, const Jou
   }
   // The point where the change is whole: what was kept aside goes.
   if (!Mark(fs, gameDir, kDoneName, failure)) return false;
-  return FinishForward(fs, gameDir, journal, log, failure, leftOver);
+  return Finish(fs, gameDir, journal, log, failure, leftOver, false);
 }
+
+}  // namespace
 
 bool FinishForward(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
                    platform::Log& log, std::string& failure, std::string* leftOver) {
+  return Finish(fs, gameDir, journal, log, failure, leftOver, true);
+}
+
+namespace {
+
+bool Finish(platform::FileSystem& fs, const std::string& gameDir, const Journal& journal,
+            platform::Log& log, std::string& failure, std::string* leftOver, bool resumed) {
   std::string stuck;
   std::set<std::string> folders;     // folded, of the files removed
   std::vector<std::string> removed;  // one file of each of those folders
   for (const JournalEntry& entry : journal.entries) {
     std::string full = base::JoinPath(gameDir, entry.path);
+    // A removed file left in place goes from there (it is never kept
+    // aside); resumed by a later run, only while it still holds what it
+    // held when checked: the player may have put a file of theirs under
+    // its name since.
+    const bool inPlace = entry.kind == Kind::Remove && entry.known;
+    const std::string gone = inPlace ? full : Old(full);
+    if (inPlace && entry.existed && resumed && fs.FileExists(full) &&
+        !FileHolds(fs, full, entry.size, entry.crc)) {
+      log.Write("keep \"" + full + "\": not as it was when the change was planned");
+      continue;
+    }
     // Only a file that was there before the change is ever kept aside.
-    if (entry.existed && fs.FileExists(Old(full)) && !RemoveOurs(fs, Old(full))) {
-      log.Write("remove \"" + Old(full) + "\": FAILED, left behind");
+    // Deleted at once where it can be (most are there and may be written):
+    // the questions only for those that are not.
+    if (entry.existed && !fs.RemoveFile(gone) && fs.FileExists(gone) && !RemoveOurs(fs, gone)) {
+      log.Write("remove \"" + gone + "\": FAILED, left behind");
       if (stuck.empty())
         stuck = base::English(base::TextId::ReasonOf,
-                              {Old(full), base::English(base::TextId::CannotBeRemoved)});
+                              {gone, base::English(base::TextId::CannotBeRemoved)});
       continue;
     }
     if (entry.kind == Kind::Remove) {
@@ -240,6 +291,8 @@ bool FinishForward(platform::FileSystem& fs, const std::string& gameDir, const J
   ForgetJournal(fs, gameDir, log);
   return true;
 }
+
+}  // namespace
 
 Transaction::Transaction(platform::FileSystem& fs, platform::Log& log, std::string gameDir,
                          Journal header)
@@ -265,7 +318,15 @@ std::size_t Transaction::Plan(Kind kind, const std::string& path) {
 }
 
 std::size_t Transaction::PlanReplace(const std::string& path) { return Plan(Kind::Replace, path); }
-std::size_t Transaction::PlanRemove(const std::string& path) { return Plan(Kind::Remove, path); }
+std::size_t Transaction::PlanRemove(const std::string& path, const JournalEntry* known) {
+  std::size_t index = Plan(Kind::Remove, path);
+  if (index != kRefused && known) {
+    journal_.entries[index].known = true;
+    journal_.entries[index].size = known->size;
+    journal_.entries[index].crc = known->crc;
+  }
+  return index;
+}
 
 void Transaction::PlanFolder(const std::string& path) {
   // Parents first, each once.
@@ -329,7 +390,11 @@ bool Transaction::Written(std::size_t index, std::uint64_t size, std::uint32_t c
   // protected settings file stays protected.
   std::uint32_t attributes = attributes_[index];
   std::string why, full = Full(journal_.entries[index].path);
-  if (attributes && !fs_.SetAttributes(Fresh(full), attributes, why)) return Fail(full, why);
+  // (Asked first: most files have those a new file is given, and setting
+  // them costs as much as a rename.)
+  if (attributes && fs_.Attributes(Fresh(full)) != attributes &&
+      !fs_.SetAttributes(Fresh(full), attributes, why))
+    return Fail(full, why);
   return true;
 }
 
@@ -349,7 +414,7 @@ bool Transaction::Commit() {
                 why.empty() ? base::English(base::TextId::JournalNotWritten) : why);
   journal_.committed = true;
   std::string failure;
-  if (!RollForward(fs_, gameDir_, journal_, log_, failure, &leftOver_)) {
+  if (!Forward(fs_, gameDir_, journal_, log_, failure, &leftOver_, true)) {
     if (failure_.empty()) failure_ = failure;
     RollBackNow();
     return false;

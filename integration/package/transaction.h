@@ -31,7 +31,9 @@ class Transaction {
   // A path may be named once (as Windows compares names); kRefused, with the
   // reason in failure(), the second time.
   std::size_t PlanReplace(const std::string& path);
-  std::size_t PlanRemove(const std::string& path);
+  // With `known`, the size and CRC the file was just found to hold (see
+  // JournalEntry::known): it is not kept aside.
+  std::size_t PlanRemove(const std::string& path, const JournalEntry* known = nullptr);
   void PlanFolder(const std::string& path);
 
   // Refuses to start over a file an earlier run kept aside (its only copy

@@ -449,3 +449,42 @@ TEST(CrashPoints, ANewFileWhoseTemporaryIsLostIsNotTakenAsInPlace) {
     EXPECT_FALSE(!c.done && game.FileExists(std::string(kGame) + "\\System\\InstallOstvane.done"));
   }
 }
+
+TEST(CrashPoints, AFileRemovedInPlaceAfterTheChangeIsWholeGoesOnlyAsItWasChecked) {
+  // An upgrade cut off once its new files are in place (the done mark is
+  // there), before it deleted the earlier version's map, which it leaves in
+  // place until then, its content named in the commit. The player may have
+  // put a map of theirs under that name since.
+  const std::string map = std::string(kGame) + "\\Maps\\OST-Old.unr";
+  const std::string earlier(2000, 'o');
+  struct Case {
+    const char* name;
+    std::string inPlace;
+    bool stays;
+  } cases[] = {
+      {"as the upgrade checked it", earlier, false},
+      {"the player's own map since", "the player's own map", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::MemoryFileSystem fs = Game();
+    fs.AddFile(map, c.inPlace);
+    std::uint32_t crc = ~integration::ContentCrc(base::kUmodCrcStart, earlier.data(), 2000);
+    std::string text =
+        "InstallOstvane commit 1\noperation\tinstall\nproduct\tOstvaneDemo\n"
+        "package\tC:\\Setup\\OstvaneDemo.umod\t7\nremove\tMaps\\OST-Old.unr\texisted\t2000\t" +
+        std::to_string(crc) + "\n";
+    std::uint32_t sum = ~integration::ContentCrc(base::kUmodCrcStart, text.data(), text.size());
+    fs.AddFile(std::string(kGame) + "\\System\\InstallOstvane.commit",
+               text + "end\t" + std::to_string(sum) + "\n");
+    fs.AddFile(std::string(kGame) + "\\System\\InstallOstvane.done", "InstallOstvane\n");
+    fakes::RecordingLog log;
+    integration::Recovery recovery = integration::RecoverInterruptedWork(fs, kGame, log);
+    EXPECT_EQ(recovery.outcome, Outcome::Completed) << recovery.message;
+    EXPECT_EQ(fs.FileExists(map), c.stays);
+    if (c.stays) {
+      EXPECT_EQ(fs.Content(map), c.inPlace);
+    }
+    EXPECT_FALSE(fs.FileExists(std::string(kGame) + "\\System\\InstallOstvane.commit"));
+  }
+}

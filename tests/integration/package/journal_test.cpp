@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/umod_crc.h"
+
 namespace {
 
 using integration::Journal;
@@ -17,7 +19,7 @@ bool Same(const Journal& a, const Journal& b) {
   for (std::size_t i = 0; i < a.entries.size(); ++i) {
     const JournalEntry &x = a.entries[i], &y = b.entries[i];
     if (x.kind != y.kind || x.path != y.path || x.existed != y.existed || x.size != y.size ||
-        x.crc != y.crc)
+        x.crc != y.crc || x.known != y.known)
       return false;
   }
   return true;
@@ -38,9 +40,13 @@ Journal Small(bool committed) {
   journal.newFolders = {"Ostvane", "Ostvane\\Saves"};
   journal.entries = {{JournalEntry::Kind::Replace, "System\\OstvaneDemo.u", false, 524, 7},
                      {JournalEntry::Kind::Replace, "System\\Manifest.ini", true, 40, 4294967295u},
-                     {JournalEntry::Kind::Remove, "Maps\\OST-Old.unr", true, 0, 0}};
+                     {JournalEntry::Kind::Remove, "Maps\\OST-Old.unr", true, 0, 0},
+                     {JournalEntry::Kind::Remove, "Maps\\OST-Gone.unr", true, 2000, 99, true}};
   if (!committed)
-    for (JournalEntry& entry : journal.entries) entry.size = entry.crc = 0;
+    for (JournalEntry& entry : journal.entries) {
+      entry.size = entry.crc = 0;
+      entry.known = false;
+    }
   journal.committed = committed;
   return journal;
 }
@@ -138,4 +144,31 @@ TEST(Journal, OneEntryOrFolderMoreThanAChangeHoldsIsRefused) {
     EXPECT_FALSE(integration::ReadJournalText(integration::JournalText(journal, true), read, why));
     EXPECT_EQ(why, "a line of it is not understood");
   }
+}
+
+TEST(Journal, ACommitWhoseRemovedFilesHaveNoSizesIsReadAsBefore) {
+  // As the commits of earlier versions of this program are: every removed
+  // file kept aside, none named by its content.
+  std::string text =
+      "InstallOstvane commit 1\noperation\tinstall\nproduct\tOstvaneDemo\n"
+      "package\tC:\\Setup\\OstvaneDemo.umod\t7\n"
+      "replace\tSystem\\OstvaneDemo.u\tnew\t524\t7\nremove\tMaps\\OST-Old.unr\texisted\n";
+  std::uint32_t sum = ~integration::ContentCrc(base::kUmodCrcStart, text.data(), text.size());
+  text += "end\t" + std::to_string(sum) + "\n";
+  Journal read;
+  std::string why;
+  ASSERT_TRUE(integration::ReadJournalText(text, read, why)) << why;
+  ASSERT_EQ(read.entries.size(), 2u);
+  const JournalEntry& removed = read.entries[1];
+  EXPECT_EQ(removed.kind, JournalEntry::Kind::Remove);
+  EXPECT_TRUE(removed.existed);
+  EXPECT_FALSE(removed.known);
+  // A journal (not a commit) names no content: sizes there are refused.
+  std::string journal =
+      "InstallOstvane journal 1\noperation\tinstall\nproduct\tP\npackage\tC:\\P.umod\t7\n"
+      "remove\tMaps\\OST-Old.unr\texisted\t10\t7\n";
+  sum = ~integration::ContentCrc(base::kUmodCrcStart, journal.data(), journal.size());
+  journal += "end\t" + std::to_string(sum) + "\n";
+  EXPECT_FALSE(integration::ReadJournalText(journal, read, why));
+  EXPECT_EQ(why, "a line of it is not understood");
 }
