@@ -375,10 +375,15 @@ bool Transaction::Begin() {
 
 std::unique_ptr<platform::OutputFile> Transaction::CreateNew(std::size_t index) {
   std::string fresh = Fresh(Full(journal_.entries[index].path));
-  // A temporary file of ours that a run before the journal left behind.
-  if (fs_.FileExists(fresh)) RemoveOurs(fs_, fresh);
   std::string why;
   auto out = fs_.CreateNewFile(fresh, why);
+  // A temporary file of ours that a run before the journal left behind:
+  // asked about only when the name is taken, since asking for a name that
+  // is not there costs the system a read of its folder.
+  if (!out && fs_.FileExists(fresh) && RemoveOurs(fs_, fresh)) {
+    why.clear();
+    out = fs_.CreateNewFile(fresh, why);
+  }
   if (!out) Fail(Full(journal_.entries[index].path), why);
   return out;
 }

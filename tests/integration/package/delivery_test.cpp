@@ -187,6 +187,32 @@ TEST_F(PackageTest, InstallsTheFilesAndRecordsThemAsTheGamesInstallerDoes) {
             2u);
 }
 
+TEST_F(PackageTest, ATemporaryFileLeftBeforeAnyJournalGivesWayToTheNewOne) {
+  // What a run killed before it wrote its journal leaves: a half-written
+  // temporary file, plain or read-only.
+  const struct {
+    const char* file;
+    bool readOnly;
+  } leftovers[] = {
+      {"System\\OstvaneDemo.u.ostvane-new", false},
+      {"Maps\\OST-Kallomere.unr.ostvane-new", true},
+  };
+  for (const auto& leftover : leftovers) {
+    SCOPED_TRACE(leftover.file);
+    std::string path = std::string(kGame) + "\\" + leftover.file;
+    sys.fileSystem.AddFile(path, "half");
+    std::string why;
+    if (leftover.readOnly) {
+      ASSERT_TRUE(sys.fileSystem.SetAttributes(path, platform::kReadOnlyAttribute, why)) << why;
+    }
+    ASSERT_EQ(Deliver().outcome, DeliveryOutcome::Installed);
+    for (const auto& [name, content] : testsupport::DemoPackageInstalls())
+      EXPECT_EQ(File(name), content) << name;
+    for (const auto& [name, content] : GameFiles())
+      EXPECT_EQ(name.find(".ostvane-"), std::string::npos) << name;
+  }
+}
+
 TEST_F(PackageTest, AFailureAtAnyFileLeavesTheGameFolderAsItWas) {
   // An older copy of the mod's code that the install replaces.
   sys.fileSystem.AddFile(std::string(kGame) + "\\System\\OstvaneDemo.u", "older");
